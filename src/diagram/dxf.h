@@ -1,0 +1,76 @@
+// The DXF drawing document: ASCII DXF lines, saved with CR LF.
+//
+// A calculation appends one 16-line record per sample, so a long span would
+// hold gigabytes of text. Consecutive sample records are kept as the run of
+// samples that produces them and turned into text only when saved; the saved
+// bytes are those of the lines as appended.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "calc/extended.h"
+#include "calc/moment.h"
+
+namespace menutrave {
+
+class DxfDocument {
+public:
+    void clear();
+    void beginEntities();
+    // One LINE record; each number's text is made when its line is reached,
+    // so a number out of the Currency range throws with the lines before it
+    // already appended.
+    void addLine(Ext startX, Ext startY, Ext endX, Ext endY);
+    // The same lines as addLine(previous.X, previous.Y, current.X,
+    // current.Y), where `current` is the point of sample i on `in` and
+    // `previous` the point before it ((0, 0) for i = 0).
+    void addSampleLine(const BeamInputs& in, std::int32_t i, const DiagramPoint& previous,
+                       const DiagramPoint& current);
+    void endEntities();
+
+    std::int64_t lineCount() const { return lineCount_; }
+    bool empty() const { return lineCount_ == 0; }
+
+    // Every line followed by CR LF, in order. Calls sink(data, size) with
+    // pieces of the text; the sink returns false to stop.
+    template <class Sink>
+    bool write(Sink&& sink) const;
+
+    // The whole text in memory: for tests and small documents.
+    std::string text() const;
+    std::vector<std::string> lines() const;
+
+    // Writes the text to path. Throws Error("Cannot create file ...") or
+    // Error("Stream write error"); an existing file there is replaced only
+    // once every byte is written.
+    void saveToFile(const std::string& path) const;
+
+private:
+    struct Literal {
+        std::vector<std::string> lines;
+    };
+    struct SampleRun {
+        BeamInputs in;
+        std::int32_t firstIndex = 0;
+        DiagramPoint firstPrevious;
+        std::int64_t lines = 0;  // 16 per complete record, plus a partial one
+    };
+    using Chunk = std::variant<Literal, SampleRun>;
+
+    Literal& literal();
+    void appendLiteral(std::string line);
+
+    std::vector<Chunk> chunks_;
+    std::int64_t lineCount_ = 0;
+    // Where the next consecutive sample record may extend the last run.
+    bool runOpen_ = false;
+    std::int32_t nextIndex_ = 0;
+    DiagramPoint runEnd_;
+
+    friend class DxfWriter;
+};
+
+}  // namespace menutrave

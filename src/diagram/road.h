@@ -1,0 +1,44 @@
+// The calculate command, below the window: the window and the batch command
+// both run it and differ only in how they show its effects.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "diagram/dxf.h"
+#include "diagram/surface.h"
+
+namespace menutrave {
+
+// What a calculation changes outside itself. Labels are each set at most once
+// per calculation, with their last text, when it ends or fails.
+class RoadEffects {
+public:
+    virtual ~RoadEffects() = default;
+
+    virtual void showIntervalCount(const std::string& text) = 0;  // ntxt
+    virtual void showFirstZero(const std::string& text) = 0;      // pntxt
+    virtual void showLastZero(const std::string& text) = 0;       // untxt
+    virtual void showMaxMoment(const std::string& text) = 0;      // Mcamptxt
+    virtual void showMaxPosition(const std::string& text) = 0;    // xmaxtxt
+
+    // The bar's minimum is 0; the road refuses a negative maximum itself.
+    virtual void setBarMaximum(std::int32_t maximum) = 0;
+    // Called with the final position, and now and then during a long run so
+    // that a window can show progress.
+    virtual void setBarPosition(std::int32_t position) = 0;
+
+    // The drawing area's surface, created at the area's size on first use.
+    virtual Surface& surface() = 0;
+    virtual DxfDocument& document() = 0;
+};
+
+struct TypedInputs {
+    std::string L, Q, Ms, Ts;  // as typed
+};
+
+// Runs the whole calculation. Throws Error at the failing step; every effect
+// of the steps before it stays.
+void calculate(const TypedInputs& typed, char separator, RoadEffects& effects);
+
+}  // namespace menutrave
