@@ -1,0 +1,333 @@
+#include "calc/currency.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "calc/error.h"
+
+namespace menutrave {
+
+namespace {
+
+__extension__ typedef unsigned __int128 U128;
+
+constexpr std::int64_t kCurrencyWholeLimit = 922337203685477;  // |t| beyond: no Currency
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Correctly rounded powers of ten in extended, for the rare texts whose value
+// the exact integer path cannot decide. Built once from an exact big integer.
+class PowersOfTen {
+public:
+    static const PowersOfTen& get() {
+        static const PowersOfTen table;
+        return table;
+    }
+    long double low(int n) const { return low_[n]; }        // 10^n, n < 32
+    long double mid(int j) const { return mid_[j]; }        // 10^(32 j), j < 16
+    long double high(int m) const { return high_[m]; }      // 10^(512 m), m < 10
+
+private:
+    PowersOfTen() {
+        std::vector<std::uint32_t> big{1};  // little-endian base 2^32
+        for (int e = 0; e <= 512 * 9; ++e) {
+            if (e < 32) low_[e] = rounded(big);
+            if (e % 32 == 0 && e / 32 < 16) mid_[e / 32] = rounded(big);
+            if (e % 512 == 0) high_[e / 512] = rounded(big);
+            std::uint64_t carry = 0;
+            for (auto& word : big) {
+                const std::uint64_t v = std::uint64_t{word} * 10 + carry;
+                word = static_cast<std::uint32_t>(v);
+                carry = v >> 32;
+            }
+            if (carry != 0) big.push_back(static_cast<std::uint32_t>(carry));
+        }
+    }
+
+    static bool bit(const std::vector<std::uint32_t>& big, std::int64_t index) {
+        return (big[static_cast<std::size_t>(index / 32)] >> (index % 32)) & 1u;
+    }
+
+    // The big integer rounded to a 64-bit significand, ties to even.
+    static long double rounded(const std::vector<std::uint32_t>& big) {
+        const std::int64_t top = static_cast<std::int64_t>(big.size()) * 32 - 1 -
+                                 __builtin_clz(big.back());  // index of the highest set bit
+        const std::int64_t shift = top >= 63 ? top - 63 : 0;
+        std::uint64_t mantissa = 0;
+        for (std::int64_t i = top; i >= shift; --i) mantissa = (mantissa << 1) | bit(big, i);
+        if (shift > 0) {
+            const bool half = bit(big, shift - 1);
+            bool sticky = false;
+            for (std::int64_t i = shift - 2; i >= 0 && !sticky; --i) sticky = bit(big, i);
+            if (half && (sticky || (mantissa & 1u))) {
+                if (++mantissa == 0) return std::ldexp(1.0L, static_cast<int>(shift + 64));
+            }
+        }
+        return std::ldexp(static_cast<long double>(mantissa), static_cast<int>(shift));
+    }
+
+    long double low_[32];
+    long double mid_[16];
+    long double high_[10];
+};
+
+// A count rounded from p in extended, or false when it is not finite or the
+// rounded value leaves the Currency range.
+bool roundToCount(long double p, std::int64_t& count) {
+    // rint(p) <= 2^63 - 1 exactly when p < 2^63 - 0.5 (the tie goes to the
+    // even 2^63); below -2^63 there is no tie to worry about.
+    if (!(p >= -0x1p63L && p < 0x1p63L - 0.5L)) return false;
+    count = __builtin_llrintl(p);  // round to nearest, ties to even
+    return true;
+}
+
+U128 pow10u128(int n) {
+    U128 v = 1;
+    while (n-- > 0) v *= 10;
+    return v;
+}
+
+// Writes the decimal digits of v; returns the length.
+std::size_t writeDigits(std::uint64_t v, char* out) {
+    char tmp[20];
+    std::size_t n = 0;
+    do {
+        tmp[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    for (std::size_t i = 0; i < n; ++i) out[i] = tmp[n - 1 - i];
+    return n;
+}
+
+[[noreturn]] void throwInvalidOperation() { throw Error(messages::invalidOperation); }
+
+}  // namespace
+
+Currency ParseCurrency(std::string_view text, char separator) {
+    const auto invalid = [&]() { return Error(messages::invalidFloat(std::string(text))); };
+    const std::size_t size = text.size();
+    std::size_t p = 0;
+    while (p < size && text[p] == ' ') ++p;
+
+    bool negative = false;
+    if (p < size && (text[p] == '+' || text[p] == '-')) {
+        negative = text[p] == '-';
+        ++p;
+    }
+
+    // N both exactly (while it fits 64 bits) and as the extended steps give it.
+    std::uint64_t exactN = 0;
+    bool fits = true;
+    long double extendedN = 0;
+    std::int64_t fractionDigits = 0;
+    bool mantissa = false;
+    const auto takeDigit = [&](char c) {
+        const unsigned digit = static_cast<unsigned>(c - '0');
+        extendedN = extendedN * 10;
+        extendedN = extendedN + digit;
+        if (fits && (__builtin_mul_overflow(exactN, 10u, &exactN) ||
+                     __builtin_add_overflow(exactN, digit, &exactN)))
+            fits = false;
+        mantissa = true;
+    };
+    while (p < size && isDigit(text[p])) takeDigit(text[p++]);
+    if (p < size && text[p] == separator) {
+        mantissa = true;
+        ++p;
+        while (p < size && isDigit(text[p])) {
+            takeDigit(text[p++]);
+            ++fractionDigits;
+        }
+    }
+    if (!mantissa) throw invalid();
+
+    std::int64_t exponent = 0;
+    if (p < size && (text[p] == 'E' || text[p] == 'e')) {
+        ++p;
+        bool negativeExponent = false;
+        if (p < size && (text[p] == '+' || text[p] == '-')) {
+            negativeExponent = text[p] == '-';
+            ++p;
+        }
+        // Digits are taken while the exponent is below 500; one more digit
+        // after that is left unread and so makes the text invalid.
+        while (p < size && isDigit(text[p]) && exponent < 500) exponent = exponent * 10 + (text[p++] - '0');
+        if (negativeExponent) exponent = -exponent;
+    }
+    while (p < size && text[p] == ' ') ++p;
+    if (p != size) throw invalid();
+
+    const std::int64_t k = exponent - fractionDigits + 4;
+    if (fits && k >= -27 && k <= 27) {
+        // Exact decimal rounding, half to even.
+        U128 magnitude;
+        if (k >= 0) {
+            if (__builtin_mul_overflow(U128{exactN}, pow10u128(static_cast<int>(k)), &magnitude))
+                throw invalid();
+        } else {
+            const U128 divisor = pow10u128(static_cast<int>(-k));
+            magnitude = exactN / divisor;
+            const U128 twice = (exactN % divisor) * 2;
+            if (twice > divisor || (twice == divisor && (magnitude & 1u))) ++magnitude;
+        }
+        const U128 limit = negative ? (U128{1} << 63) : (U128{1} << 63) - 1;
+        if (magnitude > limit) throw invalid();
+        const std::uint64_t m = static_cast<std::uint64_t>(magnitude);
+        return Currency{negative ? static_cast<std::int64_t>(0 - m) : static_cast<std::int64_t>(m)};
+    }
+
+    // Beyond the exact bounds: the value the extended steps give.
+    long double value = extendedN;
+    if (k <= -5120) {
+        value = 0;
+    } else if (k != 0) {
+        const PowersOfTen& tens = PowersOfTen::get();
+        const std::int64_t a = k < 0 ? -k : k;
+        const long double factors[3] = {tens.low(static_cast<int>(a % 32)),
+                                        tens.mid(static_cast<int>((a / 32) % 16)),
+                                        tens.high(static_cast<int>(a / 512))};
+        for (const long double f : factors) {
+            if (f == 1) continue;
+            value = k > 0 ? value * f : value / f;
+        }
+    }
+    if (negative) value = -value;
+    std::int64_t count = 0;
+    if (!roundToCount(value, count)) throw invalid();
+    return Currency{count};
+}
+
+std::size_t WriteCurrencyText(Currency value, char separator, char* buf) {
+    if (value.count == 0) {
+        buf[0] = '0';
+        return 1;
+    }
+    std::size_t n = 0;
+    std::uint64_t magnitude = static_cast<std::uint64_t>(value.count);
+    if (value.count < 0) {
+        buf[n++] = '-';
+        magnitude = 0 - magnitude;  // also right for the smallest count
+    }
+    n += writeDigits(magnitude / 10000, buf + n);
+    unsigned fraction = static_cast<unsigned>(magnitude % 10000);
+    if (fraction != 0) {
+        buf[n++] = separator;
+        int width = 4;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --width;
+        }
+        for (int i = width - 1; i >= 0; --i) {
+            buf[n + static_cast<std::size_t>(i)] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        n += static_cast<std::size_t>(width);
+    }
+    return n;
+}
+
+std::string CurrencyText(Currency value, char separator) {
+    char buf[24];
+    return std::string(buf, WriteCurrencyText(value, separator, buf));
+}
+
+Currency CurrencyFromReal(Ext v) {
+    const Ext p = v * Ext(10000);
+    std::int64_t count = 0;
+    if (!roundToCount(p.value(), count)) throwInvalidOperation();
+    return Currency{count};
+}
+
+std::string RealText(Ext v, char separator) { return CurrencyText(CurrencyFromReal(v), separator); }
+
+std::string IntegerText(std::int32_t value) {
+    char buf[12];
+    std::size_t n = 0;
+    const std::int64_t wide = value;
+    if (wide < 0) buf[n++] = '-';
+    n += writeDigits(static_cast<std::uint64_t>(wide < 0 ? -wide : wide), buf + n);
+    return std::string(buf, n);
+}
+
+std::int32_t ParseInteger(std::string_view text) {
+    const auto invalid = [&]() { return Error(messages::invalidInteger(std::string(text))); };
+    const std::size_t size = text.size();
+    std::size_t p = 0;
+    while (p < size && text[p] == ' ') ++p;
+    bool negative = false;
+    if (p < size && (text[p] == '+' || text[p] == '-')) {
+        negative = text[p] == '-';
+        ++p;
+    }
+
+    std::size_t prefix = 0;
+    if (p < size && (text[p] == '$' || text[p] == 'x' || text[p] == 'X'))
+        prefix = 1;
+    else if (p + 1 < size && text[p] == '0' && (text[p + 1] == 'x' || text[p + 1] == 'X'))
+        prefix = 2;
+
+    if (prefix != 0) {
+        p += prefix;
+        std::uint32_t value = 0;
+        int significant = 0;
+        std::size_t digits = 0;
+        for (; p < size; ++p, ++digits) {
+            const char c = text[p];
+            unsigned d;
+            if (isDigit(c)) d = static_cast<unsigned>(c - '0');
+            else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
+            else throw invalid();
+            if (significant > 0 || d != 0) ++significant;
+            if (significant > 8) throw invalid();
+            value = (value << 4) | d;
+        }
+        if (digits == 0) throw invalid();
+        if (negative) value = 0u - value;  // wraps, as 32-bit arithmetic does
+        std::int32_t result;
+        std::memcpy(&result, &value, sizeof result);
+        return result;
+    }
+
+    const std::uint64_t limit = negative ? 2147483648u : 2147483647u;
+    std::uint64_t magnitude = 0;
+    std::size_t digits = 0;
+    for (; p < size; ++p, ++digits) {
+        if (!isDigit(text[p])) throw invalid();
+        magnitude = magnitude * 10 + static_cast<unsigned>(text[p] - '0');
+        if (magnitude > limit) throw invalid();
+    }
+    if (digits == 0) throw invalid();
+    return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(magnitude)
+                                              : static_cast<std::int64_t>(magnitude));
+}
+
+std::int32_t WholeThroughText(Ext v) {
+    const long double x = v.value();
+    if (x > -2147483649.0L && x < 2147483648.0L) {
+        // Truncation without switching the FPU's rounding mode: round to
+        // nearest, then step back toward zero if that went past x.
+        std::int64_t t = __builtin_llrintl(x);
+        if (x >= 0) {
+            if (static_cast<long double>(t) > x) --t;
+        } else if (static_cast<long double>(t) < x) {
+            ++t;
+        }
+        return static_cast<std::int32_t>(t);
+    }
+    if (!std::isfinite(x)) throwInvalidOperation();
+    const long double t = std::trunc(x);
+    if (t > static_cast<long double>(kCurrencyWholeLimit) ||
+        t < -static_cast<long double>(kCurrencyWholeLimit))
+        throwInvalidOperation();
+    // Within the Currency range but beyond 32 bits: the text names t's digits.
+    const std::int64_t whole = static_cast<std::int64_t>(t);
+    char buf[24];
+    const std::size_t n = WriteCurrencyText(Currency{whole * 10000}, '.', buf);
+    throw Error(messages::invalidInteger(std::string(buf, n)));
+}
+
+double CurrencyToDouble(Currency value) { return (Ext(value.count) / Ext(10000)).store(); }
+
+}  // namespace menutrave

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "calc/currency.h"
 #include "calc/extended.h"
 
 namespace menutrave {
@@ -17,8 +18,9 @@ struct BeamInputs {
 // The double nearest to 0.01 (bits 3F847AE147AE147B).
 inline constexpr double dx = 0.01;
 
-// q = L / dx in extended, truncated through text. Throws as WholeThroughText.
-std::int32_t intervalCount(double L);
+// q = L / dx stays in extended: a quotient rounded to double first would
+// give other counts for many spans. Throws as WholeThroughText.
+inline std::int32_t intervalCount(double L) { return WholeThroughText(Ext(L) / Ext(dx)); }
 
 struct MomentSample {
     std::int32_t i = 0;
