@@ -1,0 +1,203 @@
+// What a calculation leaves in the window, step by step, when it succeeds and
+// when it fails.
+#include "diagram/road.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "calc/error.h"
+#include "recording_effects.h"
+
+namespace menutrave {
+namespace {
+
+using testing::RecordingEffects;
+using testing::defaultInputs;
+
+std::string failure(const TypedInputs& typed, RecordingEffects& fx, char separator = ',') {
+    try {
+        calculate(typed, separator, fx);
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TypedInputs withL(const char* L) {
+    TypedInputs t = defaultInputs;
+    t.L = L;
+    return t;
+}
+
+std::vector<std::uint8_t> pixels(const Surface& s) {
+    return std::vector<std::uint8_t>(s.data(), s.data() + std::size_t(s.width()) * std::size_t(s.height()));
+}
+
+std::int64_t blackCount(const Surface& s) {
+    std::int64_t count = 0;
+    for (std::int32_t row = 0; row < s.height(); ++row)
+        for (std::int32_t col = 0; col < s.width(); ++col) count += s.isBlack(col, row);
+    return count;
+}
+
+TEST(Road, DefaultInputsWithACommaSeparator) {
+    RecordingEffects fx;
+    ASSERT_EQ(failure(defaultInputs, fx), "");
+    EXPECT_EQ(fx.ntxt, "459");
+    EXPECT_EQ(fx.pntxt, "0,31");
+    EXPECT_EQ(fx.untxt, "3,34");
+    EXPECT_EQ(fx.Mcamptxt, "80,6404");
+    EXPECT_EQ(fx.xmaxtxt, "1,83");
+    EXPECT_EQ(fx.barMaximum, 460);
+    EXPECT_EQ(fx.barPosition, 460);
+    EXPECT_EQ(fx.doc.lineCount(), 7416);
+    const auto lines = fx.doc.lines();
+    EXPECT_EQ(lines.back(), "EOF");
+    ASSERT_TRUE(fx.drawing);
+    EXPECT_TRUE(fx.drawing->isBlack(0, 200));   // first segment, from the baseline
+    EXPECT_TRUE(fx.drawing->isBlack(319, 67));  // closing line
+    EXPECT_TRUE(fx.drawing->isBlack(319, 199));
+}
+
+TEST(Road, FullStopLocaleReadsTheSameNumbersAndWritesTheSameDocument) {
+    RecordingEffects comma, stop;
+    calculate(defaultInputs, ',', comma);
+    calculate(TypedInputs{"4.6", "70.75", "37.31", "129.19"}, '.', stop);
+    EXPECT_EQ(stop.Mcamptxt, "80.6404");
+    EXPECT_EQ(stop.xmaxtxt, "1.83");
+    EXPECT_EQ(stop.pntxt, "0.31");
+    EXPECT_EQ(comma.doc.text(), stop.doc.text());
+    EXPECT_EQ(pixels(*comma.drawing), pixels(*stop.drawing));
+}
+
+// A window that has already shown one complete calculation.
+struct AfterOneCalculation : ::testing::Test {
+    RecordingEffects fx;
+    std::string documentBefore;
+    std::vector<std::uint8_t> drawingBefore;
+    void SetUp() override {
+        calculate(defaultInputs, ',', fx);
+        documentBefore = fx.doc.text();
+        drawingBefore = pixels(*fx.drawing);
+    }
+    void expectLabels(const char* n, const char* pn, const char* un, const char* M, const char* x) {
+        EXPECT_EQ(fx.ntxt, n);
+        EXPECT_EQ(fx.pntxt, pn);
+        EXPECT_EQ(fx.untxt, un);
+        EXPECT_EQ(fx.Mcamptxt, M);
+        EXPECT_EQ(fx.xmaxtxt, x);
+    }
+};
+
+TEST_F(AfterOneCalculation, AnInvalidFieldChangesNothing) {
+    struct Case {
+        TypedInputs typed;
+        char separator;
+        const char* message;
+    };
+    const Case cases[] = {
+        {defaultInputs, '.', "'4,6' is not a valid floating point value"},
+        {{"4,6", "", "x", "y"}, ',', "'' is not a valid floating point value"},
+        {{"4,6", "70,75", " 1 000", "y"}, ',', "' 1 000' is not a valid floating point value"},
+        {{"4,6", "70,75", "37,31", "129,19 kN"}, ',', "'129,19 kN' is not a valid floating point value"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(failure(c.typed, fx, c.separator), c.message);
+        expectLabels("459", "0,31", "3,34", "80,6404", "1,83");
+        EXPECT_EQ(fx.barPosition, 460);
+        EXPECT_EQ(fx.doc.text(), documentBefore);
+        EXPECT_EQ(pixels(*fx.drawing), drawingBefore);
+    }
+}
+
+TEST_F(AfterOneCalculation, AnIntervalCountOutOfRangeEmptiesOnlyTheBar) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"30000000", "'2999999999' is not a valid integer value"},
+        {"-30000000", "'-2999999999' is not a valid integer value"},
+        {"922337203685477", "Invalid floating point operation"},
+    };
+    for (const auto& [L, message] : cases) {
+        fx.barPosition = 460;
+        EXPECT_EQ(failure(withL(L), fx), message);
+        EXPECT_EQ(fx.barPosition, 0);
+        EXPECT_EQ(fx.barMaximum, 460);
+        expectLabels("459", "0,31", "3,34", "80,6404", "1,83");
+        EXPECT_EQ(fx.doc.text(), documentBefore);
+        EXPECT_EQ(pixels(*fx.drawing), drawingBefore);
+    }
+}
+
+TEST_F(AfterOneCalculation, ANegativeBarMaximumLeavesTheHeaderAndAWhiteDrawing) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"-0,02", "-2"},
+        {"-1", "-99"},
+        {"21474836,475", "2147483647"},  // n + 1 wraps in 32 bits
+    };
+    for (const auto& [L, n] : cases) {
+        SCOPED_TRACE(L);
+        EXPECT_EQ(failure(withL(L), fx), "TProgressBar property out of range");
+        expectLabels(n, "0,31", "3,34", "80,6404", "1,83");
+        EXPECT_EQ(fx.barPosition, 0);
+        EXPECT_EQ(fx.barMaximum, 460);
+        EXPECT_EQ(fx.doc.text(), "0\r\nSECTION\r\n2\r\nENTITIES\r\n");
+        EXPECT_EQ(blackCount(*fx.drawing), 0);
+    }
+}
+
+TEST_F(AfterOneCalculation, APixelOutOfRangeStopsInTheMiddleOfTheSamples) {
+    // Sample 1's moment lands far beyond the 32-bit rows; it is observed, and
+    // so shown as a first zero, before its pixels are worked out.
+    TypedInputs typed = defaultInputs;
+    typed.Q = "900000000000000";
+    const std::string message = failure(typed, fx);
+    EXPECT_TRUE(std::regex_match(message, std::regex("'[0-9]+' is not a valid integer value"))) << message;
+    expectLabels("459", "0,01", "3,34", "80,6404", "1,83");
+    EXPECT_EQ(fx.barPosition, 1);
+    EXPECT_EQ(fx.barMaximum, 460);
+    EXPECT_EQ(fx.doc.lineCount(), 4 + 16);  // header and the first sample's record
+    // Only the first segment, from the baseline up to the support moment.
+    EXPECT_EQ(blackCount(*fx.drawing), 200 - 175);
+    for (std::int32_t row = 176; row <= 200; ++row) EXPECT_TRUE(fx.drawing->isBlack(0, row)) << row;
+}
+
+TEST(Road, ADocumentNumberOutOfRangeLeavesAnIncompleteRecord) {
+    // With a span this long the rows stay within 32 bits while -M passes the
+    // Currency range.
+    RecordingEffects fx;
+    const std::string message = failure({"2000000", "900000000000000", "0", "0"}, fx);
+    EXPECT_EQ(message, "Invalid floating point operation");
+    const auto lines = fx.doc.lines();
+    ASSERT_GT(lines.size(), 4u + 16u);
+    EXPECT_EQ((lines.size() - 4) % 16, 13u);  // up to the end point's Y group code
+    EXPECT_EQ(lines.back(), "21");
+    EXPECT_EQ(fx.Mcamptxt, "000,00");
+    EXPECT_EQ(fx.xmaxtxt, "000,00");
+    // |M| = Q x^2 / 2 first passes 922337203685477.5807 at x = 1.44.
+    EXPECT_EQ((lines.size() - 4) / 16, 144u);
+    EXPECT_EQ(fx.barPosition, 144);
+    EXPECT_EQ(fx.pntxt, "1,44");  // the failing sample was observed before its record
+}
+
+TEST_F(AfterOneCalculation, LabelsNoSampleUpdatesKeepTheirText) {
+    TypedInputs typed = defaultInputs;
+    typed.L = "0";
+    ASSERT_EQ(failure(typed, fx), "");
+    // Both moments are negative: the maximum stays at its start.
+    expectLabels("0", "0,31", "3,34", "0", "0");
+    EXPECT_EQ(fx.barMaximum, 1);
+    EXPECT_EQ(fx.barPosition, 1);
+    EXPECT_EQ(fx.doc.lineCount(), 72);
+}
+
+TEST(Road, ASecondCalculationStartsFromAWhiteDrawing) {
+    RecordingEffects once, twice;
+    calculate(withL("1"), ',', once);
+    calculate(defaultInputs, ',', twice);
+    calculate(withL("1"), ',', twice);
+    EXPECT_EQ(pixels(*once.drawing), pixels(*twice.drawing));
+    EXPECT_EQ(once.doc.text(), twice.doc.text());
+}
+
+}  // namespace
+}  // namespace menutrave
