@@ -1,0 +1,161 @@
+#include "diagram/surface.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "calc/currency.h"
+#include "calc/extended.h"
+
+namespace menutrave {
+
+namespace {
+
+using i64 = std::int64_t;
+using i128 = __int128;
+
+std::int32_t saturateToInt32(i64 v) {
+    if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+}
+
+// b - WholeThroughText(Y*r). Where b minus a product near the lowest int32
+// leaves the 32-bit range the row is far off the surface anyway: saturate.
+std::int32_t rowOf(double Y, double r, std::int32_t b) {
+    const i64 t = WholeThroughText(Ext(Y) * Ext(r));
+    return saturateToInt32(static_cast<i64>(b) - t);
+}
+
+// Both divisors are positive.
+i128 floorDiv(i128 a, i128 b) {
+    i128 q = a / b;
+    if (a % b != 0 && a < 0) --q;
+    return q;
+}
+i128 ceilDiv(i128 a, i128 b) {
+    i128 q = a / b;
+    if (a % b != 0 && a > 0) ++q;
+    return q;
+}
+
+// Pixel k (0 <= k < D) of a line steps k along the major axis and
+// floor((2kd + D - 1) / 2D) along the minor one: k*d/D rounded, an exact half
+// toward the start. Being a closed form, the same pixels come out whether or
+// not the line is clipped, and only the visible range of k is walked, so a
+// line reaching 2^31 costs no more than a short one. Coordinates are 64-bit:
+// the closing line's column may lie one below the lowest int32.
+void rasterise(Surface& surface, i64 c0, i64 r0, i64 c1, i64 r1) {
+    const i64 dc = c1 - c0;
+    const i64 dr = r1 - r0;
+    const i64 adc = dc < 0 ? -dc : dc;
+    const i64 adr = dr < 0 ? -dr : dr;
+    const bool columnMajor = adc >= adr;
+    const i64 D = columnMajor ? adc : adr;
+    const i64 d = columnMajor ? adr : adc;
+    if (D == 0) return;
+
+    const i64 majorStart = columnMajor ? c0 : r0;
+    const i64 minorStart = columnMajor ? r0 : c0;
+    const i64 majorStep = (columnMajor ? dc : dr) < 0 ? -1 : 1;
+    const i64 minorStep = (columnMajor ? dr : dc) < 0 ? -1 : 1;
+    const i64 majorSize = columnMajor ? surface.width() : surface.height();
+    const i64 minorSize = columnMajor ? surface.height() : surface.width();
+    if (majorSize <= 0 || minorSize <= 0) return;
+
+    // Visible k along the major axis.
+    i64 kLo = 0;
+    i64 kHi = D - 1;
+    if (majorStep > 0) {
+        kLo = std::max(kLo, -majorStart);
+        kHi = std::min(kHi, majorSize - 1 - majorStart);
+    } else {
+        kLo = std::max(kLo, majorStart - (majorSize - 1));
+        kHi = std::min(kHi, majorStart);
+    }
+    if (kLo > kHi) return;
+
+    // Visible minor offsets [lo, hi]; the offset never decreases with k and
+    // stays within [0, d].
+    const i64 lo = minorStep > 0 ? -minorStart : minorStart - (minorSize - 1);
+    const i64 hi = minorStep > 0 ? minorSize - 1 - minorStart : minorStart;
+    if (hi < 0 || lo > d) return;
+    const i128 twoD = static_cast<i128>(2) * D;
+    const i128 twod = static_cast<i128>(2) * d;
+    if (lo > 0) {
+        // offset >= lo  <=>  2kd >= 2D*lo - D + 1
+        const i128 k = ceilDiv(twoD * lo - D + 1, twod);
+        if (k > kHi) return;
+        kLo = std::max(kLo, static_cast<i64>(k));
+    }
+    if (hi < d) {
+        // offset <= hi  <=>  2kd <= 2D*(hi + 1) - D
+        const i128 k = floorDiv(twoD * (static_cast<i128>(hi) + 1) - D, twod);
+        if (k < kLo) return;
+        kHi = std::min(kHi, static_cast<i64>(k));
+    }
+    if (kLo > kHi) return;
+
+    const i128 numerator = twod * kLo + D - 1;
+    i64 offset = static_cast<i64>(numerator / twoD);
+    i64 remainder = static_cast<i64>(numerator % twoD);
+    const i64 twoDSmall = 2 * D;  // below 2^34
+    const i64 twodSmall = 2 * d;
+    for (i64 k = kLo; k <= kHi; ++k) {
+        const i64 major = majorStart + majorStep * k;
+        const i64 minor = minorStart + minorStep * offset;
+        if (columnMajor) {
+            surface.setBlack(static_cast<std::int32_t>(major), static_cast<std::int32_t>(minor));
+        } else {
+            surface.setBlack(static_cast<std::int32_t>(minor), static_cast<std::int32_t>(major));
+        }
+        remainder += twodSmall;
+        if (remainder >= twoDSmall) {
+            remainder -= twoDSmall;
+            ++offset;
+        }
+    }
+}
+
+}  // namespace
+
+Surface::Surface(std::int32_t width, std::int32_t height)
+    : width_(std::max<std::int32_t>(width, 0)),
+      height_(std::max<std::int32_t>(height, 0)),
+      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), white) {}
+
+void Surface::fillWhite() { std::fill(pixels_.begin(), pixels_.end(), white); }
+
+void clearSurface(Surface& surface) { surface.fillWhite(); }
+
+double drawingScale(double L, double W) {
+    const Ext hundredL = Ext(L) * Ext(100);
+    if (hundredL <= Ext(W)) return 1;
+    return (Ext(W) / hundredL).store();
+}
+
+std::int32_t baselineRow(double H) { return WholeThroughText((Ext(H) * Ext(2)) / Ext(3)); }
+
+Pixel pixelOf(const DiagramPoint& p, double r, std::int32_t b) {
+    Pixel pixel;
+    pixel.column = WholeThroughText(Ext(p.X) * Ext(r));
+    pixel.row = rowOf(p.Y, r, b);
+    return pixel;
+}
+
+void drawLine(Surface& surface, Pixel from, Pixel to) {
+    rasterise(surface, from.column, from.row, to.column, to.row);
+}
+
+void drawClosingLine(Surface& surface, const DiagramPoint& last, double r, std::int32_t b) {
+    const i64 a = static_cast<i64>(WholeThroughText(Ext(last.X) * Ext(r))) - 1;
+    const std::int32_t row = rowOf(last.Y, r, b);
+    rasterise(surface, a, row, a, b);
+}
+
+void drawAxis(Surface& surface, double L, double r, std::int32_t b) {
+    const std::int32_t end = WholeThroughText((Ext(L) * Ext(100)) * Ext(r));
+    rasterise(surface, 0, b, end, b);
+}
+
+}  // namespace menutrave
