@@ -63,6 +63,30 @@ void rasterise(Surface& surface, i64 c0, i64 r0, i64 c1, i64 r1) {
     const i64 minorSize = columnMajor ? surface.height() : surface.width();
     if (majorSize <= 0 || minorSize <= 0) return;
 
+    // Nearly every segment lies wholly on the surface: no clipping, and the
+    // same pixels as below without its wide divisions.
+    const auto inside = [&](i64 c, i64 r) {
+        return c >= 0 && c < surface.width() && r >= 0 && r < surface.height();
+    };
+    if (inside(c0, r0) && inside(c1, r1)) {
+        i64 minor = minorStart;
+        i64 remainder = D - 1;  // offset = floor((2kd + D - 1) / 2D)
+        for (i64 k = 0; k < D; ++k) {
+            const i64 major = majorStart + majorStep * k;
+            if (columnMajor) {
+                surface.setBlack(static_cast<std::int32_t>(major), static_cast<std::int32_t>(minor));
+            } else {
+                surface.setBlack(static_cast<std::int32_t>(minor), static_cast<std::int32_t>(major));
+            }
+            remainder += 2 * d;
+            if (remainder >= 2 * D) {
+                remainder -= 2 * D;
+                minor += minorStep;
+            }
+        }
+        return;
+    }
+
     // Visible k along the major axis.
     i64 kLo = 0;
     i64 kHi = D - 1;
