@@ -8,9 +8,9 @@
 # Uses hyperfine when installed, else a plain loop; peak memory needs
 # /usr/bin/time (Debian package "time").
 set -euo pipefail
-cd "$(dirname "$0")/.."
 
-calc=${1:-build/src/cli/menutrave-calc}
+root=$(cd "$(dirname "$0")/.." && pwd)
+calc=${1:-$root/build/src/cli/menutrave-calc}
 runs=${RUNS:-10}
 if [ ! -x "$calc" ]; then
   echo "no executable at $calc: build first (make build) or pass its path" >&2

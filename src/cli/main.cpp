@@ -1,1 +1,172 @@
-int main() { return 0; }
+// menutrave-calc: the window's calculate command without the window. It runs
+// the same road from a new window's state and prints what the labels show.
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calc/display.h"
+#include "calc/error.h"
+#include "cli/png.h"
+#include "diagram/road.h"
+
+namespace {
+
+using namespace menutrave;
+
+constexpr int exitFailure = 1;
+constexpr int exitUsage = 2;
+
+constexpr const char* usageText =
+    "usage: menutrave-calc [--sep C] [--dxf FILE] [--png FILE] [--] L Q Ms Ts\n"
+    "Runs the \"calcola\" command on the span L (metri), the load Q (KN), the left\n"
+    "end moment Ms (KN*m) and the left end shear Ts (KN), read as typed, and\n"
+    "prints the five results.\n"
+    "  --sep C     decimal separator of inputs and results (default: the locale's)\n"
+    "  --dxf FILE  save the DXF drawing to FILE\n"
+    "  --png FILE  save the diagram to FILE as a PNG image\n"
+    "  --help      show this text\n"
+    "Options come before the operands, which may begin with '-' (-0,02).\n";
+
+void write(std::FILE* stream, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+// A new window's state: the labels' design-time text, the bar at 0..100, no
+// surface until the road asks for one, an empty document.
+struct BatchEffects final : RoadEffects {
+    static constexpr const char* initialLabel = "000,00";
+    std::string ntxt = initialLabel, pntxt = initialLabel, untxt = initialLabel,
+                Mcamptxt = initialLabel, xmaxtxt = initialLabel;
+    std::int32_t barMaximum = 100;
+    std::int32_t barPosition = 0;
+    std::unique_ptr<Surface> drawing;
+    DxfDocument doc;
+
+    void showIntervalCount(const std::string& t) override { ntxt = t; }
+    void showFirstZero(const std::string& t) override { pntxt = t; }
+    void showLastZero(const std::string& t) override { untxt = t; }
+    void showMaxMoment(const std::string& t) override { Mcamptxt = t; }
+    void showMaxPosition(const std::string& t) override { xmaxtxt = t; }
+    void setBarMaximum(std::int32_t m) override { barMaximum = m; }
+    void setBarPosition(std::int32_t p) override { barPosition = p; }
+    Surface& surface() override {
+        if (!drawing) drawing = std::make_unique<Surface>(320, 300);
+        return *drawing;
+    }
+    DxfDocument& document() override { return doc; }
+};
+
+struct Options {
+    std::optional<char> separator;
+    std::optional<std::string> dxfPath, pngPath;
+    std::vector<std::string> operands;
+};
+
+struct UsageError {
+    std::string problem;
+};
+
+// Options only before the operands: an operand such as -1 or -0,02 must not
+// be taken for one, so the first argument that is not a known option starts
+// the operands. Only a "--word" that is no option is refused.
+Options parseArguments(int argc, char** argv, bool& help) {
+    Options options;
+    int i = 1;
+    for (; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--") {
+            ++i;
+            break;
+        }
+        if (arg == "--help") {
+            help = true;
+            return options;
+        }
+        if (arg == "--sep" || arg == "--dxf" || arg == "--png") {
+            if (i + 1 >= argc) throw UsageError{"option " + std::string(arg) + " needs a value"};
+            const std::string value = argv[++i];
+            if (arg == "--sep") {
+                if (options.separator) throw UsageError{"option --sep given twice"};
+                if (value.size() != 1) throw UsageError{"--sep takes exactly one character"};
+                options.separator = value[0];
+            } else {
+                auto& path = arg == "--dxf" ? options.dxfPath : options.pngPath;
+                if (path) throw UsageError{"option " + std::string(arg) + " given twice"};
+                path = value;
+            }
+            continue;
+        }
+        if (arg.size() > 2 && arg.substr(0, 2) == "--") {
+            throw UsageError{"unknown option " + std::string(arg)};
+        }
+        break;
+    }
+    for (; i < argc; ++i) options.operands.emplace_back(argv[i]);
+    if (options.operands.size() != 4) throw UsageError{"expected four operands: L Q Ms Ts"};
+    return options;
+}
+
+// As the window reads it: one character, else a full stop.
+char localeSeparator() {
+    const std::lconv* conventions = std::localeconv();
+    if (conventions != nullptr && conventions->decimal_point != nullptr &&
+        std::strlen(conventions->decimal_point) == 1) {
+        return conventions->decimal_point[0];
+    }
+    return '.';
+}
+
+int run(const Options& options) {
+    const char separator = options.separator ? *options.separator : localeSeparator();
+    const TypedInputs typed{options.operands[0], options.operands[1], options.operands[2],
+                            options.operands[3]};
+    BatchEffects effects;
+    calculate(typed, separator, effects);
+
+    if (options.dxfPath) effects.doc.saveToFile(*options.dxfPath);
+    if (options.pngPath) savePng(effects.surface(), *options.pngPath);
+
+    write(stdout, "intervalli usati: " + effects.ntxt + "\n" +
+                      "primo nullo: " + effects.pntxt + "\n" +
+                      "ultimo nullo: " + effects.untxt + "\n" +
+                      "Momento in campata: " + effects.Mcamptxt + "\n" +
+                      "Posizione da inizio trave: " + effects.xmaxtxt + "\n");
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) throw Error(messages::streamWriteError);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Once, as the window does, for the locale's separator; no number goes
+    // through the C library after this.
+    std::setlocale(LC_ALL, "");
+
+    Options options;
+    try {
+        bool help = false;
+        options = parseArguments(argc, argv, help);
+        if (help) {
+            write(stdout, usageText);
+            return std::fflush(stdout) == 0 ? 0 : exitFailure;
+        }
+    } catch (const UsageError& e) {
+        write(stderr, "menutrave-calc: " + e.problem + "\n" + usageText);
+        return exitUsage;
+    }
+
+    try {
+        return run(options);
+    } catch (const std::exception& e) {
+        // Error, bad_alloc and the rest alike: what the error display shows.
+        write(stderr, displayedMessage(e.what()) + "\n");
+        return exitFailure;
+    }
+}

@@ -1,0 +1,350 @@
+// menutrave-calc run as a user would run it, compared with the same
+// calculation done in this process.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <langinfo.h>
+#include <limits.h>
+#include <locale.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "png_decoder.h"
+#include "recording_effects.h"
+
+namespace menutrave {
+namespace {
+
+using testing::defaultInputs;
+using testing::PngReader;
+using testing::RecordingEffects;
+
+struct Outcome {
+    int exitCode = -1;  // -1 when killed by a signal
+    std::string out, err;
+};
+
+struct RunSettings {
+    std::string locale = "C";  // LC_ALL of the child; its only environment
+    std::string cwd;           // empty: the test's own
+    std::string stdoutPath;    // empty: captured
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+class CalcCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = ::testing::TempDir() + "menutrave-cli-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        char real[PATH_MAX];
+        ASSERT_NE(::realpath(pattern.c_str(), real), nullptr);
+        dir_ = real;
+    }
+    void TearDown() override {
+        // Only files the tests make: a flat folder.
+        for (const char* name : {"x.dxf", "x.png", "out.txt", "err.txt"}) {
+            ::unlink((dir_ + "/" + name).c_str());
+        }
+        ::rmdir(dir_.c_str());
+    }
+
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+    Outcome run(const std::vector<std::string>& args, const RunSettings& settings = {}) {
+        const std::string outPath =
+            settings.stdoutPath.empty() ? path("out.txt") : settings.stdoutPath;
+        const std::string errPath = path("err.txt");
+        std::vector<char*> argv;
+        std::string program = MENUTRAVE_CALC_BINARY;
+        argv.push_back(program.data());
+        std::vector<std::string> copies(args);
+        for (auto& a : copies) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::string localeVar = "LC_ALL=" + settings.locale;
+        std::vector<char*> envp{localeVar.data(), nullptr};
+
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
+            if (!settings.cwd.empty() && ::chdir(settings.cwd.c_str()) != 0) ::_exit(127);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        Outcome outcome;
+        int status = 0;
+        EXPECT_GT(pid, 0);
+        EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+        if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
+        if (settings.stdoutPath.empty()) outcome.out = readFile(outPath);
+        outcome.err = readFile(errPath);
+        return outcome;
+    }
+
+    std::string dir_;
+};
+
+std::string resultLines(const std::string& n, const std::string& pn, const std::string& un,
+                        const std::string& mcamp, const std::string& xmax) {
+    return "intervalli usati: " + n + "\nprimo nullo: " + pn + "\nultimo nullo: " + un +
+           "\nMomento in campata: " + mcamp + "\nPosizione da inizio trave: " + xmax + "\n";
+}
+
+std::vector<std::string> withSep(const std::string& sep, const TypedInputs& in) {
+    return {"--sep", sep, in.L, in.Q, in.Ms, in.Ts};
+}
+
+const TypedInputs stopDefaults{"4.6", "70.75", "37.31", "129.19"};
+
+struct SuccessCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string locale;
+    std::string expected;  // the five lines
+};
+void PrintTo(const SuccessCase& c, std::ostream* os) { *os << c.name; }
+
+// Expected figures: the worked examples of the calculation, and for Ms = 0
+// the defaults' maximum plus the 37.31 that Ms no longer takes off.
+const SuccessCase successCases[] = {
+    {"DefaultsComma", withSep(",", defaultInputs), "C",
+     resultLines("459", "0,31", "3,34", "80,6404", "1,83")},
+    {"DefaultsFullStop", withSep(".", stopDefaults), "C",
+     resultLines("459", "0.31", "3.34", "80.6404", "1.83")},
+    {"ItalianLocaleGivesComma",
+     {defaultInputs.L, defaultInputs.Q, defaultInputs.Ms, defaultInputs.Ts}, "it_IT.UTF-8",
+     resultLines("459", "0,31", "3,34", "80,6404", "1,83")},
+    {"CLocaleGivesFullStop", {"4.6", "70.75", "37.31", "129.19"}, "C",
+     resultLines("459", "0.31", "3.34", "80.6404", "1.83")},
+    {"MsZero", {"--sep", ",", "4,6", "70,75", "0", "129,19"}, "C",
+     resultLines("459", "0", "000,00", "117,9504", "1,83")},
+    {"TsZero", {"--sep", ",", "4,6", "70,75", "37,31", "0"}, "C",
+     resultLines("459", "2,29", "000,00", "0", "0")},
+    {"SymmetricSpan", {"--sep", ",", "10", "10", "20", "50"}, "C",
+     resultLines("999", "0,41", "9,59", "105", "5")},
+    // Operands that look like options are operands.
+    {"NegativeSpanAfterOptions", {"--sep", ",", "-0,01", "70,75", "37,31", "129,19"}, "C",
+     resultLines("-1", "000,00", "000,00", "0", "0")},
+    {"DoubleDashEndsOptions", {"--sep", ",", "--", "-0,01", "70,75", "37,31", "129,19"}, "C",
+     resultLines("-1", "000,00", "000,00", "0", "0")},
+    {"ZeroSpan", {"--sep", ",", "0", "70,75", "37,31", "129,19"}, "C",
+     resultLines("0", "000,00", "000,00", "0", "0")},
+};
+
+class Succeeds : public CalcCommand, public ::testing::WithParamInterface<SuccessCase> {};
+
+TEST_P(Succeeds, PrintsTheFiveLabels) {
+    const SuccessCase& c = GetParam();
+    const Outcome o = run(c.args, RunSettings{c.locale, "", ""});
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(o.out, c.expected);
+    EXPECT_EQ(o.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Succeeds, ::testing::ValuesIn(successCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct FailureCase {
+    const char* name;
+    std::vector<std::string> operands;  // after --sep , --dxf x.dxf --png x.png
+    std::string message;
+};
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+const FailureCase failureCases[] = {
+    {"FullStopWhereCommaIsTheSeparator", {"4.6", "70,75", "37,31", "129,19"},
+     "'4.6' is not a valid floating point value."},
+    {"EmptyLoad", {"4,6", "", "37,31", "129,19"}, "'' is not a valid floating point value."},
+    {"BarRefusesNegativeMaximum", {"-0,02", "70,75", "37,31", "129,19"},
+     "TProgressBar property out of range."},
+    {"MinusOneIsAnOperand", {"-1", "70,75", "37,31", "129,19"},
+     "TProgressBar property out of range."},
+    // 1E12 / dx lies just below 10^14: past 32 bits, within Currency.
+    {"CountPast32Bits", {"1E12", "70,75", "37,31", "129,19"},
+     "'99999999999999' is not a valid integer value."},
+    {"CountPastCurrency", {"1E13", "70,75", "37,31", "129,19"},
+     "Invalid floating point operation."},
+};
+
+class Fails : public CalcCommand, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(Fails, ShowsTheMessageAndWritesNoFile) {
+    const FailureCase& c = GetParam();
+    std::ofstream(path("x.dxf")) << "old";
+    std::vector<std::string> args{"--sep", ",", "--dxf", path("x.dxf"), "--png", path("x.png")};
+    args.insert(args.end(), c.operands.begin(), c.operands.end());
+    const Outcome o = run(args);
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.err, c.message + "\n");
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(readFile(path("x.dxf")), "old");
+    EXPECT_FALSE(exists(path("x.png")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Fails, ::testing::ValuesIn(failureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CalcCommand, FullStopSeparatorRefusesTheWindowDefaults) {
+    const Outcome o = run({"--sep", ".", "--dxf", path("x.dxf"), "4,6", "70,75", "37,31", "129,19"});
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.err, "'4,6' is not a valid floating point value.\n");
+    EXPECT_FALSE(exists(path("x.dxf")));
+}
+
+TEST_F(CalcCommand, DxfFileHoldsTheDocumentOfTheSameCalculation) {
+    RecordingEffects reference;
+    calculate(defaultInputs, ',', reference);
+    const std::string expected = reference.doc.text();
+
+    const Outcome o = run({"--sep", ",", "--dxf", path("x.dxf"), defaultInputs.L, defaultInputs.Q,
+                           defaultInputs.Ms, defaultInputs.Ts});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    const std::string written = readFile(path("x.dxf"));
+    EXPECT_EQ(written.size(), 35815u);
+    EXPECT_TRUE(written == expected) << "the file differs from DxfDocument::text()";
+
+    // A comma locale changes the labels only, never the DXF numbers.
+    ASSERT_EQ(::unlink(path("x.dxf").c_str()), 0);
+    const Outcome italian = run({"--dxf", path("x.dxf"), defaultInputs.L, defaultInputs.Q,
+                                 defaultInputs.Ms, defaultInputs.Ts},
+                                RunSettings{"it_IT.UTF-8", "", ""});
+    ASSERT_EQ(italian.exitCode, 0) << italian.err;
+    EXPECT_TRUE(readFile(path("x.dxf")) == expected) << "the locale reached the DXF text";
+}
+
+TEST_F(CalcCommand, PngFileDecodesToTheSurfaceOfTheSameCalculation) {
+    RecordingEffects reference;
+    calculate(defaultInputs, ',', reference);
+    const Surface& surface = *reference.drawing;
+
+    const Outcome o = run({"--sep", ",", "--png", path("x.png"), "--dxf", path("x.dxf"),
+                           defaultInputs.L, defaultInputs.Q, defaultInputs.Ms, defaultInputs.Ts});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(o.out, resultLines("459", "0,31", "3,34", "80,6404", "1,83"));
+    const auto image = PngReader::decode(readFile(path("x.png")));
+    ASSERT_EQ(image.width, 320u);
+    ASSERT_EQ(image.height, 300u);
+    std::size_t black = 0;
+    for (std::int32_t row = 0; row < 300; ++row) {
+        for (std::int32_t col = 0; col < 320; ++col) {
+            const auto grey = image.pixels[static_cast<std::size_t>(row * 320 + col)];
+            ASSERT_EQ(grey, surface.isBlack(col, row) ? 0 : 255) << col << ", " << row;
+            black += grey == 0;
+        }
+    }
+    EXPECT_GT(black, 320u);  // at least the axis and the curve
+    EXPECT_EQ(readFile(path("x.dxf")), reference.doc.text());
+}
+
+struct UnwritableCase {
+    const char* option;
+    bool relative;  // given relative to the working folder
+};
+void PrintTo(const UnwritableCase& c, std::ostream* os) {
+    *os << c.option << (c.relative ? " relative" : " absolute");
+}
+
+class Unwritable : public CalcCommand, public ::testing::WithParamInterface<UnwritableCase> {};
+
+TEST_P(Unwritable, NamesTheFullPathAndTheReason) {
+    const UnwritableCase c = GetParam();
+    const std::string target = c.relative ? "missing/x" : path("missing/x");
+    RunSettings settings;
+    settings.cwd = dir_;
+    const Outcome o = run({c.option, target, "--sep", ",", "4,6", "70,75", "37,31", "129,19"},
+                          settings);
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.err, "Cannot create file \"" + path("missing/x") +
+                         "\". No such file or directory.\n");
+    EXPECT_EQ(o.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Unwritable,
+                         ::testing::Values(UnwritableCase{"--dxf", false},
+                                           UnwritableCase{"--dxf", true},
+                                           UnwritableCase{"--png", false},
+                                           UnwritableCase{"--png", true}),
+                         [](const auto& info) {
+                             return std::string(info.param.option + 2) +
+                                    (info.param.relative ? "Relative" : "Absolute");
+                         });
+
+TEST_F(CalcCommand, FailedOutputIsAnError) {
+    RunSettings settings;
+    settings.stdoutPath = "/dev/full";
+    const Outcome o = run(withSep(",", defaultInputs), settings);
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.err, "Stream write error.\n");
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> args;
+};
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
+const UsageCase usageErrors[] = {
+    {"NoOperands", {}},
+    {"ThreeOperands", {"4,6", "70,75", "37,31"}},
+    {"FiveOperands", {"4,6", "70,75", "37,31", "129,19", "0"}},
+    {"SepWithoutValue", {"--sep"}},
+    {"DxfWithoutValue", {"--sep", ",", "--dxf"}},
+    {"PngWithoutValue", {"--png"}},
+    {"EmptySep", {"--sep", "", "4,6", "70,75", "37,31", "129,19"}},
+    {"TwoCharacterSep", {"--sep", ",,", "4,6", "70,75", "37,31", "129,19"}},
+    {"TwoByteSep", {"--sep", "\xC2\xB7", "4,6", "70,75", "37,31", "129,19"}},  // U+00B7
+    {"UnknownOption", {"--verbose", "4,6", "70,75", "37,31", "129,19"}},
+    {"SepTwice", {"--sep", ",", "--sep", ".", "4,6", "70,75", "37,31", "129,19"}},
+    {"OptionAfterDoubleDash", {"--", "--sep", ",", "4,6", "70,75", "37,31", "129,19"}},
+};
+
+class Usage : public CalcCommand, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(Usage, IsRefusedWithTheUsageText) {
+    const Outcome o = run(GetParam().args);
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_EQ(o.out, "");
+    EXPECT_NE(o.err.find("usage: menutrave-calc"), std::string::npos) << o.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Usage, ::testing::ValuesIn(usageErrors),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CalcCommand, HelpGoesToStandardOutput) {
+    const Outcome o = run({"--sep", ",", "--help"});
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.out.rfind("usage: menutrave-calc", 0), 0u) << o.out;
+    EXPECT_EQ(o.err, "");
+}
+
+TEST(ItalianLocale, IsInstalled) {
+    // The locale rows of the table are only meaningful where it exists.
+    const locale_t italian = ::newlocale(LC_ALL_MASK, "it_IT.UTF-8", nullptr);
+    ASSERT_NE(italian, nullptr) << "run scripts/install-deps.sh to generate it_IT.UTF-8";
+    EXPECT_STREQ(::nl_langinfo_l(RADIXCHAR, italian), ",");
+    ::freelocale(italian);
+}
+
+}  // namespace
+}  // namespace menutrave
