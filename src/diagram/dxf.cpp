@@ -1,0 +1,537 @@
+#include "diagram/dxf.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "calc/currency.h"
+#include "calc/error.h"
+
+namespace menutrave {
+
+namespace {
+
+constexpr char separator = '.';
+constexpr std::size_t numberRoom = 32;  // a number text has at most 21 characters
+
+constexpr char digitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// CurrencyText with a full stop, two digits at a time: the document's
+// numbers are most of the time spent writing it.
+std::size_t countText(std::int64_t count, char* out) {
+    if (count == 0) {
+        out[0] = '0';
+        return 1;
+    }
+    char* o = out;
+    std::uint64_t magnitude = static_cast<std::uint64_t>(count);
+    if (count < 0) {
+        *o++ = '-';
+        magnitude = 0 - magnitude;  // also right for the smallest count
+    }
+    std::uint64_t whole = magnitude / 10000;
+    const unsigned fraction = static_cast<unsigned>(magnitude % 10000);
+    char digits[20];
+    char* d = digits + sizeof digits;
+    while (whole >= 100) {
+        d -= 2;
+        std::memcpy(d, digitPairs + 2 * (whole % 100), 2);
+        whole /= 100;
+    }
+    if (whole >= 10) {
+        d -= 2;
+        std::memcpy(d, digitPairs + 2 * whole, 2);
+    } else {
+        *--d = static_cast<char>('0' + whole);
+    }
+    const std::size_t wholeSize = static_cast<std::size_t>(digits + sizeof digits - d);
+    std::memcpy(o, d, wholeSize);
+    o += wholeSize;
+    if (fraction != 0) {
+        *o++ = separator;
+        std::memcpy(o, digitPairs + 2 * (fraction / 100), 2);
+        std::memcpy(o + 2, digitPairs + 2 * (fraction % 100), 2);
+        std::size_t size = 4;
+        while (o[size - 1] == '0') --size;
+        o += size;
+    }
+    return static_cast<std::size_t>(o - out);
+}
+
+std::size_t numberText(Ext v, char* buf) { return countText(CurrencyFromReal(v).count, buf); }
+
+// CurrencyFromReal of a value already found in range when its line was
+// appended: the product in extended, rounded to nearest, ties to even.
+inline std::size_t checkedNumberText(double v, char* buf) {
+    const Ext p = Ext(v) * Ext(10000);
+    return countText(__builtin_llrintl(p.value()), buf);
+}
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool sameInputs(const BeamInputs& a, const BeamInputs& b) {
+    return sameBits(a.L, b.L) && sameBits(a.Q, b.Q) && sameBits(a.Ms, b.Ms) &&
+           sameBits(a.Ts, b.Ts);
+}
+
+// Equal values write equal text (0 and -0 both give "0").
+bool samePoint(const DiagramPoint& a, const DiagramPoint& b) { return a.X == b.X && a.Y == b.Y; }
+
+DiagramPoint pointOf(const BeamInputs& in, std::int64_t i) {
+    return diagramPoint(sampleAt(in, static_cast<std::int32_t>(i)));
+}
+
+struct NumberText {
+    char text[numberRoom];
+    std::size_t size = 0;
+    void set(double v) { size = checkedNumberText(v, text); }
+    std::string_view view() const { return {text, size}; }
+};
+
+// Fills a large buffer and hands it to the sink in big pieces.
+class Output {
+public:
+    static constexpr std::size_t capacity = std::size_t{1} << 20;
+    // Room for one whole sample record: its fixed lines (58 bytes) and four
+    // numbers copied as whole arrays.
+    static constexpr std::size_t recordRoom = 4 * numberRoom + 64;
+
+    Output(bool (*sink)(void*, const char*, std::size_t), void* context)
+        : buffer_(new char[capacity]), sink_(sink), context_(context) {}
+
+    bool ok() const { return ok_; }
+
+    void put(std::string_view s) {
+        if (!ok_) return;
+        if (s.size() > capacity - used_) {
+            flush();
+            if (s.size() > capacity) {
+                if (ok_) ok_ = sink_(context_, s.data(), s.size());
+                return;
+            }
+        }
+        std::memcpy(buffer_.get() + used_, s.data(), s.size());
+        used_ += s.size();
+    }
+
+    // A pointer with at least recordRoom bytes free after it, or null once
+    // the sink has refused a piece.
+    char* reserveRecord() {
+        if (capacity - used_ < recordRoom) flush();
+        return ok_ ? buffer_.get() + used_ : nullptr;
+    }
+    void commit(char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
+
+    void flush() {
+        if (ok_ && used_ > 0) ok_ = sink_(context_, buffer_.get(), used_);
+        used_ = 0;
+    }
+
+private:
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
+    bool (*sink_)(void*, const char*, std::size_t);
+    void* context_;
+    bool ok_ = true;
+};
+
+template <std::size_t N>
+char* copy(char* out, const char (&literal)[N]) {
+    std::memcpy(out, literal, N - 1);
+    return out + (N - 1);
+}
+
+// Copies the whole fixed-size array, which the record's room allows, and
+// moves on by the text's length: a fixed copy is much faster.
+char* copy(char* out, const NumberText& number) {
+    std::memcpy(out, number.text, sizeof number.text);
+    return out + number.size;
+}
+
+// The lines of one record, for a record cut short by a failed number.
+void putPartialRecord(Output& out, std::int64_t lines, const NumberText& sx, const NumberText& sy,
+                      const DiagramPoint& end) {
+    NumberText ex, ey;
+    if (lines >= 12) ex.set(end.X);
+    if (lines >= 14) ey.set(end.Y);
+    const std::string_view record[16] = {"0",  "LINE", "8",  "0",       "10", sx.view(),
+                                         "20", sy.view(), "30", "0.0",    "11", ex.view(),
+                                         "21", ey.view(), "31", "0.0"};
+    for (std::int64_t k = 0; k < lines; ++k) {
+        out.put(record[k]);
+        out.put("\r\n");
+    }
+}
+
+void putRun(Output& out, const BeamInputs& in, std::int32_t firstIndex,
+            const DiagramPoint& firstPrevious, std::int64_t lines) {
+    const std::int64_t records = lines / 16;
+    const std::int64_t rest = lines % 16;
+    NumberText sx, sy, ex, ey;
+    sx.set(firstPrevious.X);
+    sy.set(firstPrevious.Y);
+    for (std::int64_t k = 0; k < records; ++k) {
+        const DiagramPoint p = pointOf(in, firstIndex + k);
+        ex.set(p.X);
+        ey.set(p.Y);
+        char* o = out.reserveRecord();
+        if (o == nullptr) return;
+        o = copy(o, "0\r\nLINE\r\n8\r\n0\r\n10\r\n");
+        o = copy(o, sx);
+        o = copy(o, "\r\n20\r\n");
+        o = copy(o, sy);
+        o = copy(o, "\r\n30\r\n0.0\r\n11\r\n");
+        o = copy(o, ex);
+        o = copy(o, "\r\n21\r\n");
+        o = copy(o, ey);
+        o = copy(o, "\r\n31\r\n0.0\r\n");
+        out.commit(o);
+        // This record's end is the next one's start.
+        std::swap(sx, ex);
+        std::swap(sy, ey);
+    }
+    if (rest > 0) putPartialRecord(out, rest, sx, sy, pointOf(in, firstIndex + records));
+}
+
+// ---- saving ----
+
+std::string reasonText(int error) {
+    const char* description = strerrordesc_np(error);
+    std::string reason = description != nullptr ? description : "Unknown error " + IntegerText(error);
+    while (!reason.empty()) {
+        const unsigned char c = static_cast<unsigned char>(reason.back());
+        if (c > ' ' && c != '.' && c != 127) break;
+        reason.pop_back();
+    }
+    return reason;
+}
+
+std::string absolutePath(const std::string& path) {
+    if (!path.empty() && path.front() == '/') return path;
+    std::string cwd;
+    for (std::size_t size = 256; size <= (std::size_t{1} << 20); size *= 2) {
+        std::string buffer(size, '\0');
+        if (::getcwd(buffer.data(), size) != nullptr) {
+            cwd = buffer.c_str();
+            break;
+        }
+        if (errno != ERANGE) break;
+    }
+    if (cwd.empty()) return path;
+    if (cwd.back() != '/') cwd += '/';
+    return cwd + path;
+}
+
+[[noreturn]] void cannotCreate(const std::string& path, int error) {
+    throw Error(messages::cannotCreateFile(absolutePath(path), reasonText(error)));
+}
+
+[[noreturn]] void streamWriteError() { throw Error(messages::streamWriteError); }
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+    // Closes now; false when the system reports that data may be lost.
+    bool close() {
+        const int fd = std::exchange(fd_, -1);
+        return ::close(fd) == 0 || errno == EINTR;
+    }
+
+private:
+    int fd_;
+};
+
+// Removes the temporary file unless the rename took it.
+class TemporaryName {
+public:
+    TemporaryName() = default;
+    TemporaryName(const TemporaryName&) = delete;
+    TemporaryName& operator=(const TemporaryName&) = delete;
+    ~TemporaryName() {
+        if (!name_.empty()) ::unlink(name_.c_str());
+    }
+    void set(std::string name) { name_ = std::move(name); }
+    const std::string& get() const { return name_; }
+    void release() { name_.clear(); }
+
+private:
+    std::string name_;
+};
+
+// The file a symbolic link finally names; the path itself when it is none.
+// Returns false (errno set) on a loop.
+bool followLinks(std::string& path) {
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        std::string link(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 256, '\0');
+        for (;;) {
+            const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+            if (n < 0) return true;  // the open reports what is wrong
+            if (static_cast<std::size_t>(n) < link.size()) {
+                link.resize(static_cast<std::size_t>(n));
+                break;
+            }
+            link.resize(link.size() * 2);
+        }
+        if (!link.empty() && link.front() == '/')
+            path = link;
+        else
+            path = folderOf(path) + "/" + link;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+std::string temporaryNameFor(const std::string& target, unsigned attempt) {
+    std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
+    if (base.size() > 100) base.resize(100);
+    struct timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    unsigned long long tag = static_cast<unsigned long long>(now.tv_nsec) ^
+                             (static_cast<unsigned long long>(::getpid()) << 32) ^
+                             (static_cast<unsigned long long>(attempt) * 0x9E3779B97F4A7C15ull);
+    char suffix[17];
+    for (int k = 15; k >= 0; --k) {
+        suffix[k] = "0123456789abcdef"[tag & 15];
+        tag >>= 4;
+    }
+    suffix[16] = '\0';
+    return folderOf(target) + "/." + base + "." + suffix + ".tmp";
+}
+
+struct FileSink {
+    int fd;
+    bool operator()(const char* data, std::size_t size) {
+        while (size > 0) {
+            const ssize_t n = ::write(fd, data, size);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            if (n == 0) return false;
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+};
+
+constexpr int directFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+
+}  // namespace
+
+// ---- building ----
+
+void DxfDocument::clear() {
+    chunks_.clear();
+    lineCount_ = 0;
+    runOpen_ = false;
+}
+
+DxfDocument::Literal& DxfDocument::literal() {
+    runOpen_ = false;
+    if (chunks_.empty() || !std::holds_alternative<Literal>(chunks_.back())) chunks_.emplace_back(Literal{});
+    return std::get<Literal>(chunks_.back());
+}
+
+void DxfDocument::appendLiteral(std::string_view line) {
+    std::string& text = literal().text;
+    text.append(line);
+    text.append("\r\n");
+    ++lineCount_;
+}
+
+void DxfDocument::appendNumber(Ext v) {
+    char buf[numberRoom];
+    const std::size_t size = numberText(v, buf);  // throws before anything is appended
+    appendLiteral(std::string_view(buf, size));
+}
+
+void DxfDocument::beginEntities() {
+    for (const char* line : {"0", "SECTION", "2", "ENTITIES"}) appendLiteral(line);
+}
+
+void DxfDocument::endEntities() {
+    for (const char* line : {"0", "ENDSEC", "0", "EOF"}) appendLiteral(line);
+}
+
+void DxfDocument::addLine(Ext startX, Ext startY, Ext endX, Ext endY) {
+    for (const char* line : {"0", "LINE", "8", "0", "10"}) appendLiteral(line);
+    appendNumber(startX);
+    appendLiteral("20");
+    appendNumber(startY);
+    for (const char* line : {"30", "0.0", "11"}) appendLiteral(line);
+    appendNumber(endX);
+    appendLiteral("21");
+    appendNumber(endY);
+    for (const char* line : {"31", "0.0"}) appendLiteral(line);
+}
+
+void DxfDocument::addSampleLine(const BeamInputs& in, std::int32_t i, const DiagramPoint& previous,
+                                const DiagramPoint& current) {
+    if (!samePoint(current, pointOf(in, i))) {
+        addLine(Ext(previous.X), Ext(previous.Y), Ext(current.X), Ext(current.Y));
+        return;
+    }
+    const bool extends = runOpen_ && i == nextIndex_ && samePoint(previous, runEnd_) &&
+                         sameInputs(in, std::get<SampleRun>(chunks_.back()).in);
+    if (!extends) {
+        // A run starts from numbers known to have a text; otherwise the
+        // record goes in as text and fails where its number does.
+        try {
+            CurrencyFromReal(Ext(previous.X));
+            CurrencyFromReal(Ext(previous.Y));
+        } catch (const Error&) {
+            addLine(Ext(previous.X), Ext(previous.Y), Ext(current.X), Ext(current.Y));
+            return;
+        }
+        SampleRun run;
+        run.in = in;
+        run.firstIndex = i;
+        run.firstPrevious = previous;
+        chunks_.emplace_back(run);
+    }
+    SampleRun& run = std::get<SampleRun>(chunks_.back());
+    // Each end number is checked when its line is reached; a failure leaves
+    // the lines before it in the document.
+    auto reach = [&](std::int64_t linesBefore, double v) {
+        try {
+            CurrencyFromReal(Ext(v));
+        } catch (...) {
+            run.lines += linesBefore;
+            lineCount_ += linesBefore;
+            runOpen_ = false;
+            throw;
+        }
+    };
+    reach(11, current.X);
+    reach(13, current.Y);
+    run.lines += 16;
+    lineCount_ += 16;
+    runOpen_ = true;
+    nextIndex_ = std::int64_t{i} + 1;
+    runEnd_ = current;
+}
+
+// ---- writing ----
+
+bool DxfDocument::writeRaw(RawSink sink, void* context) const {
+    if (lineCount_ == 0) return true;
+    Output out(sink, context);
+    for (const Chunk& chunk : chunks_) {
+        if (const Literal* literal = std::get_if<Literal>(&chunk)) {
+            out.put(literal->text);
+        } else {
+            const SampleRun& run = std::get<SampleRun>(chunk);
+            putRun(out, run.in, run.firstIndex, run.firstPrevious, run.lines);
+        }
+        if (!out.ok()) return false;
+    }
+    out.flush();
+    return out.ok();
+}
+
+std::string DxfDocument::text() const {
+    std::string text;
+    write([&text](const char* data, std::size_t size) {
+        text.append(data, size);
+        return true;
+    });
+    return text;
+}
+
+std::vector<std::string> DxfDocument::lines() const {
+    const std::string all = text();
+    std::vector<std::string> result;
+    result.reserve(static_cast<std::size_t>(lineCount_));
+    std::size_t begin = 0;
+    while (begin < all.size()) {
+        const std::size_t end = all.find("\r\n", begin);
+        result.emplace_back(all, begin, end - begin);
+        begin = end + 2;
+    }
+    return result;
+}
+
+// ---- saving ----
+
+void DxfDocument::saveToFile(const std::string& path) const {
+    // A regular file is replaced by a complete new one, so a failed export
+    // leaves the earlier file as it was; anything else is written in place.
+    std::string target = path;
+    if (!followLinks(target)) cannotCreate(path, errno);
+
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    const bool replace = (!exists && errno == ENOENT) || (exists && S_ISREG(old.st_mode));
+    const bool endsInName = !target.empty() && target.back() != '/';
+
+    // A file the user may not write stays protected, as truncating it would.
+    if (exists && S_ISREG(old.st_mode) && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        cannotCreate(path, errno);
+
+    TemporaryName temporary;
+    FileDescriptor file;
+    if (replace && endsInName) {
+        for (unsigned attempt = 0; attempt < 100; ++attempt) {
+            const std::string name = temporaryNameFor(target, attempt);
+            const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                temporary.set(name);
+                file.reset(fd);
+                break;
+            }
+            if (errno != EEXIST) break;
+        }
+        if (file.get() >= 0 && exists) {
+            // Best effort: an owner we may not give is left to the system.
+            if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
+                (void)!::fchown(file.get(), old.st_uid, old.st_gid);
+            (void)!::fchmod(file.get(), old.st_mode & 07777);
+        }
+    }
+    if (file.get() < 0) {
+        // Not a regular file, or a folder that takes no new file: in place.
+        const int fd = ::open(target.c_str(), directFlags, 0666);
+        if (fd < 0) cannotCreate(path, errno);
+        file.reset(fd);
+    }
+
+    FileSink sink{file.get()};
+    const bool written = write(sink);
+    const bool closed = file.close();
+    if (!written || !closed) streamWriteError();
+
+    if (!temporary.get().empty()) {
+        if (::rename(temporary.get().c_str(), target.c_str()) != 0) cannotCreate(path, errno);
+        temporary.release();
+    }
+}
+
+}  // namespace menutrave

@@ -6,8 +6,12 @@
 // bytes are those of the lines as appended.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -49,9 +53,11 @@ public:
     void saveToFile(const std::string& path) const;
 
 private:
+    // Lines appended one by one, each already followed by CR LF.
     struct Literal {
-        std::vector<std::string> lines;
+        std::string text;
     };
+    // Records of consecutive samples of one beam, regenerated when written.
     struct SampleRun {
         BeamInputs in;
         std::int32_t firstIndex = 0;
@@ -59,18 +65,29 @@ private:
         std::int64_t lines = 0;  // 16 per complete record, plus a partial one
     };
     using Chunk = std::variant<Literal, SampleRun>;
+    using RawSink = bool (*)(void* context, const char* data, std::size_t size);
 
+    bool writeRaw(RawSink sink, void* context) const;
     Literal& literal();
-    void appendLiteral(std::string line);
+    void appendLiteral(std::string_view line);
+    void appendNumber(Ext v);
 
     std::vector<Chunk> chunks_;
     std::int64_t lineCount_ = 0;
     // Where the next consecutive sample record may extend the last run.
     bool runOpen_ = false;
-    std::int32_t nextIndex_ = 0;
+    std::int64_t nextIndex_ = 0;
     DiagramPoint runEnd_;
-
-    friend class DxfWriter;
 };
+
+template <class Sink>
+bool DxfDocument::write(Sink&& sink) const {
+    using S = std::remove_reference_t<Sink>;
+    return writeRaw(
+        [](void* context, const char* data, std::size_t size) -> bool {
+            return static_cast<bool>((*static_cast<S*>(context))(data, size));
+        },
+        const_cast<void*>(static_cast<const void*>(std::addressof(sink))));
+}
 
 }  // namespace menutrave
