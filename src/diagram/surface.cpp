@@ -54,6 +54,13 @@ void rasterise(Surface& surface, i64 c0, i64 r0, i64 c1, i64 r1) {
     const i64 D = columnMajor ? adc : adr;
     const i64 d = columnMajor ? adr : adc;
     if (D == 0) return;
+    // Every pixel lies within the ends' bounding box: a line wholly beyond
+    // one edge, as most of a long span's hogging curve is, draws nothing.
+    const i64 width = surface.width();
+    const i64 height = surface.height();
+    if ((c0 < 0 && c1 < 0) || (r0 < 0 && r1 < 0) || (c0 >= width && c1 >= width) ||
+        (r0 >= height && r1 >= height))
+        return;
 
     const i64 majorStart = columnMajor ? c0 : r0;
     const i64 minorStart = columnMajor ? r0 : c0;
