@@ -96,10 +96,11 @@ struct NumberText {
     std::string_view view() const { return {text, size}; }
 };
 
-// Fills a large buffer and hands it to the sink in big pieces.
+// Fills a buffer and hands it to the sink in pieces.
 class Output {
 public:
-    static constexpr std::size_t capacity = std::size_t{1} << 20;
+    // Small enough that a long document costs no more memory than a short one.
+    static constexpr std::size_t capacity = std::size_t{1} << 16;
     // Room for one whole sample record: its fixed lines (58 bytes) and four
     // numbers copied as whole arrays.
     static constexpr std::size_t recordRoom = 4 * numberRoom + 64;
