@@ -16,6 +16,9 @@ build: configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure
 
+run: build
+	$(BUILD)/src/ui/menutrave
+
 bench: build
 	$(BUILD)/bench/menutrave_bench
 

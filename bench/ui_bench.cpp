@@ -1,0 +1,86 @@
+// A click on "calcola" for a 1000 m span against the same road without a
+// window: what the window adds (label texts, bar repaints, the picture of the
+// surface) must stay small beside the calculation itself.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "diagram/road.h"
+#include "ui/application.h"
+#include "ui/window.h"
+
+namespace {
+
+using namespace menutrave;
+
+const TypedInputs kLongSpan{"1000", "70,75", "37,31", "129,19"};
+
+// One application for the whole run, drawing off screen unless told
+// otherwise; never destroyed, as it must outlive every window.
+ui::Application& application() {
+    static ui::Application* app = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "menutrave_bench";
+        static char* argv[] = {name, nullptr};
+        return new ui::Application(argc, argv);
+    }();
+    return *app;
+}
+
+// The road's effects with nothing shown: a new window's state.
+struct PlainEffects final : RoadEffects {
+    std::string texts[5];
+    std::int32_t barMaximum = 100, barPosition = 0;
+    std::unique_ptr<Surface> drawing;
+    DxfDocument doc;
+
+    void showIntervalCount(const std::string& t) override { texts[0] = t; }
+    void showFirstZero(const std::string& t) override { texts[1] = t; }
+    void showLastZero(const std::string& t) override { texts[2] = t; }
+    void showMaxMoment(const std::string& t) override { texts[3] = t; }
+    void showMaxPosition(const std::string& t) override { texts[4] = t; }
+    void setBarMaximum(std::int32_t m) override { barMaximum = m; }
+    void setBarPosition(std::int32_t p) override { barPosition = p; }
+    Surface& surface() override {
+        if (!drawing) drawing = std::make_unique<Surface>(320, 300);
+        return *drawing;
+    }
+    DxfDocument& document() override { return doc; }
+};
+
+void BM_RoadWithoutWindow_L1000(benchmark::State& state) {
+    PlainEffects effects;
+    for (auto _ : state) {
+        calculate(kLongSpan, ',', effects);
+        benchmark::DoNotOptimize(effects.doc.lineCount());
+    }
+}
+BENCHMARK(BM_RoadWithoutWindow_L1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The click as the user makes it, through the application's event dispatch,
+// and the repaint that follows it.
+void BM_CalcolaClick_L1000(benchmark::State& state) {
+    application();
+    ui::Ttmenutrave window([] { return ','; });
+    window.findChild<QLineEdit*>(QStringLiteral("ltxt"))->setText(QString::fromStdString(kLongSpan.L));
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        state.SkipWithError("the window was never shown");
+        return;
+    }
+    auto* calcolo = window.findChild<QPushButton*>(QStringLiteral("calcolo"));
+    for (auto _ : state) {
+        QTest::mouseClick(calcolo, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(window.dxfDocument().lineCount());
+    }
+    if (window.dxfDocument().lineCount() != 1600056) state.SkipWithError("the calculation did not complete");
+}
+BENCHMARK(BM_CalcolaClick_L1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

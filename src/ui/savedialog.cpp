@@ -1,0 +1,47 @@
+#include "ui/savedialog.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+namespace menutrave::ui {
+
+SaveFileDialog::SaveFileDialog(QObject* parent)
+    : QObject(parent),
+      fileName_(QStringLiteral("grafico momento")),
+      filter_(QStringLiteral("Grafico momento DXF (*.dxf)")),
+      defaultSuffix_(QStringLiteral("dxf")),
+      prompt_(&SaveFileDialog::fileDialogPrompt) {
+    setObjectName(QStringLiteral("sd"));
+}
+
+bool SaveFileDialog::execute(QWidget* parent) {
+    const std::optional<QString> chosen = prompt_(Request{parent, fileName_, filter_, defaultSuffix_});
+    if (!chosen) return false;
+    fileName_ = withDefaultExtension(*chosen, defaultSuffix_);
+    return true;
+}
+
+QString SaveFileDialog::withDefaultExtension(const QString& name, const QString& suffix) {
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    const QString lastComponent = name.mid(slash + 1);
+    if (lastComponent.contains(QLatin1Char('.')) || suffix.isEmpty()) return name;
+    return name + QLatin1Char('.') + suffix;
+}
+
+std::optional<QString> SaveFileDialog::fileDialogPrompt(const Request& request) {
+    QFileDialog dialog(request.parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(request.filter);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.setSizeGripEnabled(true);
+    // A full path also moves the dialog to its folder.
+    dialog.selectFile(request.offeredName);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    return files.front();
+}
+
+}  // namespace menutrave::ui

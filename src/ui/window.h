@@ -1,0 +1,161 @@
+// The main window `tmenutrave`: its 40 components and the two commands.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLocale>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "diagram/dxf.h"
+#include "diagram/road.h"
+#include "diagram/surface.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace menutrave::ui {
+
+class SaveFileDialog;
+
+// The drawing area: nothing of its own until it is given a surface, then
+// the surface at its top-left corner, unscaled and opaque.
+class DrawingArea : public QWidget {
+public:
+    explicit DrawingArea(QWidget* parent);
+    // Takes a picture of the surface as it stands now.
+    void setPicture(const Surface& surface);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage picture_;
+};
+
+// The locale's decimal separator: its one character, or a full stop when it
+// has more than one or one outside ASCII.
+char decimalSeparatorOf(const QLocale& locale);
+char systemDecimalSeparator();
+
+// Where a window of frameSize goes when centred on `screen`, kept from
+// starting left of or above `desktop`.
+QPoint centredPosition(QSize frameSize, const QRect& screen, const QRect& desktop);
+
+class Ttmenutrave : public QWidget, public RoadEffects {
+    Q_OBJECT
+
+public:
+    using SeparatorSource = std::function<char()>;
+
+    // The separator is read from `separatorSource` now and at every locale
+    // change.
+    explicit Ttmenutrave(SeparatorSource separatorSource = &systemDecimalSeparator,
+                         QWidget* parent = nullptr);
+    ~Ttmenutrave() override;
+
+    // The two commands; neither catches an error.
+    void calcoloClick();
+    void esportaClick();
+
+    char decimalSeparator() const { return separator_; }
+    SaveFileDialog& saveDialog() { return *sd; }
+    // Null until the first calculation.
+    const Surface* drawingSurface() const { return surface_.get(); }
+    const DxfDocument& dxfDocument() const { return document_; }
+
+    // RoadEffects: texts and the bar reach their controls when the command
+    // ends, the bar also now and then while it runs.
+    void showIntervalCount(const std::string& text) override;
+    void showFirstZero(const std::string& text) override;
+    void showLastZero(const std::string& text) override;
+    void showMaxMoment(const std::string& text) override;
+    void showMaxPosition(const std::string& text) override;
+    void setBarMaximum(std::int32_t maximum) override;
+    void setBarPosition(std::int32_t position) override;
+    Surface& surface() override;
+    DxfDocument& document() override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct Pending {
+        std::optional<std::string> ntxt, pntxt, untxt, Mcamptxt, xmaxtxt;
+        std::optional<std::int32_t> barMaximum, barPosition;
+        bool drawing = false;
+    };
+
+    void createComponents();
+    void dispatch(void (Ttmenutrave::*command)());
+    void centreOnPrimaryScreen();
+    void finishCommand();
+    void applyBar();
+
+    SeparatorSource separatorSource_;
+    char separator_ = '.';
+
+    // The components, in the order they are created.
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Mcamptxt = nullptr;
+    QLabel* ntxt = nullptr;
+    QLabel* xmaxtxt = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* Label10 = nullptr;
+    QLabel* Label11 = nullptr;
+    QLabel* Label12 = nullptr;
+    QLabel* Label13 = nullptr;
+    QLabel* Label14 = nullptr;
+    QLabel* Label15 = nullptr;
+    QLabel* Label16 = nullptr;
+    QLabel* Label17 = nullptr;
+    QLabel* pntxt = nullptr;
+    QLabel* untxt = nullptr;
+    QLabel* Label20 = nullptr;
+    QLabel* Label21 = nullptr;
+    QLabel* Label22 = nullptr;
+    QLabel* Label23 = nullptr;
+    QLabel* Label24 = nullptr;
+    DrawingArea* disegno = nullptr;
+    QLabel* Image1 = nullptr;
+    QPlainTextEdit* testo = nullptr;
+    QLineEdit* ltxt = nullptr;
+    QLineEdit* qtxt = nullptr;
+    QLineEdit* mstxt = nullptr;
+    QLineEdit* mdtxt = nullptr;
+    QLineEdit* tstxt = nullptr;
+    QLineEdit* tdtxt = nullptr;
+    QPushButton* calcolo = nullptr;
+    QProgressBar* barra = nullptr;
+    QPushButton* esporta = nullptr;
+    SaveFileDialog* sd = nullptr;
+
+    // Held here rather than as the text of `testo`, which stays empty: a
+    // long span's document is kept compactly by DxfDocument itself.
+    DxfDocument document_;
+    std::unique_ptr<Surface> surface_;
+
+    bool shownOnce_ = false;
+    Pending pending_;
+    QElapsedTimer sinceBarShown_;
+};
+
+}  // namespace menutrave::ui

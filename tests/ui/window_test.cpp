@@ -1,0 +1,827 @@
+// The main window: its start-up state, the two commands as the user runs
+// them (clicks and keys through the application's event dispatch), and what
+// they leave behind, compared with the core road run on its own.
+#include "ui/window.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <new>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "calc/display.h"
+#include "calc/error.h"
+#include "diagram/recording_effects.h"
+#include "ui/application.h"
+#include "ui/artwork.h"
+#include "ui/savedialog.h"
+
+QT_BEGIN_NAMESPACE
+// Readable failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace menutrave::ui {
+namespace {
+
+using menutrave::testing::RecordingEffects;
+
+const QColor windowBlue(79, 167, 255);
+const char* const resultLabels[] = {"ntxt", "pntxt", "untxt", "Mcamptxt", "xmaxtxt"};
+
+Application& app() { return *static_cast<Application*>(QCoreApplication::instance()); }
+
+struct Shown {
+    QString caption, text;
+};
+
+// Everything a command may leave in the window.
+struct Aftermath {
+    std::vector<QString> labels;
+    int barMinimum = 0, barMaximum = 0, barValue = 0;
+    std::vector<std::uint8_t> pixels;  // empty without a surface
+    std::string document;
+    friend bool operator==(const Aftermath& a, const Aftermath& b) {
+        return a.labels == b.labels && a.barMinimum == b.barMinimum && a.barMaximum == b.barMaximum &&
+               a.barValue == b.barValue && a.pixels == b.pixels && a.document == b.document;
+    }
+};
+
+std::vector<std::uint8_t> pixelsOf(const Surface* s) {
+    if (!s) return {};
+    return std::vector<std::uint8_t>(s->data(), s->data() + std::size_t(s->width()) * std::size_t(s->height()));
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
+    return f.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        app().setErrorDisplay([this](const QString& caption, const QString& text) {
+            shown.push_back({caption, text});
+        });
+        openWindow();
+    }
+    // A new window, as at start-up.
+    void openWindow() {
+        window.reset();
+        window = std::make_unique<Ttmenutrave>([this] { return separator; });
+        window->saveDialog().setPrompt([this](const SaveFileDialog::Request& request) {
+            requests.push_back(request);
+            return answer;
+        });
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override {
+        window.reset();
+        app().setErrorDisplay([](const QString&, const QString& text) {
+            ADD_FAILURE() << "error shown outside a test: " << text.toStdString();
+        });
+    }
+
+    template <class T>
+    T* child(const char* name) {
+        T* found = window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QLineEdit* field(const char* name) { return child<QLineEdit>(name); }
+    QString label(const char* name) { return child<QLabel>(name)->text(); }
+    QProgressBar* bar() { return child<QProgressBar>("barra"); }
+
+    void click(const char* button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
+
+    void type(const TypedInputs& typed) {
+        field("ltxt")->setText(QString::fromStdString(typed.L));
+        field("qtxt")->setText(QString::fromStdString(typed.Q));
+        field("mstxt")->setText(QString::fromStdString(typed.Ms));
+        field("tstxt")->setText(QString::fromStdString(typed.Ts));
+    }
+
+    Aftermath aftermath() {
+        Aftermath a;
+        for (const char* name : resultLabels) a.labels.push_back(label(name));
+        a.barMinimum = bar()->minimum();
+        a.barMaximum = bar()->maximum();
+        a.barValue = bar()->value();
+        a.pixels = pixelsOf(window->drawingSurface());
+        a.document = window->dxfDocument().text();
+        return a;
+    }
+
+    static Aftermath aftermathOf(const RecordingEffects& fx) {
+        Aftermath a;
+        for (const std::string* text : {&fx.ntxt, &fx.pntxt, &fx.untxt, &fx.Mcamptxt, &fx.xmaxtxt}) {
+            a.labels.push_back(QString::fromStdString(*text));
+        }
+        a.barMaximum = fx.barMaximum;
+        a.barValue = fx.barPosition;
+        a.pixels = pixelsOf(fx.drawing.get());
+        a.document = fx.doc.text();
+        return a;
+    }
+
+    // The core road on its own, from a new window's state; returns what the
+    // error display would show, empty when it completes.
+    static QString runCore(const TypedInputs& typed, char separator, RecordingEffects& fx) {
+        try {
+            calculate(typed, separator, fx);
+        } catch (const std::exception& e) {
+            return QString::fromStdString(displayedMessage(e.what()));
+        }
+        return {};
+    }
+
+    QString path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
+
+    char separator = ',';
+    std::vector<Shown> shown;
+    std::vector<SaveFileDialog::Request> requests;
+    std::optional<QString> answer;
+    QTemporaryDir folder;
+    std::unique_ptr<Ttmenutrave> window;
+};
+
+// ---- Start-up --------------------------------------------------------------
+
+struct Component {
+    const char* name;
+    const char* kind;
+    int left, top, width, height;  // width and height: controls only
+    const char* text;
+};
+
+// In creation order; labels size themselves to their caption.
+const Component components[] = {
+    {"Label1", "QLabel", 16, 11, 0, 0, "luce L"},
+    {"Label2", "QLabel", 16, 38, 0, 0, "carico Q"},
+    {"Label3", "QLabel", 16, 65, 0, 0, "Ms"},
+    {"Label4", "QLabel", 16, 92, 0, 0, "Md"},
+    {"Label5", "QLabel", 8, 119, 0, 0, "Taglio Ts"},
+    {"Label6", "QLabel", 8, 146, 0, 0, "Taglio Td"},
+    {"Mcamptxt", "QLabel", 184, 30, 0, 0, "000,00"},
+    {"ntxt", "QLabel", 186, 122, 0, 0, "000,00"},
+    {"xmaxtxt", "QLabel", 289, 30, 0, 0, "000,00"},
+    {"Label7", "QLabel", 176, 11, 0, 0, "Momento in campata"},
+    {"Label8", "QLabel", 281, 11, 0, 0, "Posizione da inizio trave"},
+    {"Label9", "QLabel", 178, 103, 0, 0, "intervalli usati"},
+    {"Label10", "QLabel", 122, 11, 0, 0, "metri"},
+    {"Label11", "QLabel", 122, 38, 0, 0, "KN"},
+    {"Label12", "QLabel", 122, 65, 0, 0, "KN*m"},
+    {"Label13", "QLabel", 122, 92, 0, 0, "KN*m"},
+    {"Label14", "QLabel", 122, 119, 0, 0, "KN"},
+    {"Label15", "QLabel", 122, 146, 0, 0, "KN"},
+    {"Label16", "QLabel", 8, 317, 0, 0, "Tarlemo               26-11-2008 "},
+    {"Label17", "QLabel", 176, 52, 0, 0, "primo nullo"},
+    {"pntxt", "QLabel", 184, 71, 0, 0, "000,00"},
+    {"untxt", "QLabel", 289, 71, 0, 0, "000,00"},
+    {"Label20", "QLabel", 279, 52, 0, 0, "ultimo nullo"},
+    {"Label21", "QLabel", 248, 30, 0, 0, "KN*m"},
+    {"Label22", "QLabel", 360, 30, 0, 0, "metri"},
+    {"Label23", "QLabel", 360, 71, 0, 0, "metri"},
+    {"Label24", "QLabel", 251, 71, 0, 0, "metri"},
+    {"disegno", "QWidget", 406, 8, 320, 300, nullptr},
+    {"Image1", "QLabel", 75, 199, 250, 112, nullptr},
+    {"testo", "QPlainTextEdit", 8, 199, 127, 103, ""},
+    {"ltxt", "QLineEdit", 56, 8, 60, 21, "4,6"},
+    {"qtxt", "QLineEdit", 56, 35, 60, 21, "70,75"},
+    {"mstxt", "QLineEdit", 56, 62, 60, 21, "37,31"},
+    {"mdtxt", "QLineEdit", 56, 89, 60, 21, "191,59"},
+    {"tstxt", "QLineEdit", 56, 116, 60, 21, "129,19"},
+    {"tdtxt", "QLineEdit", 56, 143, 60, 21, "196,26"},
+    {"calcolo", "QPushButton", 155, 144, 238, 25, "calcola"},
+    {"barra", "QProgressBar", 8, 175, 385, 18, nullptr},
+    {"esporta", "QPushButton", 406, 314, 320, 22, "esporta in DXF"},
+    {"sd", "QObject", 0, 0, 0, 0, nullptr},
+};
+
+TEST_F(WindowTest, HasTheFortyComponentsInOrderWithTheirPlacesAndTexts) {
+    const QObjectList& children = window->children();
+    ASSERT_EQ(children.size(), qsizetype(std::size(components)));
+    for (std::size_t i = 0; i < std::size(components); ++i) {
+        const Component& c = components[i];
+        SCOPED_TRACE(c.name);
+        QObject* object = children[qsizetype(i)];
+        EXPECT_EQ(object->objectName().toStdString(), c.name);
+        EXPECT_TRUE(object->inherits(c.kind));
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (!widget) continue;
+        EXPECT_EQ(widget->pos(), QPoint(c.left, c.top));
+        if (c.width) {
+            EXPECT_EQ(widget->size(), QSize(c.width, c.height));
+        }
+        if (auto* l = qobject_cast<QLabel*>(widget); l && c.text) {
+            EXPECT_EQ(l->text().toStdString(), c.text);
+            EXPECT_EQ(l->size(), l->sizeHint());
+        }
+        if (auto* e = qobject_cast<QLineEdit*>(widget)) {
+            EXPECT_EQ(e->text().toStdString(), c.text);
+            EXPECT_TRUE(e->isVisible());
+            EXPECT_FALSE(e->isReadOnly());
+        }
+        if (auto* b = qobject_cast<QPushButton*>(widget)) {
+            EXPECT_EQ(b->text().toStdString(), c.text);
+            EXPECT_FALSE(b->autoDefault());
+            EXPECT_FALSE(b->isDefault());
+        }
+    }
+}
+
+TEST_F(WindowTest, StartsWithItsCaptionSizeColourAndNothingComputed) {
+    EXPECT_EQ(window->objectName(), "tmenutrave");
+    EXPECT_STREQ(window->metaObject()->className(), "menutrave::ui::Ttmenutrave");
+    EXPECT_EQ(window->windowTitle(), "M max in campata e grafico");
+    EXPECT_EQ(window->size(), QSize(734, 338));
+    EXPECT_EQ(window->palette().color(QPalette::Window), windowBlue);
+    EXPECT_EQ(windowBlue.rgb() & 0xFFFFFF, 0x4FA7FFu);  // 16754511 in BGR order
+    EXPECT_EQ(QColor(16754511 & 0xFF, (16754511 >> 8) & 0xFF, 16754511 >> 16), windowBlue);
+
+    EXPECT_EQ(bar()->minimum(), 0);
+    EXPECT_EQ(bar()->maximum(), 100);
+    EXPECT_EQ(bar()->value(), 0);
+    EXPECT_EQ(bar()->orientation(), Qt::Horizontal);
+    EXPECT_EQ(bar()->focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(child<QPlainTextEdit>("testo")->isVisible());
+    EXPECT_TRUE(child<QPlainTextEdit>("testo")->toPlainText().isEmpty());
+    EXPECT_EQ(window->drawingSurface(), nullptr);
+    EXPECT_TRUE(window->dxfDocument().empty());
+
+    // The drawing area shows the window's background until a calculation.
+    const QImage shot = window->grab().toImage();
+    for (const QPoint p : {QPoint(406, 8), QPoint(566, 158), QPoint(725, 307)}) {
+        EXPECT_EQ(shot.pixelColor(p), windowBlue) << p.x() << "," << p.y();
+    }
+}
+
+TEST_F(WindowTest, UsesTheThreeFonts) {
+    const QFontInfo windowFont(window->font());
+    const QFontInfo resultFont(child<QLabel>("Mcamptxt")->font());
+    const QFontInfo creditFont(child<QLabel>("Label16")->font());
+    if (QFile::exists(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"))) {
+        EXPECT_EQ(windowFont.family(), "Tahoma");
+        EXPECT_EQ(resultFont.family(), "Tahoma");
+    }
+    EXPECT_EQ(windowFont.pixelSize(), 11);
+    EXPECT_FALSE(windowFont.bold());
+    EXPECT_EQ(resultFont.pixelSize(), 13);
+    EXPECT_TRUE(resultFont.bold());
+    for (const char* name : resultLabels) EXPECT_EQ(child<QLabel>(name)->font(), child<QLabel>("Mcamptxt")->font());
+    EXPECT_EQ(QFontInfo(field("ltxt")->font()).pixelSize(), 11);
+    EXPECT_EQ(QFontInfo(child<QLabel>("Label7")->font()).pixelSize(), 11);
+
+    EXPECT_TRUE(creditFont.family() == "Times New Roman" || creditFont.family() == "Liberation Serif")
+        << creditFont.family().toStdString();
+    EXPECT_EQ(creditFont.pixelSize(), 16);
+    EXPECT_TRUE(creditFont.bold());
+    EXPECT_TRUE(creditFont.italic());
+    EXPECT_EQ(child<QLabel>("Label16")->palette().color(QPalette::WindowText), QColor(Qt::white));
+}
+
+TEST_F(WindowTest, BeamPictureShowsTheWindowColourWhereItIsWhite) {
+    const QImage shot = window->grab(QRect(75, 199, 250, 112)).toImage();
+    // The four corners outside the rounded frame, and the strip the picture
+    // leaves in its box.
+    for (const QPoint p : {QPoint(0, 0), QPoint(247, 0), QPoint(0, 110), QPoint(247, 110), QPoint(248, 50),
+                           QPoint(249, 0), QPoint(120, 111)}) {
+        EXPECT_EQ(shot.pixelColor(p), windowBlue) << p.x() << "," << p.y();
+    }
+    EXPECT_EQ(shot.pixelColor(3, 55), QColor(45, 45, 45));        // frame
+    EXPECT_EQ(shot.pixelColor(120, 95), QColor(253, 255, 255));   // paper, near-white stays
+    EXPECT_EQ(shot.pixelColor(120, 66), QColor(168, 99, 68));     // beam
+    EXPECT_EQ(shot.pixelColor(120, 26), QColor(40, 190, 84));     // load
+}
+
+TEST(Artwork, TransparencyTakesExactlyTheBottomLeftColour) {
+    QImage picture(3, 2, QImage::Format_RGB32);
+    picture.setPixel(0, 0, qRgb(255, 255, 255));
+    picture.setPixel(1, 0, qRgb(253, 255, 255));
+    picture.setPixel(2, 0, qRgb(10, 20, 30));
+    picture.setPixel(0, 1, qRgb(255, 255, 255));  // the key
+    picture.setPixel(1, 1, qRgb(255, 255, 254));
+    picture.setPixel(2, 1, qRgb(255, 255, 255));
+    const QImage out = transparentByBottomLeft(picture);
+    const int alpha[2][3] = {{0, 255, 255}, {0, 255, 0}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(qAlpha(out.pixel(x, y)), alpha[y][x]) << x << "," << y;
+    EXPECT_EQ(out.pixel(1, 0), qRgb(253, 255, 255));
+}
+
+TEST(Artwork, PictureAndIconHaveTheirSizes) {
+    const QImage picture = beamSchemePicture();
+    EXPECT_EQ(picture.size(), QSize(248, 111));
+    EXPECT_EQ(picture.pixel(0, 110), qRgb(255, 255, 255));
+    const QIcon icon = applicationIcon();
+    for (const int size : iconSizes) {
+        SCOPED_TRACE(size);
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size)));
+        const QImage image = applicationIconImage(size);
+        EXPECT_EQ(qAlpha(image.pixel(size - 1, 0)), 0);  // background clear
+        EXPECT_EQ(qAlpha(image.pixel(size / 2, size / 2)), 255);
+    }
+}
+
+TEST_F(WindowTest, ShowsTheApplicationIcon) {
+    EXPECT_FALSE(window->windowIcon().isNull());
+    EXPECT_TRUE(window->windowIcon().availableSizes().contains(QSize(32, 32)));
+}
+
+struct Centring {
+    QSize frame;
+    QRect screen, desktop;
+    QPoint expected;
+};
+
+TEST(Centring, CentresOnTheScreenButNeverBeforeTheDesktopsEdges) {
+    const Centring cases[] = {
+        {{734, 338}, {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, {593, 371}},
+        {{750, 370}, {1920, 0, 1280, 1024}, {0, 0, 3200, 1080}, {2185, 327}},
+        {{2000, 400}, {0, 0, 1024, 768}, {0, 0, 1024, 768}, {0, 184}},     // too wide
+        {{400, 900}, {100, 50, 800, 600}, {100, 50, 800, 600}, {300, 50}},  // too tall
+    };
+    for (const Centring& c : cases) EXPECT_EQ(centredPosition(c.frame, c.screen, c.desktop), c.expected);
+}
+
+TEST_F(WindowTest, IsCentredOnThePrimaryScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect frame = window->frameGeometry();
+    EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 1);
+    EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), 1);
+}
+
+// ---- Keys and focus --------------------------------------------------------
+
+TEST_F(WindowTest, FocusStartsOnLAndTabCyclesTheTabStops) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    std::vector<std::string> visited;
+    for (int i = 0; i < 9; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        visited.push_back(focus->objectName().toStdString());
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    const std::vector<std::string> expected = {"ltxt",  "qtxt",    "mstxt",   "mdtxt", "tstxt",
+                                               "tdtxt", "calcolo", "esporta", "ltxt"};
+    EXPECT_EQ(visited, expected);
+}
+
+TEST_F(WindowTest, EnterAndEscapeInAFieldRunNothing) {
+    for (const char* name : {"ltxt", "qtxt", "tdtxt"}) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            QTest::keyClick(field(name), key);
+        }
+    }
+    EXPECT_EQ(label("ntxt"), "000,00");
+    EXPECT_TRUE(requests.empty());
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(WindowTest, AFocusedButtonActsOnSpaceAndPlainEnterOnly) {
+    auto* calcolo = child<QPushButton>("calcolo");
+    QTest::keyClick(calcolo, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClick(calcolo, Qt::Key_Enter, Qt::ControlModifier);
+    QTest::keyClick(calcolo, Qt::Key_Return, Qt::AltModifier);
+    EXPECT_EQ(label("ntxt"), "000,00");
+
+    QTest::keyClick(calcolo, Qt::Key_Return);
+    EXPECT_EQ(label("ntxt"), "459");
+
+    QTest::keyClick(child<QPushButton>("esporta"), Qt::Key_Space);
+    EXPECT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(shown.empty());
+}
+
+// ---- Calculate -------------------------------------------------------------
+
+TEST_F(WindowTest, DefaultInputsUnderACommaLocale) {
+    click("calcolo");
+    ASSERT_TRUE(shown.empty()) << shown.front().text.toStdString();
+    EXPECT_EQ(label("ntxt"), "459");
+    EXPECT_EQ(label("pntxt"), "0,31");
+    EXPECT_EQ(label("untxt"), "3,34");
+    EXPECT_EQ(label("Mcamptxt"), "80,6404");
+    EXPECT_EQ(label("xmaxtxt"), "1,83");
+    for (const char* name : resultLabels) {
+        auto* l = child<QLabel>(name);
+        EXPECT_EQ(l->size(), l->sizeHint()) << name;  // resized to the new text
+    }
+    EXPECT_EQ(bar()->minimum(), 0);
+    EXPECT_EQ(bar()->maximum(), 460);
+    EXPECT_EQ(bar()->value(), 460);
+
+    const DxfDocument& doc = window->dxfDocument();
+    EXPECT_EQ(doc.lineCount(), 7416);
+    const std::vector<std::string> lines = doc.lines();
+    ASSERT_GE(lines.size(), 8u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4),
+              (std::vector<std::string>{"0", "SECTION", "2", "ENTITIES"}));
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
+              (std::vector<std::string>{"0", "ENDSEC", "0", "EOF"}));
+
+    RecordingEffects core;
+    ASSERT_EQ(runCore(menutrave::testing::defaultInputs, ',', core), QString());
+    EXPECT_EQ(doc.text(), core.doc.text());
+    const Surface* surface = window->drawingSurface();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->width(), 320);
+    EXPECT_EQ(surface->height(), 300);
+    EXPECT_EQ(pixelsOf(surface), pixelsOf(core.drawing.get()));
+
+    // The area shows the surface pixel for pixel, in black and white.
+    const QImage shown = child<QWidget>("disegno")->grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(320, 300));
+    int wrong = 0;
+    for (int row = 0; row < 300; ++row)
+        for (int column = 0; column < 320; ++column) {
+            const QColor want = surface->isBlack(column, row) ? Qt::black : Qt::white;
+            wrong += shown.pixelColor(column, row) != want;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(WindowTest, FullStopLocaleRefusesTheCommaDefaultsAndChangesNothing) {
+    click("calcolo");
+    const Aftermath before = aftermath();
+
+    // The separator is read again only when the locale changes.
+    separator = '.';
+    click("calcolo");
+    EXPECT_TRUE(shown.empty());
+    QEvent change(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(window.get(), &change);
+    EXPECT_EQ(window->decimalSeparator(), '.');
+
+    click("calcolo");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "calcolo digramma momento trave");
+    EXPECT_EQ(shown[0].text, "'4,6' is not a valid floating point value.");
+    EXPECT_TRUE(aftermath() == before);
+
+    // The same numbers typed with a full stop give the same document.
+    type({"4.6", "70.75", "37.31", "129.19"});
+    click("calcolo");
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(label("Mcamptxt"), "80.6404");
+    EXPECT_EQ(window->dxfDocument().text(), before.document);
+}
+
+TEST_F(WindowTest, AnEmptyLoadStopsBeforeTheMomentIsRead) {
+    click("calcolo");
+    const Aftermath before = aftermath();
+    field("qtxt")->setText(QString());
+    field("mstxt")->setText(QStringLiteral("zz"));
+    click("calcolo");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "'' is not a valid floating point value.");
+    EXPECT_TRUE(aftermath() == before);
+}
+
+TEST_F(WindowTest, ASpanOfMinusTwoCentimetresLeavesTheHeaderAndAWhiteDrawing) {
+    click("calcolo");
+    field("ltxt")->setText(QStringLiteral("-0,02"));
+    click("calcolo");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "TProgressBar property out of range.");
+    EXPECT_EQ(label("ntxt"), "-2");
+    // Labels the failed command never reached keep the first calculation's.
+    EXPECT_EQ(label("pntxt"), "0,31");
+    EXPECT_EQ(label("untxt"), "3,34");
+    EXPECT_EQ(label("Mcamptxt"), "80,6404");
+    EXPECT_EQ(label("xmaxtxt"), "1,83");
+    EXPECT_EQ(bar()->value(), 0);
+    EXPECT_EQ(bar()->maximum(), 460);
+    EXPECT_EQ(window->dxfDocument().lines(), (std::vector<std::string>{"0", "SECTION", "2", "ENTITIES"}));
+    const std::vector<std::uint8_t> pixels = pixelsOf(window->drawingSurface());
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), Surface::white), qsizetype(320 * 300));
+    const QImage drawing = child<QWidget>("disegno")->grab().toImage();
+    EXPECT_EQ(drawing.pixelColor(0, 200), QColor(Qt::white));
+    EXPECT_EQ(drawing.pixelColor(319, 67), QColor(Qt::white));
+
+    answer = path("header.dxf");
+    click("esporta");
+    EXPECT_EQ(fileBytes(path("header.dxf")), QByteArray("0\r\nSECTION\r\n2\r\nENTITIES\r\n"));
+}
+
+TEST_F(WindowTest, ZeroPointLabelsNoSampleReportsKeepTheirEarlierText) {
+    RecordingEffects core;
+    click("calcolo");
+    runCore(menutrave::testing::defaultInputs, ',', core);
+    // A moment positive all along the span: no zero point.
+    const TypedInputs positive{"1", "70,75", "-10", "129,19"};
+    type(positive);
+    click("calcolo");
+    ASSERT_EQ(runCore(positive, ',', core), QString());
+    ASSERT_TRUE(shown.empty());
+    EXPECT_EQ(label("ntxt"), "99");  // 1 / 0.01 in extended is just under 100
+    EXPECT_EQ(label("pntxt"), "0,31");
+    EXPECT_EQ(label("untxt"), "3,34");
+    EXPECT_NE(label("Mcamptxt"), "80,6404");
+    EXPECT_TRUE(aftermath() == aftermathOf(core));
+}
+
+TEST_F(WindowTest, MdAndTdAreNeverRead) {
+    click("calcolo");
+    const Aftermath first = aftermath();
+    field("mdtxt")->setText(QStringLiteral("not a number"));
+    field("tdtxt")->setText(QString());
+    click("calcolo");
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(aftermath() == first);
+}
+
+// Every road, completed or failed, leaves the window as the core leaves its
+// effects, and the window shows the core's message.
+TEST_F(WindowTest, LeavesWhatTheRoadLeaves) {
+    const TypedInputs rows[] = {
+        {"0", "70,75", "37,31", "129,19"},            // two samples, bar 0..1
+        {"-0,01", "70,75", "37,31", "129,19"},        // one sample, bar 0..0
+        {"3,2", "70,75", "37,31", "129,19"},          // the last point off the surface
+        {"100", "7", "-5", "300"},                    // 10001 samples
+        {"99999999", "70,75", "37,31", "129,19"},     // interval count out of range
+        {"1", "900000000000000", "0", "0"},           // a row beyond 32 bits mid-road
+        {"1", "70,75", "37,31", "1e3"},               // not a number
+    };
+    for (const TypedInputs& row : rows) {
+        SCOPED_TRACE(row.L + " " + row.Q + " " + row.Ms + " " + row.Ts);
+        openWindow();
+        RecordingEffects core;
+        const QString expected = runCore(row, ',', core);
+        type(row);
+        click("calcolo");
+        if (expected.isEmpty()) {
+            EXPECT_TRUE(shown.empty());
+        } else {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].text, expected);
+        }
+        EXPECT_TRUE(aftermath() == aftermathOf(core));
+        shown.clear();
+    }
+    openWindow();
+    type(rows[0]);
+    click("calcolo");
+    EXPECT_EQ(bar()->maximum(), 1);
+    EXPECT_EQ(bar()->value(), 1);
+    type(rows[1]);
+    click("calcolo");
+    EXPECT_EQ(bar()->maximum(), 0);
+    EXPECT_EQ(bar()->value(), 0);
+    EXPECT_TRUE(shown.empty());
+}
+
+// ---- Export ----------------------------------------------------------------
+
+TEST_F(WindowTest, ExportWritesTheCoresBytesAndOffersTheLastName) {
+    click("calcolo");
+    RecordingEffects core;
+    runCore(menutrave::testing::defaultInputs, ',', core);
+    const QByteArray expected = QByteArray::fromStdString(core.doc.text());
+    ASSERT_EQ(expected.size(), 35815);
+
+    answer = path("diagramma");
+    click("esporta");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].offeredName, "grafico momento");
+    EXPECT_EQ(requests[0].filter, "Grafico momento DXF (*.dxf)");
+    EXPECT_EQ(requests[0].defaultSuffix, "dxf");
+    EXPECT_EQ(requests[0].parent, window.get());
+    EXPECT_EQ(fileBytes(path("diagramma.dxf")), expected);
+
+    // Offered again with its extension; a second export, over the first file,
+    // writes the same bytes.
+    answer = path("diagramma.dxf");
+    click("esporta");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].offeredName, path("diagramma.dxf"));
+    EXPECT_EQ(fileBytes(path("diagramma.dxf")), expected);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(window->dxfDocument().text(), core.doc.text());
+}
+
+TEST_F(WindowTest, ExportBeforeAnyCalculationWritesAnEmptyFile) {
+    answer = path("grafico momento");
+    click("esporta");
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(QFile::exists(path("grafico momento.dxf")));
+    EXPECT_EQ(fileBytes(path("grafico momento.dxf")), QByteArray());
+}
+
+TEST_F(WindowTest, ACancelledExportTouchesNothing) {
+    click("calcolo");
+    writeFile(path("old.dxf"), "keep me");
+    answer = path("old.dxf");
+    click("esporta");
+    answer.reset();
+    click("calcolo");
+    click("esporta");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].offeredName, path("old.dxf"));
+    EXPECT_EQ(window->saveDialog().fileName(), path("old.dxf"));
+    EXPECT_EQ(fileBytes(path("old.dxf")).size(), 35815);  // from the first export only
+
+    writeFile(path("old.dxf"), "keep me");
+    click("esporta");
+    EXPECT_EQ(fileBytes(path("old.dxf")), QByteArray("keep me"));
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST(SaveDialog, AddsTheDefaultExtensionOnlyWhenTheLastComponentHasNoDot) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/tmp/grafico momento", "/tmp/grafico momento.dxf"},
+        {"/tmp/diagramma.txt", "/tmp/diagramma.txt"},
+        {"/tmp/a.b/diagramma", "/tmp/a.b/diagramma.dxf"},
+        {"/tmp/diagramma.", "/tmp/diagramma."},
+        {"/tmp/.dxf", "/tmp/.dxf"},
+        {"relativo", "relativo.dxf"},
+    };
+    for (const auto& [typed, used] : cases) {
+        EXPECT_EQ(SaveFileDialog::withDefaultExtension(QString::fromUtf8(typed), QStringLiteral("dxf")),
+                  QString::fromUtf8(used));
+    }
+}
+
+TEST_F(WindowTest, ANameWithAnExtensionIsUsedAsItIsAndReplacesAnOlderFile) {
+    click("calcolo");
+    writeFile(path("diagramma.txt"), QByteArray(50000, 'x'));
+    answer = path("diagramma.txt");
+    click("esporta");
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(fileBytes(path("diagramma.txt")), QByteArray::fromStdString(window->dxfDocument().text()));
+    EXPECT_FALSE(QFile::exists(path("diagramma.txt.dxf")));
+}
+
+TEST_F(WindowTest, AnExportThatCannotCreateItsFileShowsWhy) {
+    answer = path("missing/diagramma.dxf");
+    click("esporta");
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string text = shown[0].text.toStdString();
+    const std::string start = "Cannot create file \"" + path("missing/diagramma.dxf").toStdString() + "\". ";
+    EXPECT_EQ(text.substr(0, start.size()), start);
+    EXPECT_GT(text.size(), start.size() + 1);
+    EXPECT_EQ(text.back(), '.');
+}
+
+TEST_F(WindowTest, TheFileDialogHasTheExportSettings) {
+    struct Seen {
+        QStringList filters;
+        QString suffix, name;
+        bool noOverwriteQuestion = false, sizeGrip = false;
+        QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    };
+    std::vector<Seen> seen;
+    QTimer poll;
+    // Answer each dialog as it comes: cancel the first, confirm the second.
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        seen.push_back({dialog->nameFilters(), dialog->defaultSuffix(),
+                        QFileInfo(dialog->selectedFiles().value(0)).fileName(),
+                        dialog->testOption(QFileDialog::DontConfirmOverwrite), dialog->isSizeGripEnabled(),
+                        dialog->acceptMode()});
+        if (seen.size() == 1) {
+            dialog->reject();
+        } else {
+            dialog->selectFile(path("scelto"));
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+    poll.start(10);
+    const auto request = [&] {
+        return SaveFileDialog::Request{window.get(), "grafico momento", "Grafico momento DXF (*.dxf)", "dxf"};
+    };
+    EXPECT_EQ(SaveFileDialog::fileDialogPrompt(request()), std::nullopt);
+    const std::optional<QString> chosen = SaveFileDialog::fileDialogPrompt(request());
+    poll.stop();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].filters, QStringList{"Grafico momento DXF (*.dxf)"});
+    EXPECT_EQ(seen[0].suffix, "dxf");
+    EXPECT_EQ(seen[0].name, "grafico momento.dxf");  // as the dialog would return it
+    EXPECT_TRUE(seen[0].noOverwriteQuestion);
+    EXPECT_TRUE(seen[0].sizeGrip);
+    EXPECT_EQ(seen[0].mode, QFileDialog::AcceptSave);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(QFileInfo(*chosen).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(*chosen).fileName(), "scelto.dxf");
+}
+
+// ---- Error display and locale ----------------------------------------------
+
+// Throws from its event handler, as a command does from a click.
+class Thrower : public QObject {
+public:
+    std::function<void()> raise;
+    int handled = 0;
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::User) return QObject::event(e);
+        ++handled;
+        raise();
+        return true;
+    }
+};
+
+TEST_F(WindowTest, ErrorsEscapingAnEventAreShownWithTheFullStopRule) {
+    struct Case {
+        std::function<void()> raise;
+        const char* text;
+    };
+    const Case cases[] = {
+        {[] { throw Error("abc"); }, "abc."},
+        {[] { throw Error("abc."); }, "abc."},
+        {[] { throw Error("'abc'"); }, "'abc'"},
+        {[] { throw Error("Cannot create file \"x\". No such file or directory"); },
+         "Cannot create file \"x\". No such file or directory."},
+        {[] { throw Error(""); }, ""},
+        {[] { throw std::runtime_error("altro (x)"); }, "altro (x)"},
+        {[] { throw std::bad_alloc(); }, "Out of memory."},
+    };
+    Thrower thrower;
+    for (const Case& c : cases) {
+        thrower.raise = c.raise;
+        QEvent event(QEvent::User);
+        shown.clear();
+        QCoreApplication::sendEvent(&thrower, &event);
+        ASSERT_EQ(shown.size(), 1u) << c.text;
+        EXPECT_EQ(shown[0].caption, "calcolo digramma momento trave");
+        EXPECT_EQ(shown[0].text.toStdString(), c.text);
+    }
+    // The loop goes on with the next event.
+    thrower.raise = [] {};
+    QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+    QCoreApplication::sendPostedEvents(&thrower);
+    EXPECT_EQ(thrower.handled, int(std::size(cases)) + 1);
+}
+
+TEST_F(WindowTest, TheDefaultErrorBoxHasTheStopIconAndOneOkButton) {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString title, text;
+    qsizetype buttons = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        icon = box->icon();
+        title = box->windowTitle();
+        text = box->text();
+        buttons = box->buttons().size();
+        EXPECT_NE(box->button(QMessageBox::Ok), nullptr);
+        box->accept();
+    });
+    poll.start(10);
+    Application::messageBox(QStringLiteral("calcolo digramma momento trave"), QStringLiteral("abc."));
+    poll.stop();
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_EQ(title, "calcolo digramma momento trave");
+    EXPECT_EQ(text, "abc.");
+    EXPECT_EQ(buttons, 1);
+}
+
+TEST(Locale, TheSeparatorIsTheLocalesSingleCharacter) {
+    const std::pair<QLocale, char> cases[] = {
+        {QLocale(QLocale::Italian, QLocale::Italy), ','},
+        {QLocale(QLocale::German, QLocale::Germany), ','},
+        {QLocale(QLocale::English, QLocale::UnitedStates), '.'},
+        {QLocale(QLocale::Arabic, QLocale::Egypt), '.'},  // U+066B is no char
+        {QLocale::c(), '.'},
+    };
+    for (const auto& [locale, expected] : cases) {
+        EXPECT_EQ(decimalSeparatorOf(locale), expected) << locale.name().toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace menutrave::ui
