@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-wine fonts-liberation2
   python3 python3-ezdxf
+  clang libclang-rt-14-dev
   locales
 )
 
