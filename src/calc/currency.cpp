@@ -72,37 +72,59 @@ private:
     long double high_[10];
 };
 
-// A count rounded from p in extended, or false when it is not finite or the
-// rounded value leaves the Currency range.
-bool roundToCount(long double p, std::int64_t& count) {
-    // rint(p) <= 2^63 - 1 exactly when p < 2^63 - 0.5 (the tie goes to the
-    // even 2^63); below -2^63 there is no tie to worry about.
-    if (!(p >= -0x1p63L && p < 0x1p63L - 0.5L)) return false;
-    count = __builtin_llrintl(p);  // round to nearest, ties to even
-    return true;
-}
-
 U128 pow10u128(int n) {
     U128 v = 1;
     while (n-- > 0) v *= 10;
     return v;
 }
 
-// Writes the decimal digits of v; returns the length.
+constexpr char digitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the decimal digits of v, two at a time; returns the length. The DXF
+// document's numbers are most of the time spent writing it.
 std::size_t writeDigits(std::uint64_t v, char* out) {
-    char tmp[20];
-    std::size_t n = 0;
-    do {
-        tmp[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    for (std::size_t i = 0; i < n; ++i) out[i] = tmp[n - 1 - i];
+    char digits[20];
+    char* d = digits + sizeof digits;
+    while (v >= 100) {
+        d -= 2;
+        std::memcpy(d, digitPairs + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (v >= 10) {
+        d -= 2;
+        std::memcpy(d, digitPairs + 2 * v, 2);
+    } else {
+        *--d = static_cast<char>('0' + v);
+    }
+    const auto n = static_cast<std::size_t>(digits + sizeof digits - d);
+    std::memcpy(out, d, n);
     return n;
 }
 
-[[noreturn]] void throwInvalidOperation() { throw Error(messages::invalidOperation); }
-
 }  // namespace
+
+namespace detail {
+
+void throwInvalidOperation() { throw Error(messages::invalidOperation); }
+
+// Beyond the 32-bit range nothing truncates to a valid integer: the text of
+// t either cannot be made or names a number ParseInteger refuses.
+void throwNotWhole(long double x) {
+    if (!std::isfinite(x)) throwInvalidOperation();
+    const long double t = std::trunc(x);
+    if (t > static_cast<long double>(kCurrencyWholeLimit) ||
+        t < -static_cast<long double>(kCurrencyWholeLimit))
+        throwInvalidOperation();
+    const auto whole = static_cast<std::int64_t>(t);
+    char buf[24];
+    const std::size_t n = WriteCurrencyText(Currency{whole * 10000}, '.', buf);
+    throw Error(messages::invalidInteger(std::string(buf, n)));
+}
+
+}  // namespace detail
 
 Currency ParseCurrency(std::string_view text, char separator) {
     const auto invalid = [&]() { return Error(messages::invalidFloat(std::string(text))); };
@@ -194,7 +216,7 @@ Currency ParseCurrency(std::string_view text, char separator) {
     }
     if (negative) value = -value;
     std::int64_t count = 0;
-    if (!roundToCount(value, count)) throw invalid();
+    if (!detail::roundToCount(value, count)) throw invalid();
     return Currency{count};
 }
 
@@ -210,19 +232,14 @@ std::size_t WriteCurrencyText(Currency value, char separator, char* buf) {
         magnitude = 0 - magnitude;  // also right for the smallest count
     }
     n += writeDigits(magnitude / 10000, buf + n);
-    unsigned fraction = static_cast<unsigned>(magnitude % 10000);
+    const auto fraction = static_cast<unsigned>(magnitude % 10000);
     if (fraction != 0) {
         buf[n++] = separator;
-        int width = 4;
-        while (fraction % 10 == 0) {
-            fraction /= 10;
-            --width;
-        }
-        for (int i = width - 1; i >= 0; --i) {
-            buf[n + static_cast<std::size_t>(i)] = static_cast<char>('0' + fraction % 10);
-            fraction /= 10;
-        }
-        n += static_cast<std::size_t>(width);
+        std::memcpy(buf + n, digitPairs + 2 * (fraction / 100), 2);
+        std::memcpy(buf + n + 2, digitPairs + 2 * (fraction % 100), 2);
+        std::size_t width = 4;
+        while (buf[n + width - 1] == '0') --width;  // trailing zeros dropped
+        n += width;
     }
     return n;
 }
@@ -230,13 +247,6 @@ std::size_t WriteCurrencyText(Currency value, char separator, char* buf) {
 std::string CurrencyText(Currency value, char separator) {
     char buf[24];
     return std::string(buf, WriteCurrencyText(value, separator, buf));
-}
-
-Currency CurrencyFromReal(Ext v) {
-    const Ext p = v * Ext(10000);
-    std::int64_t count = 0;
-    if (!roundToCount(p.value(), count)) throwInvalidOperation();
-    return Currency{count};
 }
 
 std::string RealText(Ext v, char separator) { return CurrencyText(CurrencyFromReal(v), separator); }
@@ -301,31 +311,6 @@ std::int32_t ParseInteger(std::string_view text) {
     if (digits == 0) throw invalid();
     return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(magnitude)
                                               : static_cast<std::int64_t>(magnitude));
-}
-
-std::int32_t WholeThroughText(Ext v) {
-    const long double x = v.value();
-    if (x > -2147483649.0L && x < 2147483648.0L) {
-        // Truncation without switching the FPU's rounding mode: round to
-        // nearest, then step back toward zero if that went past x.
-        std::int64_t t = __builtin_llrintl(x);
-        if (x >= 0) {
-            if (static_cast<long double>(t) > x) --t;
-        } else if (static_cast<long double>(t) < x) {
-            ++t;
-        }
-        return static_cast<std::int32_t>(t);
-    }
-    if (!std::isfinite(x)) throwInvalidOperation();
-    const long double t = std::trunc(x);
-    if (t > static_cast<long double>(kCurrencyWholeLimit) ||
-        t < -static_cast<long double>(kCurrencyWholeLimit))
-        throwInvalidOperation();
-    // Within the Currency range but beyond 32 bits: the text names t's digits.
-    const std::int64_t whole = static_cast<std::int64_t>(t);
-    char buf[24];
-    const std::size_t n = WriteCurrencyText(Currency{whole * 10000}, '.', buf);
-    throw Error(messages::invalidInteger(std::string(buf, n)));
 }
 
 double CurrencyToDouble(Currency value) { return (Ext(value.count) / Ext(10000)).store(); }

@@ -22,9 +22,28 @@ Currency ParseCurrency(std::string_view text, char separator);
 
 std::string CurrencyText(Currency value, char separator);
 
+namespace detail {
+// rint(p), ties to even, when it lies within the Currency range; false when p
+// is not finite or the rounded value leaves the range.
+inline bool roundToCount(long double p, std::int64_t& count) {
+    // rint(p) <= 2^63 - 1 exactly when p < 2^63 - 0.5 (the tie goes to the
+    // even 2^63); below -2^63 there is no tie to worry about.
+    if (!(p >= -0x1p63L && p < 0x1p63L - 0.5L)) return false;
+    count = __builtin_llrintl(p);  // the FPU rounds to nearest, ties to even
+    return true;
+}
+[[noreturn]] void throwInvalidOperation();
+[[noreturn]] void throwNotWhole(long double v);
+}  // namespace detail
+
 // Throws Error("Invalid floating point operation") when v is not finite or
-// its count leaves the Currency range.
-Currency CurrencyFromReal(Ext v);
+// its count leaves the Currency range. Inline: it runs for every number of
+// the DXF document.
+inline Currency CurrencyFromReal(Ext v) {
+    std::int64_t count = 0;
+    if (!detail::roundToCount((v * Ext(10000)).value(), count)) detail::throwInvalidOperation();
+    return Currency{count};
+}
 
 std::string RealText(Ext v, char separator);
 
@@ -35,8 +54,21 @@ std::int32_t ParseInteger(std::string_view text);
 
 // Truncation toward zero, with exactly the failures of going through the
 // Currency text and back: "Invalid floating point operation" beyond the
-// Currency range, the integer message beyond 32 bits.
-std::int32_t WholeThroughText(Ext v);
+// Currency range, the integer message beyond 32 bits. Inline: it runs for
+// every pixel, and passing an extended value through memory is costly.
+inline std::int32_t WholeThroughText(Ext v) {
+    const long double x = v.value();
+    if (!(x > -2147483649.0L && x < 2147483648.0L)) detail::throwNotWhole(x);
+    // Truncation without switching the FPU's rounding mode: round to
+    // nearest, then step back toward zero if that went past x.
+    std::int64_t t = __builtin_llrintl(x);
+    if (x >= 0) {
+        if (static_cast<long double>(t) > x) --t;
+    } else if (static_cast<long double>(t) < x) {
+        ++t;
+    }
+    return static_cast<std::int32_t>(t);
+}
 
 // The count divided by 10000 in extended, stored.
 double CurrencyToDouble(Currency value);

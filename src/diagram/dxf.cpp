@@ -19,61 +19,7 @@ namespace {
 constexpr char separator = '.';
 constexpr std::size_t numberRoom = 32;  // a number text has at most 21 characters
 
-constexpr char digitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// CurrencyText with a full stop, two digits at a time: the document's
-// numbers are most of the time spent writing it.
-std::size_t countText(std::int64_t count, char* out) {
-    if (count == 0) {
-        out[0] = '0';
-        return 1;
-    }
-    char* o = out;
-    std::uint64_t magnitude = static_cast<std::uint64_t>(count);
-    if (count < 0) {
-        *o++ = '-';
-        magnitude = 0 - magnitude;  // also right for the smallest count
-    }
-    std::uint64_t whole = magnitude / 10000;
-    const unsigned fraction = static_cast<unsigned>(magnitude % 10000);
-    char digits[20];
-    char* d = digits + sizeof digits;
-    while (whole >= 100) {
-        d -= 2;
-        std::memcpy(d, digitPairs + 2 * (whole % 100), 2);
-        whole /= 100;
-    }
-    if (whole >= 10) {
-        d -= 2;
-        std::memcpy(d, digitPairs + 2 * whole, 2);
-    } else {
-        *--d = static_cast<char>('0' + whole);
-    }
-    const std::size_t wholeSize = static_cast<std::size_t>(digits + sizeof digits - d);
-    std::memcpy(o, d, wholeSize);
-    o += wholeSize;
-    if (fraction != 0) {
-        *o++ = separator;
-        std::memcpy(o, digitPairs + 2 * (fraction / 100), 2);
-        std::memcpy(o + 2, digitPairs + 2 * (fraction % 100), 2);
-        std::size_t size = 4;
-        while (o[size - 1] == '0') --size;
-        o += size;
-    }
-    return static_cast<std::size_t>(o - out);
-}
-
-std::size_t numberText(Ext v, char* buf) { return countText(CurrencyFromReal(v).count, buf); }
-
-// CurrencyFromReal of a value already found in range when its line was
-// appended: the product in extended, rounded to nearest, ties to even.
-inline std::size_t checkedNumberText(double v, char* buf) {
-    const Ext p = Ext(v) * Ext(10000);
-    return countText(__builtin_llrintl(p.value()), buf);
-}
+std::size_t numberText(Ext v, char* buf) { return WriteCurrencyText(CurrencyFromReal(v), separator, buf); }
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -92,7 +38,7 @@ DiagramPoint pointOf(const BeamInputs& in, std::int64_t i) {
 struct NumberText {
     char text[numberRoom];
     std::size_t size = 0;
-    void set(double v) { size = checkedNumberText(v, text); }
+    void set(double v) { size = numberText(Ext(v), text); }
     std::string_view view() const { return {text, size}; }
 };
 

@@ -14,19 +14,6 @@ namespace {
 using i64 = std::int64_t;
 using i128 = __int128;
 
-std::int32_t saturateToInt32(i64 v) {
-    if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-    if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(v);
-}
-
-// b - WholeThroughText(Y*r). Where b minus a product near the lowest int32
-// leaves the 32-bit range the row is far off the surface anyway: saturate.
-std::int32_t rowOf(double Y, double r, std::int32_t b) {
-    const i64 t = WholeThroughText(Ext(Y) * Ext(r));
-    return saturateToInt32(static_cast<i64>(b) - t);
-}
-
 // Both divisors are positive.
 i128 floorDiv(i128 a, i128 b) {
     i128 q = a / b;
@@ -167,20 +154,13 @@ double drawingScale(double L, double W) {
 
 std::int32_t baselineRow(double H) { return WholeThroughText((Ext(H) * Ext(2)) / Ext(3)); }
 
-Pixel pixelOf(const DiagramPoint& p, double r, std::int32_t b) {
-    Pixel pixel;
-    pixel.column = WholeThroughText(Ext(p.X) * Ext(r));
-    pixel.row = rowOf(p.Y, r, b);
-    return pixel;
-}
-
 void drawLine(Surface& surface, Pixel from, Pixel to) {
     rasterise(surface, from.column, from.row, to.column, to.row);
 }
 
 void drawClosingLine(Surface& surface, const DiagramPoint& last, double r, std::int32_t b) {
     const i64 a = static_cast<i64>(WholeThroughText(Ext(last.X) * Ext(r))) - 1;
-    const std::int32_t row = rowOf(last.Y, r, b);
+    const std::int32_t row = rowOf(last, r, b);
     rasterise(surface, a, row, a, b);
 }
 

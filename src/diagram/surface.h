@@ -1,9 +1,12 @@
 // The screen diagram: a white surface with one-pixel black lines.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
+#include "calc/currency.h"
 #include "calc/moment.h"
 
 namespace menutrave {
@@ -50,8 +53,20 @@ double drawingScale(double L, double W);
 // WholeThroughText((H*2)/3).
 std::int32_t baselineRow(double H);
 
+// b - WholeThroughText(Y*r). Where b minus a product near the lowest int32
+// leaves the 32-bit range the row is far off the surface anyway: saturate.
+inline std::int32_t rowOf(const DiagramPoint& p, double r, std::int32_t b) {
+    const std::int64_t row = std::int64_t{b} - WholeThroughText(Ext(p.Y) * Ext(r));
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(row, std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max()));
+}
+
 // Column before row; each through WholeThroughText. Throws as it does.
-Pixel pixelOf(const DiagramPoint& p, double r, std::int32_t b);
+inline Pixel pixelOf(const DiagramPoint& p, double r, std::int32_t b) {
+    const std::int32_t column = WholeThroughText(Ext(p.X) * Ext(r));
+    return Pixel{column, rowOf(p, r, b)};
+}
 
 // Draws from `from` (included) to `to` (excluded), clipped to the surface.
 void drawLine(Surface& surface, Pixel from, Pixel to);
