@@ -83,24 +83,23 @@ constexpr char digitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes the decimal digits of v, two at a time; returns the length. The DXF
-// document's numbers are most of the time spent writing it.
+// Writes the decimal digits of v, two at a time, straight into place;
+// returns the length. The DXF document's numbers are most of the time spent
+// writing it.
 std::size_t writeDigits(std::uint64_t v, char* out) {
-    char digits[20];
-    char* d = digits + sizeof digits;
+    std::size_t n = 1;
+    for (std::uint64_t p = 10; n < 20 && v >= p; p *= 10) ++n;
+    char* d = out + n;
     while (v >= 100) {
         d -= 2;
         std::memcpy(d, digitPairs + 2 * (v % 100), 2);
         v /= 100;
     }
     if (v >= 10) {
-        d -= 2;
-        std::memcpy(d, digitPairs + 2 * v, 2);
+        std::memcpy(d - 2, digitPairs + 2 * v, 2);
     } else {
-        *--d = static_cast<char>('0' + v);
+        d[-1] = static_cast<char>('0' + v);
     }
-    const auto n = static_cast<std::size_t>(digits + sizeof digits - d);
-    std::memcpy(out, d, n);
     return n;
 }
 
