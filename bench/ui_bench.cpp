@@ -9,7 +9,7 @@
 #include <QTest>
 #include <memory>
 
-#include "diagram/road.h"
+#include "diagram/headless.h"
 #include "ui/application.h"
 #include "ui/window.h"
 
@@ -32,29 +32,8 @@ ui::Application& application() {
     return *app;
 }
 
-// The road's effects with nothing shown: a new window's state.
-struct PlainEffects final : RoadEffects {
-    std::string texts[5];
-    std::int32_t barMaximum = 100, barPosition = 0;
-    std::unique_ptr<Surface> drawing;
-    DxfDocument doc;
-
-    void showIntervalCount(const std::string& t) override { texts[0] = t; }
-    void showFirstZero(const std::string& t) override { texts[1] = t; }
-    void showLastZero(const std::string& t) override { texts[2] = t; }
-    void showMaxMoment(const std::string& t) override { texts[3] = t; }
-    void showMaxPosition(const std::string& t) override { texts[4] = t; }
-    void setBarMaximum(std::int32_t m) override { barMaximum = m; }
-    void setBarPosition(std::int32_t p) override { barPosition = p; }
-    Surface& surface() override {
-        if (!drawing) drawing = std::make_unique<Surface>(320, 300);
-        return *drawing;
-    }
-    DxfDocument& document() override { return doc; }
-};
-
 void BM_RoadWithoutWindow_L1000(benchmark::State& state) {
-    PlainEffects effects;
+    HeadlessWindow effects;
     for (auto _ : state) {
         calculate(kLongSpan, ',', effects);
         benchmark::DoNotOptimize(effects.doc.lineCount());

@@ -103,6 +103,19 @@ std::size_t writeDigits(std::uint64_t v, char* out) {
     return n;
 }
 
+// Both kinds of number start alike: blanks, then one optional sign that no
+// blank may follow. Returns where the digits begin.
+std::size_t skipBlanksAndSign(std::string_view text, bool& negative) {
+    std::size_t p = 0;
+    while (p < text.size() && text[p] == ' ') ++p;
+    negative = false;
+    if (p < text.size() && (text[p] == '+' || text[p] == '-')) {
+        negative = text[p] == '-';
+        ++p;
+    }
+    return p;
+}
+
 }  // namespace
 
 namespace detail {
@@ -128,14 +141,8 @@ void throwNotWhole(long double x) {
 Currency ParseCurrency(std::string_view text, char separator) {
     const auto invalid = [&]() { return Error(messages::invalidFloat(std::string(text))); };
     const std::size_t size = text.size();
-    std::size_t p = 0;
-    while (p < size && text[p] == ' ') ++p;
-
     bool negative = false;
-    if (p < size && (text[p] == '+' || text[p] == '-')) {
-        negative = text[p] == '-';
-        ++p;
-    }
+    std::size_t p = skipBlanksAndSign(text, negative);
 
     // N both exactly (while it fits 64 bits) and as the extended steps give it.
     std::uint64_t exactN = 0;
@@ -262,13 +269,8 @@ std::string IntegerText(std::int32_t value) {
 std::int32_t ParseInteger(std::string_view text) {
     const auto invalid = [&]() { return Error(messages::invalidInteger(std::string(text))); };
     const std::size_t size = text.size();
-    std::size_t p = 0;
-    while (p < size && text[p] == ' ') ++p;
     bool negative = false;
-    if (p < size && (text[p] == '+' || text[p] == '-')) {
-        negative = text[p] == '-';
-        ++p;
-    }
+    std::size_t p = skipBlanksAndSign(text, negative);
 
     std::size_t prefix = 0;
     if (p < size && (text[p] == '$' || text[p] == 'x' || text[p] == 'X'))

@@ -14,7 +14,7 @@
 #include "calc/display.h"
 #include "calc/error.h"
 #include "cli/png.h"
-#include "diagram/road.h"
+#include "diagram/headless.h"
 
 namespace {
 
@@ -37,31 +37,6 @@ constexpr const char* usageText =
 void write(std::FILE* stream, const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stream);
 }
-
-// A new window's state: the labels' design-time text, the bar at 0..100, no
-// surface until the road asks for one, an empty document.
-struct BatchEffects final : RoadEffects {
-    static constexpr const char* initialLabel = "000,00";
-    std::string ntxt = initialLabel, pntxt = initialLabel, untxt = initialLabel,
-                Mcamptxt = initialLabel, xmaxtxt = initialLabel;
-    std::int32_t barMaximum = 100;
-    std::int32_t barPosition = 0;
-    std::unique_ptr<Surface> drawing;
-    DxfDocument doc;
-
-    void showIntervalCount(const std::string& t) override { ntxt = t; }
-    void showFirstZero(const std::string& t) override { pntxt = t; }
-    void showLastZero(const std::string& t) override { untxt = t; }
-    void showMaxMoment(const std::string& t) override { Mcamptxt = t; }
-    void showMaxPosition(const std::string& t) override { xmaxtxt = t; }
-    void setBarMaximum(std::int32_t m) override { barMaximum = m; }
-    void setBarPosition(std::int32_t p) override { barPosition = p; }
-    Surface& surface() override {
-        if (!drawing) drawing = std::make_unique<Surface>(320, 300);
-        return *drawing;
-    }
-    DxfDocument& document() override { return doc; }
-};
 
 struct Options {
     std::optional<char> separator;
@@ -127,7 +102,7 @@ int run(const Options& options) {
     const char separator = options.separator ? *options.separator : localeSeparator();
     const TypedInputs typed{options.operands[0], options.operands[1], options.operands[2],
                             options.operands[3]};
-    BatchEffects effects;
+    HeadlessWindow effects;
     calculate(typed, separator, effects);
 
     if (options.dxfPath) effects.doc.saveToFile(*options.dxfPath);

@@ -1,0 +1,38 @@
+// A calculation's effects kept in memory, starting from what a new window
+// shows: the batch command's window, and the reference the window is checked
+// against.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "diagram/road.h"
+
+namespace menutrave {
+
+struct HeadlessWindow final : RoadEffects {
+    static constexpr const char* initialLabel = "000,00";
+
+    std::string ntxt = initialLabel, pntxt = initialLabel, untxt = initialLabel,
+                Mcamptxt = initialLabel, xmaxtxt = initialLabel;
+    std::int32_t barMaximum = 100;
+    std::int32_t barPosition = 0;
+    std::int32_t width = 320, height = 300;  // the drawing area
+    std::unique_ptr<Surface> drawing;        // none until the first calculation
+    DxfDocument doc;
+
+    void showIntervalCount(const std::string& t) override { ntxt = t; }
+    void showFirstZero(const std::string& t) override { pntxt = t; }
+    void showLastZero(const std::string& t) override { untxt = t; }
+    void showMaxMoment(const std::string& t) override { Mcamptxt = t; }
+    void showMaxPosition(const std::string& t) override { xmaxtxt = t; }
+    void setBarMaximum(std::int32_t m) override { barMaximum = m; }
+    void setBarPosition(std::int32_t p) override { barPosition = p; }
+    Surface& surface() override {
+        if (!drawing) drawing = std::make_unique<Surface>(width, height);
+        return *drawing;
+    }
+    DxfDocument& document() override { return doc; }
+};
+
+}  // namespace menutrave
