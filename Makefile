@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test run bench clean
+.PHONY: deps configure build test run bench package clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -21,6 +21,17 @@ run: build
 
 bench: build
 	$(BUILD)/bench/menutrave_bench
+
+# The Debian package, from its own build: the tested optimisation level,
+# stripped by CPack, installed under /usr.
+PACKAGE_BUILD ?= build-package
+
+package: deps
+	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_INSTALL_PREFIX=/usr -DMENUTRAVE_TESTS=OFF -DMENUTRAVE_BENCH=OFF \
+	  -DMENUTRAVE_SANITIZE=OFF
+	cmake --build $(PACKAGE_BUILD)
+	cd $(PACKAGE_BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

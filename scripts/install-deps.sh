@@ -12,6 +12,8 @@ packages=(
   python3 python3-ezdxf
   clang libclang-rt-14-dev
   locales
+  # make package: dpkg-shlibdeps computes Depends; the check validates the desktop entry
+  dpkg-dev file desktop-file-utils
 )
 
 missing=()

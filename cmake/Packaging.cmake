@@ -1,0 +1,27 @@
+# Debian package: `make package` builds it with `cpack -G DEB`.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME menutrave)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "menutrave maintainers <menutrave@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+  "calcolo del diagramma del momento di una campata di trave")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Computes the bending moment of one span of a beam under a uniform load,
+every 0.01 m, shows the largest span moment with its position, the zero
+points and the interval count, draws the diagram and saves it as an ASCII
+DXF drawing. Includes menutrave-calc, the same calculation as a batch
+command.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The shipped binaries are the tested ones, without their debug sections.
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window draws its texts in Tahoma and Times New Roman; these supply
+# them (or metric twins), and it falls back to system fonts without them.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wine, fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+include(CPack)

@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# Builds the Debian package with `make package` and checks its fields and
+# files. With --install (or CI set), and as root or with sudo, it also installs
+# the package with apt-get, runs both programs from /usr/bin and removes it.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+install=0
+case "${1:-}" in
+  --install) install=1 ;;
+  "") [ -n "${CI:-}" ] && [ "${CI}" != false ] && install=1 ;;
+  *) echo "usage: $0 [--install]" >&2; exit 2 ;;
+esac
+
+build=build-package
+passed=0
+failed=0
+ok() { passed=$((passed + 1)); echo "ok   $1"; }
+bad() { failed=$((failed + 1)); echo "FAIL $1"; }
+check() {  # check NAME COMMAND...
+  local name=$1; shift
+  if "$@"; then ok "$name"; else bad "$name"; fi
+}
+finish() {
+  echo "package: $passed passed, $failed failed"
+  if [ "$failed" -eq 0 ]; then exit 0; else exit 1; fi
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+rm -f "$build"/menutrave_*.deb
+if make package; then ok "make package"; else bad "make package"; finish; fi
+
+debs=("$build"/menutrave_*.deb)
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+  bad "one package in $build (found: ${debs[*]})"
+  finish
+fi
+deb=${debs[0]}
+echo "checking $deb"
+
+# Control fields.
+field() { dpkg-deb -f "$deb" "$1"; }
+# Package names of a relation field, one a line, without versions.
+names() { field "$1" | tr ',|' '\n\n' | sed -e 's/(.*)//' -e 's/[[:space:]]//g' -e '/^$/d'; }
+has_name() { names "$1" | grep -qx -- "$2"; }
+version=$(sed -n 's/^project(menutrave VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+
+check "Package is menutrave" test "$(field Package)" = menutrave
+check "Version is $version (from project())" test "$(field Version)" = "$version"
+check "Architecture is $(dpkg --print-architecture)" \
+  test "$(field Architecture)" = "$(dpkg --print-architecture)"
+check "Section is science" test "$(field Section)" = science
+check "Maintainer set" test -n "$(field Maintainer)"
+check "Description set" test -n "$(field Description)"
+for p in libqt6widgets6 libc6; do
+  check "Depends has $p" has_name Depends "$p"
+done
+for p in fonts-wine fonts-liberation2; do
+  check "Recommends has $p" has_name Recommends "$p"
+done
+echo "Depends: $(field Depends)"
+
+# Contents.
+dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' > "$work/files"
+for f in /usr/bin/menutrave /usr/bin/menutrave-calc /usr/share/applications/menutrave.desktop; do
+  check "contains $f" grep -qx -- "$f" "$work/files"
+done
+check "contains hicolor icons" grep -qE '^/usr/share/icons/hicolor/[^/]+/apps/menutrave\.png$' "$work/files"
+check "no menutrave-artwork" bash -c "! grep -q 'menutrave-artwork' '$work/files'"
+check "everything under /usr" bash -c "! grep -v '^/usr\(/\|$\)' '$work/files' | grep -v '^/$' | grep -q ."
+
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+for f in "$root"/usr/bin/*; do
+  check "$(basename "$f") is stripped" bash -c "file -b '$f' | grep -q ', stripped'"
+done
+
+# Each icon's PNG header carries the size its folder names.
+png_size() {
+  python3 -c 'import struct,sys
+d=open(sys.argv[1],"rb").read(24)
+assert d[:8]==b"\x89PNG\r\n\x1a\n" and d[12:16]==b"IHDR"
+print("%dx%d" % struct.unpack(">II", d[16:24]))' "$1"
+}
+for icon in "$root"/usr/share/icons/hicolor/*/apps/menutrave.png; do
+  [ -f "$icon" ] || continue
+  dir=$(basename "$(dirname "$(dirname "$icon")")")
+  check "icon $dir is a ${dir} PNG" test "$(png_size "$icon" 2>/dev/null)" = "$dir"
+done
+
+desktop="$root/usr/share/applications/menutrave.desktop"
+if command -v desktop-file-validate >/dev/null; then
+  check "desktop-file-validate" desktop-file-validate "$desktop"
+else
+  echo "skip desktop-file-validate (package desktop-file-utils not installed)"
+fi
+exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+icon_name=$(sed -n 's/^Icon=//p' "$desktop")
+check "desktop Exec '$exec_name' is in /usr/bin" test -x "$root/usr/bin/$exec_name"
+check "desktop Icon '$icon_name' is installed" \
+  bash -c "ls '$root'/usr/share/icons/hicolor/*/apps/'$icon_name'.png >/dev/null 2>&1"
+
+if [ "$install" -eq 0 ]; then
+  echo "skip install and run (pass --install, or set CI, on a throwaway machine)"
+  finish
+fi
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo -n "$@"; fi
+}
+if [ "$(id -u)" -ne 0 ] && ! sudo -n true 2>/dev/null; then
+  bad "install needs root or sudo without a password"
+  finish
+fi
+# Never replace or remove a menutrave the machine already has.
+if dpkg-query -W -f='${Status}' menutrave 2>/dev/null | grep -q 'ok installed'; then
+  bad "menutrave is already installed here; not touching it"
+  finish
+fi
+
+if as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "./$deb"; then
+  ok "apt-get install ./$deb"
+else
+  bad "apt-get install ./$deb"
+  finish
+fi
+
+# The default inputs' worked example.
+expected='intervalli usati: 459
+primo nullo: 0,31
+ultimo nullo: 3,34
+Momento in campata: 80,6404
+Posizione da inizio trave: 1,83'
+actual=$(cd "$work" && /usr/bin/menutrave-calc --sep , --dxf grafico.dxf 4,6 70,75 37,31 129,19)
+status=$?
+check "menutrave-calc exits 0" test "$status" -eq 0
+check "menutrave-calc prints the default inputs' results" test "$actual" = "$expected"
+check "menutrave-calc writes the 35815-byte DXF" test "$(stat -c %s "$work/grafico.dxf" 2>/dev/null)" = 35815
+
+# The window: still running after 2 s, then ended by the signal, not a crash.
+(cd "$work" && QT_QPA_PLATFORM=offscreen exec timeout 5 /usr/bin/menutrave) &
+pid=$!
+sleep 2
+if kill -0 "$pid" 2>/dev/null; then
+  ok "menutrave still running after 2 s"
+  kill -TERM "$pid"
+  wait "$pid"
+  status=$?
+  check "menutrave ended by SIGTERM (status $status)" test "$status" -eq 143
+else
+  wait "$pid"
+  bad "menutrave exited early with status $?"
+fi
+
+if as_root env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q menutrave; then
+  ok "apt-get remove menutrave"
+else
+  bad "apt-get remove menutrave"
+fi
+check "/usr/bin/menutrave gone" test ! -e /usr/bin/menutrave
+finish
