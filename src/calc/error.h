@@ -9,7 +9,13 @@ namespace menutrave {
 
 class Error : public std::runtime_error {
 public:
-    explicit Error(const std::string& message) : std::runtime_error(message) {}
+    explicit Error(const std::string& message) : std::runtime_error(message), message_(message) {}
+    // The whole text: a typed text quoted in it may hold a NUL, where what()
+    // would stop.
+    const std::string& message() const { return message_; }
+
+private:
+    std::string message_;
 };
 
 namespace messages {

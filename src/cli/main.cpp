@@ -139,6 +139,9 @@ int main(int argc, char** argv) {
 
     try {
         return run(options);
+    } catch (const Error& e) {
+        write(stderr, displayedMessage(e.message()) + "\n");
+        return exitFailure;
     } catch (const std::exception& e) {
         // Error, bad_alloc and the rest alike: what the error display shows.
         write(stderr, displayedMessage(e.what()) + "\n");

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "calc/display.h"
+#include "calc/error.h"
 
 namespace menutrave::ui {
 
@@ -28,10 +29,11 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 bool Application::showCurrentError() {
     try {
         throw;
+    } catch (const Error& e) {
+        showError(e.message());
     } catch (const std::bad_alloc&) {
         showError("Out of memory");
     } catch (const std::exception& e) {
-        // menutrave::Error carries the user's text as what().
         showError(e.what());
     } catch (...) {
         return false;

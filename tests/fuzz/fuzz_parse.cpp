@@ -17,9 +17,6 @@ namespace {
 
 using namespace menutrave;
 
-// Error::what() is a C string: a text holding a NUL byte shows up to it.
-std::string asShown(const std::string& message) { return message.substr(0, message.find('\0')); }
-
 [[noreturn]] void fail(const char* what, const std::string& text, const std::string& detail) {
     std::fprintf(stderr, "fuzz_parse: %s\n  text: '%s'\n  %s\n", what, text.c_str(), detail.c_str());
     std::abort();
@@ -42,7 +39,7 @@ Outcome attempt(F&& f, const std::string& text) {
     try {
         o.count = f();
     } catch (const Error& e) {
-        o.message = e.what();
+        o.message = e.message();
     } catch (...) {
         fail("an exception that is not menutrave::Error", text, "");
     }
@@ -51,7 +48,7 @@ Outcome attempt(F&& f, const std::string& text) {
 
 void checkParseCurrency(const std::string& text, char sep) {
     const Outcome got = attempt([&] { return ParseCurrency(text, sep).count; }, text);
-    if (!got.count && got.message != asShown(messages::invalidFloat(text)))
+    if (!got.count && got.message != messages::invalidFloat(text))
         fail("ParseCurrency: wrong message", text, "got: " + got.message);
 
     if (got.count) {
@@ -109,7 +106,7 @@ void checkParseCurrency(const std::string& text, char sep) {
 void checkParseInteger(const std::string& text) {
     const Outcome got = attempt([&] { return std::int64_t{ParseInteger(text)}; }, text);
     const std::optional<std::int32_t> expected = fuzzref::parseInteger(text);
-    if (!got.count && got.message != asShown(messages::invalidInteger(text)))
+    if (!got.count && got.message != messages::invalidInteger(text))
         fail("ParseInteger: wrong message", text, "got: " + got.message);
     if (expected ? (!got.count || *got.count != *expected) : got.count.has_value())
         fail("ParseInteger differs from the reference", text,
@@ -139,7 +136,7 @@ void checkReal(long double v, char sep, const std::string& label) {
     try {
         text = RealText(Ext::fromLongDouble(v), sep);
     } catch (const Error& e) {
-        message = e.what();
+        message = e.message();
     } catch (...) {
         fail("RealText: an exception that is not menutrave::Error", label, "");
     }

@@ -21,9 +21,6 @@ using namespace menutrave;
 
 constexpr std::int32_t kMaxIntervals = 5000;
 
-// Error::what() is a C string: a text holding a NUL byte shows up to it.
-std::string asShown(const std::string& message) { return message.substr(0, message.find('\0')); }
-
 [[noreturn]] void fail(const char* what, const TypedInputs& t, char sep, const std::string& detail) {
     std::fprintf(stderr, "fuzz_road: %s\n  separator '%c'\n  L '%s'\n  Q '%s'\n  Ms '%s'\n  Ts '%s'\n  %s\n", what,
                  sep, t.L.c_str(), t.Q.c_str(), t.Ms.c_str(), t.Ts.c_str(), detail.c_str());
@@ -82,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int32_t n = 0;
     for (std::string* f : fields) {
         if (!parses(*f, sep)) {
-            expected = asShown(messages::invalidFloat(*f));
+            expected = messages::invalidFloat(*f);
             break;
         }
     }
@@ -92,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (n == INT32_MAX || n < -1) expected = messages::propertyOutOfRange("TProgressBar");
             else if (n > kMaxIntervals) return 0;
         } catch (const Error& e) {
-            expected = e.what();
+            expected = e.message();
         }
     }
 
@@ -103,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         calculate(typed, sep, fx);
         completed = true;
     } catch (const Error& e) {
-        message = e.what();
+        message = e.message();
     } catch (...) {
         fail("an exception that is not menutrave::Error", typed, sep, "");
     }
