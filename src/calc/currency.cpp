@@ -221,9 +221,8 @@ Currency ParseCurrency(std::string_view text, char separator) {
         }
     }
     if (negative) value = -value;
-    std::int64_t count = 0;
-    if (!detail::roundToCount(value, count)) throw invalid();
-    return Currency{count};
+    if (!detail::roundsIntoCurrency(value)) throw invalid();
+    return Currency{__builtin_llrintl(value)};
 }
 
 std::size_t WriteCurrencyText(Currency value, char separator, char* buf) {

@@ -23,26 +23,24 @@ Currency ParseCurrency(std::string_view text, char separator);
 std::string CurrencyText(Currency value, char separator);
 
 namespace detail {
-// rint(p), ties to even, when it lies within the Currency range; false when p
-// is not finite or the rounded value leaves the range.
-inline bool roundToCount(long double p, std::int64_t& count) {
-    // rint(p) <= 2^63 - 1 exactly when p < 2^63 - 0.5 (the tie goes to the
-    // even 2^63); below -2^63 there is no tie to worry about.
-    if (!(p >= -0x1p63L && p < 0x1p63L - 0.5L)) return false;
-    count = __builtin_llrintl(p);  // the FPU rounds to nearest, ties to even
-    return true;
-}
+// Whether p rounded to an integer, ties to even, lies within the Currency
+// range: rint(p) <= 2^63 - 1 exactly when p < 2^63 - 0.5 (the tie goes to the
+// even 2^63), and below -2^63 there is no tie to worry about. False for NaN.
+inline bool roundsIntoCurrency(long double p) { return p >= -0x1p63L && p < 0x1p63L - 0.5L; }
 [[noreturn]] void throwInvalidOperation();
 [[noreturn]] void throwNotWhole(long double v);
 }  // namespace detail
+
+// Whether CurrencyFromReal(v) succeeds.
+inline bool FitsCurrency(Ext v) { return detail::roundsIntoCurrency((v * Ext(10000)).value()); }
 
 // Throws Error("Invalid floating point operation") when v is not finite or
 // its count leaves the Currency range. Inline: it runs for every number of
 // the DXF document.
 inline Currency CurrencyFromReal(Ext v) {
-    std::int64_t count = 0;
-    if (!detail::roundToCount((v * Ext(10000)).value(), count)) detail::throwInvalidOperation();
-    return Currency{count};
+    const long double p = (v * Ext(10000)).value();
+    if (!detail::roundsIntoCurrency(p)) detail::throwInvalidOperation();
+    return Currency{__builtin_llrintl(p)};  // the FPU rounds to nearest, ties to even
 }
 
 std::string RealText(Ext v, char separator);
@@ -58,15 +56,17 @@ std::int32_t ParseInteger(std::string_view text);
 // every pixel, and passing an extended value through memory is costly.
 inline std::int32_t WholeThroughText(Ext v) {
     const long double x = v.value();
-    if (!(x > -2147483649.0L && x < 2147483648.0L)) detail::throwNotWhole(x);
     // Truncation without switching the FPU's rounding mode: round to
-    // nearest, then step back toward zero if that went past x.
+    // nearest, then step back toward zero if that went past x. A value the
+    // FPU cannot round into 64 bits (NaN, infinities, |x| >= 2^63) gives the
+    // lowest 64-bit integer, which the range test below turns away too.
     std::int64_t t = __builtin_llrintl(x);
     if (x >= 0) {
         if (static_cast<long double>(t) > x) --t;
     } else if (static_cast<long double>(t) < x) {
         ++t;
     }
+    if (t < INT32_MIN || t > INT32_MAX) detail::throwNotWhole(x);
     return static_cast<std::int32_t>(t);
 }
 

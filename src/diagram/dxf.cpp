@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -22,11 +23,6 @@ constexpr std::size_t numberRoom = 32;  // a number text has at most 21 characte
 std::size_t numberText(Ext v, char* buf) { return WriteCurrencyText(CurrencyFromReal(v), separator, buf); }
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-bool sameInputs(const BeamInputs& a, const BeamInputs& b) {
-    return sameBits(a.L, b.L) && sameBits(a.Q, b.Q) && sameBits(a.Ms, b.Ms) &&
-           sameBits(a.Ts, b.Ts);
-}
 
 // Equal values write equal text (0 and -0 both give "0").
 bool samePoint(const DiagramPoint& a, const DiagramPoint& b) { return a.X == b.X && a.Y == b.Y; }
@@ -340,12 +336,14 @@ void DxfDocument::addLine(Ext startX, Ext startY, Ext endX, Ext endY) {
     for (const char* line : {"31", "0.0"}) appendLiteral(line);
 }
 
-void DxfDocument::addSampleLine(const BeamInputs& in, std::int32_t i, const DiagramPoint& previous,
-                                const DiagramPoint& current) {
-    if (!samePoint(current, pointOf(in, i))) {
-        addLine(Ext(previous.X), Ext(previous.Y), Ext(current.X), Ext(current.Y));
-        return;
-    }
+bool DxfDocument::sameInputs(const BeamInputs& a, const BeamInputs& b) {
+    return sameBits(a.L, b.L) && sameBits(a.Q, b.Q) && sameBits(a.Ms, b.Ms) && sameBits(a.Ts, b.Ts);
+}
+
+void DxfDocument::addSampleLineSlowly(const BeamInputs& in, std::int32_t i, const DiagramPoint& previous,
+                                      const DiagramPoint& current) {
+    // Checking this in every build would sample the moment twice per record.
+    assert(samePoint(current, pointOf(in, i)));
     const bool extends = runOpen_ && i == nextIndex_ && samePoint(previous, runEnd_) &&
                          sameInputs(in, std::get<SampleRun>(chunks_.back()).in);
     if (!extends) {

@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "calc/currency.h"
 #include "calc/extended.h"
 #include "calc/moment.h"
 
@@ -29,10 +30,26 @@ public:
     // already appended.
     void addLine(Ext startX, Ext startY, Ext endX, Ext endY);
     // The same lines as addLine(previous.X, previous.Y, current.X,
-    // current.Y), where `current` is the point of sample i on `in` and
-    // `previous` the point before it ((0, 0) for i = 0).
+    // current.Y). `current` must be diagramPoint(sampleAt(in, i)): a record
+    // kept as part of a run is written from the sample again. Any `previous`
+    // will do; the road's is the point before ((0, 0) for i = 0).
     void addSampleLine(const BeamInputs& in, std::int32_t i, const DiagramPoint& previous,
-                       const DiagramPoint& current);
+                       const DiagramPoint& current) {
+        // Nearly every call is the next record of the open run: inline, that
+        // costs a few compares.
+        if (runOpen_ && i == nextIndex_ && previous.X == runEnd_.X && previous.Y == runEnd_.Y &&
+            FitsCurrency(Ext(current.X)) && FitsCurrency(Ext(current.Y))) {
+            SampleRun& run = *std::get_if<SampleRun>(&chunks_.back());
+            if (sameInputs(in, run.in)) {
+                run.lines += 16;
+                lineCount_ += 16;
+                nextIndex_ = std::int64_t{i} + 1;
+                runEnd_ = current;
+                return;
+            }
+        }
+        addSampleLineSlowly(in, i, previous, current);
+    }
     void endEntities();
 
     std::int64_t lineCount() const { return lineCount_; }
@@ -67,6 +84,9 @@ private:
     using Chunk = std::variant<Literal, SampleRun>;
     using RawSink = bool (*)(void* context, const char* data, std::size_t size);
 
+    static bool sameInputs(const BeamInputs& a, const BeamInputs& b);
+    void addSampleLineSlowly(const BeamInputs& in, std::int32_t i, const DiagramPoint& previous,
+                             const DiagramPoint& current);
     bool writeRaw(RawSink sink, void* context) const;
     Literal& literal();
     void appendLiteral(std::string_view line);

@@ -72,7 +72,10 @@ inline Pixel pixelOf(const DiagramPoint& p, double r, std::int32_t b) {
 void drawLine(Surface& surface, Pixel from, Pixel to);
 
 // One segment of the polyline, between pixels worked out with pixelOf.
-inline void drawSegment(Surface& surface, Pixel start, Pixel end) { drawLine(surface, start, end); }
+// A long span's segments often have no length: that costs no call.
+inline void drawSegment(Surface& surface, Pixel start, Pixel end) {
+    if (!(start == end)) drawLine(surface, start, end);
+}
 
 // One column left of the last point's, from its row down to the baseline
 // (excluded). `b` is the baseline row. Throws as WholeThroughText.

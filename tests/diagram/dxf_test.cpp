@@ -353,8 +353,6 @@ TEST(DxfRuns, BrokenSequencesFallBackToTheSameLines) {
         {"index repeated", {{&in, 0, origin, P(in, 0)}, {&in, 0, P(in, 0), P(in, 0)}, {&in, 1, P(in, 0), P(in, 1)}}},
         {"previous not the run's end", {{&in, 0, origin, P(in, 0)}, {&in, 1, {5, 7}, P(in, 1)},
                                         {&in, 2, P(in, 1), P(in, 2)}}},
-        {"current not the sample's point", {{&in, 0, origin, P(in, 0)}, {&in, 1, P(in, 0), {3, 4}},
-                                            {&in, 2, {3, 4}, P(in, 2)}, {&in, 3, P(in, 2), P(in, 3)}}},
         {"other inputs", {{&in, 0, origin, P(in, 0)}, {&other, 1, P(in, 0), P(other, 1)},
                           {&other, 2, P(other, 1), P(other, 2)}}},
         {"negative zero previous", {{&in, 5, {-0.0, -0.0}, P(in, 5)}, {&in, 6, P(in, 5), P(in, 6)}}},
