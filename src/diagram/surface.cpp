@@ -53,72 +53,57 @@ void rasterise(Surface& surface, i64 c0, i64 r0, i64 c1, i64 r1) {
     const i64 minorStart = columnMajor ? r0 : c0;
     const i64 majorStep = (columnMajor ? dc : dr) < 0 ? -1 : 1;
     const i64 minorStep = (columnMajor ? dr : dc) < 0 ? -1 : 1;
-    const i64 majorSize = columnMajor ? surface.width() : surface.height();
-    const i64 minorSize = columnMajor ? surface.height() : surface.width();
+    const i64 majorSize = columnMajor ? width : height;
+    const i64 minorSize = columnMajor ? height : width;
     if (majorSize <= 0 || minorSize <= 0) return;
 
-    // Nearly every segment lies wholly on the surface: no clipping, and the
-    // same pixels as below without its wide divisions.
-    const auto inside = [&](i64 c, i64 r) {
-        return c >= 0 && c < surface.width() && r >= 0 && r < surface.height();
-    };
-    if (inside(c0, r0) && inside(c1, r1)) {
-        i64 minor = minorStart;
-        i64 remainder = D - 1;  // offset = floor((2kd + D - 1) / 2D)
-        for (i64 k = 0; k < D; ++k) {
-            const i64 major = majorStart + majorStep * k;
-            if (columnMajor) {
-                surface.setBlack(static_cast<std::int32_t>(major), static_cast<std::int32_t>(minor));
-            } else {
-                surface.setBlack(static_cast<std::int32_t>(minor), static_cast<std::int32_t>(major));
-            }
-            remainder += 2 * d;
-            if (remainder >= 2 * D) {
-                remainder -= 2 * D;
-                minor += minorStep;
-            }
-        }
-        return;
-    }
-
-    // Visible k along the major axis.
+    // Pixel k lies at offset floor((2kd + D - 1) / 2D) from the minor start;
+    // the walk below keeps that quotient's remainder.
     i64 kLo = 0;
     i64 kHi = D - 1;
-    if (majorStep > 0) {
-        kLo = std::max(kLo, -majorStart);
-        kHi = std::min(kHi, majorSize - 1 - majorStart);
-    } else {
-        kLo = std::max(kLo, majorStart - (majorSize - 1));
-        kHi = std::min(kHi, majorStart);
-    }
-    if (kLo > kHi) return;
+    i64 offset = 0;
+    i64 remainder = D - 1;
+    const auto inside = [&](i64 c, i64 r) { return c >= 0 && c < width && r >= 0 && r < height; };
+    // Nearly every segment lies wholly on the surface and needs none of the
+    // wide divisions of clipping.
+    if (!inside(c0, r0) || !inside(c1, r1)) {
+        // Visible k along the major axis.
+        if (majorStep > 0) {
+            kLo = std::max(kLo, -majorStart);
+            kHi = std::min(kHi, majorSize - 1 - majorStart);
+        } else {
+            kLo = std::max(kLo, majorStart - (majorSize - 1));
+            kHi = std::min(kHi, majorStart);
+        }
+        if (kLo > kHi) return;
 
-    // Visible minor offsets [lo, hi]; the offset never decreases with k and
-    // stays within [0, d].
-    const i64 lo = minorStep > 0 ? -minorStart : minorStart - (minorSize - 1);
-    const i64 hi = minorStep > 0 ? minorSize - 1 - minorStart : minorStart;
-    if (hi < 0 || lo > d) return;
-    const i128 twoD = static_cast<i128>(2) * D;
-    const i128 twod = static_cast<i128>(2) * d;
-    if (lo > 0) {
-        // offset >= lo  <=>  2kd >= 2D*lo - D + 1
-        const i128 k = ceilDiv(twoD * lo - D + 1, twod);
-        if (k > kHi) return;
-        kLo = std::max(kLo, static_cast<i64>(k));
+        // Visible minor offsets [lo, hi]; the offset never decreases with k
+        // and stays within [0, d].
+        const i64 lo = minorStep > 0 ? -minorStart : minorStart - (minorSize - 1);
+        const i64 hi = minorStep > 0 ? minorSize - 1 - minorStart : minorStart;
+        if (hi < 0 || lo > d) return;
+        const i128 twoD = static_cast<i128>(2) * D;
+        const i128 twod = static_cast<i128>(2) * d;
+        if (lo > 0) {
+            // offset >= lo  <=>  2kd >= 2D*lo - D + 1
+            const i128 k = ceilDiv(twoD * lo - D + 1, twod);
+            if (k > kHi) return;
+            kLo = std::max(kLo, static_cast<i64>(k));
+        }
+        if (hi < d) {
+            // offset <= hi  <=>  2kd <= 2D*(hi + 1) - D
+            const i128 k = floorDiv(twoD * (static_cast<i128>(hi) + 1) - D, twod);
+            if (k < kLo) return;
+            kHi = std::min(kHi, static_cast<i64>(k));
+        }
+        if (kLo > kHi) return;
+        const i128 numerator = twod * kLo + D - 1;
+        offset = static_cast<i64>(numerator / twoD);
+        remainder = static_cast<i64>(numerator % twoD);
     }
-    if (hi < d) {
-        // offset <= hi  <=>  2kd <= 2D*(hi + 1) - D
-        const i128 k = floorDiv(twoD * (static_cast<i128>(hi) + 1) - D, twod);
-        if (k < kLo) return;
-        kHi = std::min(kHi, static_cast<i64>(k));
-    }
-    if (kLo > kHi) return;
 
-    const i128 numerator = twod * kLo + D - 1;
-    i64 offset = static_cast<i64>(numerator / twoD);
-    i64 remainder = static_cast<i64>(numerator % twoD);
-    const i64 twoDSmall = 2 * D;  // below 2^34
-    const i64 twodSmall = 2 * d;
+    const i64 twoD = 2 * D;  // below 2^34
+    const i64 twod = 2 * d;
     for (i64 k = kLo; k <= kHi; ++k) {
         const i64 major = majorStart + majorStep * k;
         const i64 minor = minorStart + minorStep * offset;
@@ -127,9 +112,9 @@ void rasterise(Surface& surface, i64 c0, i64 r0, i64 c1, i64 r1) {
         } else {
             surface.setBlack(static_cast<std::int32_t>(minor), static_cast<std::int32_t>(major));
         }
-        remainder += twodSmall;
-        if (remainder >= twoDSmall) {
-            remainder -= twoDSmall;
+        remainder += twod;
+        if (remainder >= twoD) {
+            remainder -= twoD;
             ++offset;
         }
     }
