@@ -325,7 +325,7 @@ TEST(WholeThroughText, TruncatesOrFailsAsTheText) {
     }
 }
 
-TEST(WholeThroughText, AgreesWithTheTextRoadAtEveryBoundary) {
+TEST(WholeThroughText, AgreesWithTheTextFormAtEveryBoundary) {
     std::vector<long double> values;
     const long double edges[] = {0, 1, 2147483647, 2147483648, 2147483649, 922337203685477, 922337203685478};
     for (const long double e : edges) {
