@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "child_binary.h"
+
 // AddressSanitizer reserves terabytes of shadow address space, so an
 // address-space limit would stop the child before main.
 #if defined(__SANITIZE_ADDRESS__)
@@ -100,40 +102,6 @@ std::string shown(const std::string& s) {
     return r;
 }
 
-// The command as a user without privileges can start it: the build may sit
-// where only its owner gets in (a home folder of mode 0700), so a copy goes
-// to a folder open to everyone, removed when the tests end.
-class ReachableCopy {
-public:
-    ReachableCopy() {
-        std::string folder = ::testing::TempDir() + "menutrave-bin-XXXXXX";
-        if (::mkdtemp(folder.data()) == nullptr || ::chmod(folder.c_str(), 0755) != 0) return;
-        folder_ = folder;
-        const std::string copy = folder + "/menutrave-calc";
-        const std::string bytes = readFile(MENUTRAVE_CALC_BINARY);
-        {
-            std::ofstream out(copy, std::ios::binary);
-            out << bytes;
-            if (!out.flush() || bytes.empty()) return;
-        }
-        if (::chmod(copy.c_str(), 0755) == 0) path_ = copy;
-    }
-    ~ReachableCopy() {
-        if (!path_.empty()) ::unlink(path_.c_str());
-        if (!folder_.empty()) ::rmdir(folder_.c_str());
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string folder_, path_;
-};
-
-const std::string& reachableBinary() {
-    static const ReachableCopy copy;
-    static const std::string built = MENUTRAVE_CALC_BINARY;
-    return copy.path().empty() ? built : copy.path();
-}
-
 double secondsSince(const timespec& start) {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
@@ -176,7 +144,7 @@ protected:
     Outcome run(const std::vector<std::string>& args, const ChildSettings& settings = {}) {
         const std::string outPath = dir_ + "/stdout", errPath = dir_ + "/stderr";
         const bool dropping = settings.unprivileged && ::geteuid() == 0;
-        std::string program = dropping ? reachableBinary() : MENUTRAVE_CALC_BINARY;
+        std::string program = dropping ? menutrave::testing::reachableBinary(MENUTRAVE_CALC_BINARY) : MENUTRAVE_CALC_BINARY;
         std::vector<std::string> copies(args);
         std::vector<char*> argv{program.data()};
         for (auto& a : copies) argv.push_back(a.data());
