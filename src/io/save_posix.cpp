@@ -311,7 +311,6 @@ struct Target {
     bool unnamed = false;        // replace: fd is an O_TMPFILE
     TemporaryName temporary;     // replace: the named temporary file
     struct stat old {};          // in place: the file as found
-    off_t newSize = 0;           // in place
 
     // A file this save made where there was none (through a link to a
     // missing file, or in place); removed when the save fails.
@@ -442,12 +441,9 @@ bool locate(Target& t, const std::string& path, int fd, const struct stat& st) {
 // true when a new file that keeps what the old one was is ready.
 bool prepareReplacement(Target& t, int oldFd, const struct stat& st, const PosixSaveOptions& options) {
     if (st.st_nlink != 1) return false;
+    // Only a privileged process can give the new file another owner; owning
+    // the file is also what a sticky folder asks of whoever replaces it.
     const uid_t me = ::geteuid();
-    struct stat folder {};
-    if (::fstat(t.folder.get(), &folder) != 0) return false;
-    // A sticky folder lets only the file's (or the folder's) owner replace it.
-    if ((folder.st_mode & S_ISVTX) != 0 && me != 0 && me != st.st_uid && me != folder.st_uid) return false;
-    // Only a privileged process can give the new file another owner.
     if (me != 0 && me != st.st_uid) return false;
 
     // Owner bits only until owner and group are the old ones.
@@ -606,7 +602,6 @@ void reserveInPlace(Target& t) {
         return true;
     });
     if (!fits || !reserve(t.fd.get(), t.old.st_size, size)) streamWriteError();
-    t.newSize = size;
 }
 
 void writeStream(Target& t) {
