@@ -33,6 +33,13 @@ using testing::writeBytes;
 constexpr uid_t owner = 61001, member = 61002;
 constexpr gid_t team = 61000;
 constexpr int watchdogSeconds = 60;
+
+// Sanitizers slow the calculation far more than the writing.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* longSpan = "20000";
+#else
+constexpr const char* longSpan = "100000";
+#endif
 const char* const setpriv = "/usr/bin/setpriv";
 
 struct Ended {
@@ -191,12 +198,12 @@ TEST_P(InterruptedExport, LeavesTheEarlierFilesAndNothingElse) {
     const std::uint64_t used = dir.usedBytes();
     std::vector<std::string> args{"--sep", ",", "--dxf", dxf};
     if (c.withPng) args.insert(args.end(), {"--png", png});
-    args.insert(args.end(), {"100000", "70,75", "37,31", "129,19"});
+    args.insert(args.end(), {longSpan, "70,75", "37,31", "129,19"});
 
     std::string tag;
     const pid_t pid = start(Launch{args}, tag);
     bool writing = false;
-    for (int k = 0; k < watchdogSeconds * 1000 && !writing; ++k) {
+    for (int k = 0; k < 10 * watchdogSeconds * 1000 && !writing; ++k) {
         if (::waitpid(pid, nullptr, WNOHANG) != 0) break;  // ended by itself
         writing = dir.usedBytes() > used + (std::uint64_t{1} << 20);
         if (!writing) {
