@@ -51,11 +51,11 @@ struct Ended {
 
 struct Launch {
     std::vector<std::string> args;
-    bool asMember = false;   // as uid member in group team (setpriv)
-    bool asOwner = false;    // as uid owner in group team (setpriv)
-    int stdoutFd = -1;       // else captured
+    bool asMember = false;  // as uid member in group team (setpriv)
+    bool asOwner = false;   // as uid owner in group team (setpriv)
+    int stdoutFd = -1;      // else captured
     bool appendStdout = false;
-    int fd3 = -1;            // given to the command as its descriptor 3
+    int fd3 = -1;  // given to the command as its descriptor 3
 };
 
 std::vector<std::string> exportArgs(const std::string& dxf, const std::string& L = "4,6") {
@@ -221,12 +221,12 @@ TEST_P(InterruptedExport, LeavesTheEarlierFilesAndNothingElse) {
     EXPECT_EQ(dir.usedBytes(), used) << "space still held by a file nobody sees";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, InterruptedExport,
-                         ::testing::Values(Interruption{"Int", SIGINT, false}, Interruption{"Term", SIGTERM, false},
-                                           Interruption{"Hup", SIGHUP, false}, Interruption{"Kill", SIGKILL, false},
-                                           Interruption{"IntWithPng", SIGINT, true},
-                                           Interruption{"KillWithPng", SIGKILL, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, InterruptedExport,
+    ::testing::Values(Interruption{"Int", SIGINT, false}, Interruption{"Term", SIGTERM, false},
+                      Interruption{"Hup", SIGHUP, false}, Interruption{"Kill", SIGKILL, false},
+                      Interruption{"IntWithPng", SIGINT, true}, Interruption{"KillWithPng", SIGKILL, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- two files of one command ----
 
@@ -234,11 +234,11 @@ TEST_F(CliSave, NeitherFileIsReplacedWhenTheOtherCannotBeCreated) {
     const Scratch dir;
     writeBytes(dir / "a.dxf", "earlier drawing");
     writeBytes(dir / "a.png", "earlier picture");
-    Ended e = run(Launch{{"--sep", ",", "--dxf", dir / "a.dxf", "--png", dir / "mancante/a.png", "4,6", "70,75",
-                          "37,31", "129,19"}});
+    Ended e = run(Launch{{"--sep", ",", "--dxf", dir / "a.dxf", "--png", dir / "mancante/a.png", "4,6",
+                          "70,75", "37,31", "129,19"}});
     expectFailure(e, "Cannot create file \"" + (dir / "mancante/a.png") + "\". No such file or directory.");
-    e = run(Launch{{"--sep", ",", "--dxf", dir / "mancante/a.dxf", "--png", dir / "a.png", "4,6", "70,75", "37,31",
-                    "129,19"}});
+    e = run(Launch{{"--sep", ",", "--dxf", dir / "mancante/a.dxf", "--png", dir / "a.png", "4,6", "70,75",
+                    "37,31", "129,19"}});
     expectFailure(e, "Cannot create file \"" + (dir / "mancante/a.dxf") + "\". No such file or directory.");
     EXPECT_EQ(readBytes(dir / "a.dxf"), "earlier drawing");
     EXPECT_EQ(readBytes(dir / "a.png"), "earlier picture");
@@ -258,7 +258,8 @@ TEST_F(CliSave, NeitherFileIsReplacedWhenTheOtherDoesNotFit) {
         writeBytes(dxf, "earlier drawing");
         writeBytes(png, "earlier picture");
         full.fillSpace("riempitivo");
-        const Ended e = run(Launch{{"--sep", ",", "--dxf", dxf, "--png", png, "4,6", "70,75", "37,31", "129,19"}});
+        const Ended e =
+            run(Launch{{"--sep", ",", "--dxf", dxf, "--png", png, "4,6", "70,75", "37,31", "129,19"}});
         expectFailure(e, "Stream write error.");
         EXPECT_EQ(readBytes(dxf), "earlier drawing");
         EXPECT_EQ(readBytes(png), "earlier picture");
@@ -272,8 +273,8 @@ TEST_F(CliSave, NeitherFileIsReplacedWhenTheOtherDoesNotFit) {
 TEST_F(CliSave, BothFilesAreWrittenWhenBothFit) {
     const Scratch dir;
     writeBytes(dir / "a.dxf", "earlier drawing");
-    const Ended e = run(Launch{{"--sep", ",", "--dxf", dir / "a.dxf", "--png", dir / "a.png", "4,6", "70,75",
-                                "37,31", "129,19"}});
+    const Ended e = run(Launch{
+        {"--sep", ",", "--dxf", dir / "a.dxf", "--png", dir / "a.png", "4,6", "70,75", "37,31", "129,19"}});
     expectSuccess(e);
     MemoryWindow w = calculated("4,6");
     EXPECT_EQ(e.out, resultsOf(w));
@@ -304,7 +305,8 @@ TEST_P(DrawingOnStandardOutput, IsFollowedByTheResults) {
     Ended e;
     if (c.file) {
         writeBytes(dir / "o.txt", earlier);
-        const int out = ::open((dir / "o.txt").c_str(), O_WRONLY | O_CLOEXEC | (c.append ? O_APPEND : O_TRUNC));
+        const int out =
+            ::open((dir / "o.txt").c_str(), O_WRONLY | O_CLOEXEC | (c.append ? O_APPEND : O_TRUNC));
         ASSERT_GE(out, 0);
         e = run(Launch{exportArgs(c.target), false, false, out});
         ::close(out);
@@ -318,7 +320,8 @@ TEST_P(DrawingOnStandardOutput, IsFollowedByTheResults) {
         ::close(pipeFds[1]);
         char buffer[4096];
         ssize_t n;
-        while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) received.append(buffer, static_cast<std::size_t>(n));
+        while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+            received.append(buffer, static_cast<std::size_t>(n));
         ::close(pipeFds[0]);
         e = finish(pid, tag);
     }
@@ -349,7 +352,8 @@ TEST_F(CliSave, APipeNamedByItsDescriptorGetsTheDrawing) {
     std::string received;
     char buffer[4096];
     ssize_t n;
-    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) received.append(buffer, static_cast<std::size_t>(n));
+    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        received.append(buffer, static_cast<std::size_t>(n));
     ::close(pipeFds[0]);
     const Ended e = finish(pid, tag);
     expectSuccess(e);
