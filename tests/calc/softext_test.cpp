@@ -6,6 +6,7 @@
 #include "calc/softext.h"
 
 #include "calc/extended.h"
+#include "x87.h"
 
 #include <gtest/gtest.h>
 
@@ -17,38 +18,14 @@
 #include <string>
 #include <vector>
 
-static_assert(LDBL_MANT_DIG == 64, "the differential test needs the x87 extended type");
-
 namespace menutrave::soft {
 namespace {
 
 using u64 = std::uint64_t;
 
-SoftExt fromHardware(long double v) {
-    unsigned char bytes[sizeof(long double)];
-    std::memcpy(bytes, &v, sizeof v);
-    SoftExt s;
-    std::memcpy(&s.sig, bytes, 8);
-    std::memcpy(&s.signExp, bytes + 8, 2);
-    return s;
-}
-
-long double toHardware(SoftExt s) {
-    unsigned char bytes[sizeof(long double)] = {};
-    std::memcpy(bytes, &s.sig, 8);
-    std::memcpy(bytes + 8, &s.signExp, 2);
-    long double v;
-    std::memcpy(&v, bytes, sizeof v);
-    return v;
-}
-
-// Truncating store of the SSE3 instruction set: the lowest 64-bit integer
-// for NaN, infinities and values beyond the range.
-std::int64_t hardwareTruncate(long double v) {
-    std::int64_t r;
-    __asm__("fisttpll %0" : "=m"(r) : "t"(v) : "st");
-    return r;
-}
+SoftExt fromHardware(long double v) { return x87::fields(v); }
+long double toHardware(SoftExt s) { return x87::value(s); }
+std::int64_t hardwareTruncate(long double v) { return x87::truncate(v); }
 
 std::string hex(SoftExt v) {
     char buf[32];
