@@ -1,4 +1,4 @@
-// A click on "calcola" for a 1000 m span against the same road without a
+// A click on "calcola" for a 1000 m span against the same command without a
 // window: what the window adds (label texts, bar repaints, the picture of the
 // surface) must stay small beside the calculation itself.
 #include <benchmark/benchmark.h>
@@ -9,7 +9,7 @@
 #include <QTest>
 #include <memory>
 
-#include "diagram/headless.h"
+#include "command/memory_window.h"
 #include "ui/application.h"
 #include "ui/window.h"
 
@@ -32,14 +32,14 @@ ui::Application& application() {
     return *app;
 }
 
-void BM_RoadWithoutWindow_L1000(benchmark::State& state) {
-    HeadlessWindow effects;
+void BM_CalculateWithoutWindow_L1000(benchmark::State& state) {
+    MemoryWindow effects;
     for (auto _ : state) {
         calculate(kLongSpan, ',', effects);
         benchmark::DoNotOptimize(effects.doc.lineCount());
     }
 }
-BENCHMARK(BM_RoadWithoutWindow_L1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CalculateWithoutWindow_L1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The click as the user makes it, through the application's event dispatch,
 // and the repaint that follows it.

@@ -1,5 +1,5 @@
 // menutrave-calc: the window's calculate command without the window. It runs
-// the same road from a new window's state and prints what the labels show.
+// the same command from a new window's state and prints what the labels show.
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -13,8 +13,8 @@
 
 #include "calc/display.h"
 #include "calc/error.h"
-#include "cli/png.h"
-#include "diagram/headless.h"
+#include "diagram/png.h"
+#include "command/memory_window.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ int run(const Options& options) {
     const char separator = options.separator ? *options.separator : localeSeparator();
     const TypedInputs typed{options.operands[0], options.operands[1], options.operands[2],
                             options.operands[3]};
-    HeadlessWindow effects;
+    MemoryWindow effects;
     calculate(typed, separator, effects);
 
     if (options.dxfPath) effects.doc.saveToFile(*options.dxfPath);

@@ -32,7 +32,7 @@ public:
     // The same lines as addLine(previous.X, previous.Y, current.X,
     // current.Y). `current` must be diagramPoint(sampleAt(in, i)): a record
     // kept as part of a run is written from the sample again. Any `previous`
-    // will do; the road's is the point before ((0, 0) for i = 0).
+    // will do; the calculate command's is the point before ((0, 0) for i = 0).
     void addSampleLine(const BeamInputs& in, std::int32_t i, const DiagramPoint& previous,
                        const DiagramPoint& current) {
         // Nearly every call is the next record of the open run: inline, that

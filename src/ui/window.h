@@ -15,7 +15,7 @@
 #include <string>
 
 #include "diagram/dxf.h"
-#include "diagram/road.h"
+#include "command/calculate.h"
 #include "diagram/surface.h"
 
 class QLabel;
@@ -52,7 +52,7 @@ char systemDecimalSeparator();
 // starting left of or above `desktop`.
 QPoint centredPosition(QSize frameSize, const QRect& screen, const QRect& desktop);
 
-class Ttmenutrave : public QWidget, public RoadEffects {
+class Ttmenutrave : public QWidget, public CalculationEffects {
     Q_OBJECT
 
 public:
@@ -74,7 +74,7 @@ public:
     const Surface* drawingSurface() const { return surface_.get(); }
     const DxfDocument& dxfDocument() const { return document_; }
 
-    // RoadEffects: texts and the bar reach their controls when the command
+    // CalculationEffects: texts and the bar reach their controls when the command
     // ends, the bar also now and then while it runs.
     void showIntervalCount(const std::string& text) override;
     void showFirstZero(const std::string& text) override;

@@ -349,7 +349,7 @@ TEST(WholeThroughText, TruncatesOrFailsAsTheText) {
     }
 }
 
-TEST(WholeThroughText, AgreesWithTheTextRoadAtEveryBoundary) {
+TEST(WholeThroughText, AgreesWithTheTextFormAtEveryBoundary) {
     std::vector<Ext> values;
     const std::int64_t edges[] = {0, 1, 2147483647, 2147483648, 2147483649, 922337203685477, 922337203685478};
     for (const std::int64_t e : edges) {

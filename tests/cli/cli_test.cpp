@@ -19,14 +19,14 @@
 #include <vector>
 
 #include "png_decoder.h"
-#include "recording_effects.h"
+#include "support/default_inputs.h"
 
 namespace menutrave {
 namespace {
 
 using testing::defaultInputs;
 using testing::PngReader;
-using testing::RecordingEffects;
+using testing::MemoryWindow;
 
 struct Outcome {
     int exitCode = -1;  // -1 when killed by a signal
@@ -213,7 +213,7 @@ TEST_F(CalcCommand, FullStopSeparatorRefusesTheWindowDefaults) {
 }
 
 TEST_F(CalcCommand, DxfFileHoldsTheDocumentOfTheSameCalculation) {
-    RecordingEffects reference;
+    MemoryWindow reference;
     calculate(defaultInputs, ',', reference);
     const std::string expected = reference.doc.text();
 
@@ -234,7 +234,7 @@ TEST_F(CalcCommand, DxfFileHoldsTheDocumentOfTheSameCalculation) {
 }
 
 TEST_F(CalcCommand, PngFileDecodesToTheSurfaceOfTheSameCalculation) {
-    RecordingEffects reference;
+    MemoryWindow reference;
     calculate(defaultInputs, ',', reference);
     const Surface& surface = *reference.drawing;
 

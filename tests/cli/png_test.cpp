@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "cli/png.h"
+#include "diagram/png.h"
 #include "png_decoder.h"
 
 namespace menutrave {

@@ -28,7 +28,7 @@
 #include "calc/currency.h"
 #include "calc/error.h"
 #include "calc/moment.h"
-#include "recording_effects.h"
+#include "support/default_inputs.h"
 
 namespace menutrave {
 namespace {
@@ -77,7 +77,7 @@ void buildDiagram(DxfDocument& doc, const BeamInputs& in, Build build) {
 // The document the calculate command leaves; failures are reported, not thrown.
 DxfDocument diagramOf(const Typed& t, char separator = ',', std::string* error = nullptr,
                       std::int32_t width = 320) {
-    testing::RecordingEffects effects;
+    testing::MemoryWindow effects;
     effects.width = width;
     try {
         calculate(TypedInputs{t.L, t.Q, t.Ms, t.Ts}, separator, effects);

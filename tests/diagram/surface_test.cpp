@@ -17,8 +17,8 @@
 #include "calc/error.h"
 #include "calc/extended.h"
 #include "calc/moment.h"
-#include "diagram/road.h"
-#include "recording_effects.h"
+#include "command/calculate.h"
+#include "support/default_inputs.h"
 
 namespace menutrave {
 namespace {
@@ -462,7 +462,7 @@ std::set<i64> rowRange(i64 first, i64 last) {
 }
 
 TEST(DiagramTest, DefaultDiagramEdges) {
-    testing::RecordingEffects fx;
+    testing::MemoryWindow fx;
     calculate(testing::defaultInputs, ',', fx);
     const Surface& s = *fx.drawing;
     // First segment (0,200)-(0,175); the third one starts on (0,175).
@@ -480,7 +480,7 @@ TEST(DiagramTest, DefaultDiagramEdges) {
 }
 
 TEST(DiagramTest, ShorterSpanClosesLowerAndReplacesThePreviousDiagram) {
-    testing::RecordingEffects fx;
+    testing::MemoryWindow fx;
     calculate(testing::defaultInputs, ',', fx);
     TypedInputs typed = testing::defaultInputs;
     typed.L = "4,5";

@@ -1,6 +1,6 @@
 // A long random session on the real window: typing, calculations by mouse and
 // keyboard, exports, cancelled exports and locale changes. A model replays
-// every calculation through the core road on its own effects and keeps what
+// every calculation through the calculate command on its own effects and keeps what
 // the export folder should hold; after each action the window must agree.
 #include "ui/window.h"
 
@@ -31,14 +31,14 @@
 
 #include "calc/currency.h"
 #include "calc/error.h"
-#include "diagram/recording_effects.h"
+#include "support/default_inputs.h"
 #include "ui/application.h"
 #include "ui/savedialog.h"
 
 namespace menutrave::ui {
 namespace {
 
-using menutrave::testing::RecordingEffects;
+using menutrave::testing::MemoryWindow;
 
 // About a second in a release build, a few under the sanitizers.
 constexpr int defaultActions = 2000;
@@ -136,7 +136,7 @@ enum Field { L, Q, Ms, Md, Ts, Td, fieldCount };
 const char* const fieldNames[fieldCount] = {"ltxt", "qtxt", "mstxt", "mdtxt", "tstxt", "tdtxt"};
 const char* const resultLabels[] = {"ntxt", "pntxt", "untxt", "Mcamptxt", "xmaxtxt"};
 
-// A number for `field` that the road reads, most of the time with the
+// A number for `field` that the command reads, most of the time with the
 // separator in use; now and then one at the edges of the ranges.
 std::string randomNumber(Random& r, Field field, char separator) {
     std::string s;
@@ -186,7 +186,7 @@ std::string randomText(Random& r, Field field, char separator, bool keyboard) {
 bool slowSpan(const std::string& text, char separator) {
     try {
         const Currency c = ParseCurrency(text, separator);
-        // Beyond the 32-bit count the road fails at once.
+        // Beyond the 32-bit count the command fails at once.
         return c.count > 20 * 10000 && c.count < std::int64_t(214748364750);
     } catch (const Error&) {
         return false;
@@ -254,7 +254,7 @@ std::string shortened(const std::string& s) {
 // What the window should show and the folder should hold, kept without
 // looking at the window.
 struct Model {
-    RecordingEffects road;
+    MemoryWindow memory;
     char separator = ',';
     std::array<std::string, fieldCount> fields{"4,6", "70,75", "37,31", "191,59", "129,19", "196,26"};
     QString offered = QStringLiteral("grafico momento");
@@ -318,7 +318,7 @@ protected:
         const TypedInputs typed{model.fields[L], model.fields[Q], model.fields[Ms], model.fields[Ts]};
         ++tally.calculations;
         try {
-            calculate(typed, model.separator, model.road);
+            calculate(typed, model.separator, model.memory);
         } catch (const Error& e) {
             ++tally.failedCalculations;
             for (const std::string* text : {&typed.L, &typed.Q, &typed.Ms, &typed.Ts}) {
@@ -355,25 +355,25 @@ protected:
         for (int i = 0; i < fieldCount; ++i) {
             ASSERT_EQ(fields[i]->text().toStdString(), model.fields[i]) << fieldNames[i];
         }
-        const std::string* labels[] = {&model.road.ntxt, &model.road.pntxt, &model.road.untxt,
-                                       &model.road.Mcamptxt, &model.road.xmaxtxt};
+        const std::string* labels[] = {&model.memory.ntxt, &model.memory.pntxt, &model.memory.untxt,
+                                       &model.memory.Mcamptxt, &model.memory.xmaxtxt};
         for (std::size_t i = 0; i < std::size(resultLabels); ++i) {
             EXPECT_EQ(window->findChild<QLabel*>(QString::fromLatin1(resultLabels[i]))->text().toStdString(),
                       *labels[i])
                 << resultLabels[i];
         }
         EXPECT_EQ(barra->minimum(), 0);
-        EXPECT_EQ(barra->maximum(), model.road.barMaximum);
-        EXPECT_EQ(barra->value(), model.road.barPosition);
+        EXPECT_EQ(barra->maximum(), model.memory.barMaximum);
+        EXPECT_EQ(barra->value(), model.memory.barPosition);
         EXPECT_EQ(window->decimalSeparator(), model.separator);
         EXPECT_EQ(window->saveDialog().fileName(), model.offered);
-        EXPECT_EQ(window->dxfDocument().lineCount(), model.road.doc.lineCount());
+        EXPECT_EQ(window->dxfDocument().lineCount(), model.memory.doc.lineCount());
         if (!documentMayHaveChanged) return;
-        EXPECT_TRUE(sameText(window->dxfDocument().text(), model.road.doc.text()));
+        EXPECT_TRUE(sameText(window->dxfDocument().text(), model.memory.doc.text()));
         const Surface* surface = window->drawingSurface();
-        ASSERT_EQ(surface != nullptr, model.road.drawing != nullptr);
+        ASSERT_EQ(surface != nullptr, model.memory.drawing != nullptr);
         if (surface) {
-            const Surface& own = *model.road.drawing;
+            const Surface& own = *model.memory.drawing;
             ASSERT_EQ(surface->width(), own.width());
             ASSERT_EQ(surface->height(), own.height());
             EXPECT_TRUE(std::equal(surface->data(), surface->data() + std::size_t(own.width()) * own.height(),
@@ -519,7 +519,7 @@ TEST_F(SoakTest, RandomSessionKeepsTheWindowTheModelAndTheFilesInStep) {
                 EXPECT_EQ(shown[0].toStdString().substr(0, start.size()), start);
                 expectedMessages.push_back(shown[0].toStdString());
             } else {
-                model.files[expectedPath] = QByteArray::fromStdString(model.road.doc.text());
+                model.files[expectedPath] = QByteArray::fromStdString(model.memory.doc.text());
                 EXPECT_TRUE(sameText(fileBytes(expectedPath).toStdString(), model.files[expectedPath].toStdString()));
             }
             expectFolderAsModelled(false);

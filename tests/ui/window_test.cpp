@@ -1,6 +1,6 @@
 // The main window: its start-up state, the two commands as the user runs
 // them (clicks and keys through the application's event dispatch), and what
-// they leave behind, compared with the core road run on its own.
+// they leave behind, compared with the calculate command run on its own.
 #include "ui/window.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@
 
 #include "calc/display.h"
 #include "calc/error.h"
-#include "diagram/recording_effects.h"
+#include "support/default_inputs.h"
 #include "ui/application.h"
 #include "ui/artwork.h"
 #include "ui/savedialog.h"
@@ -46,7 +46,7 @@ QT_END_NAMESPACE
 namespace menutrave::ui {
 namespace {
 
-using menutrave::testing::RecordingEffects;
+using menutrave::testing::MemoryWindow;
 
 const QColor windowBlue(79, 167, 255);
 const char* const resultLabels[] = {"ntxt", "pntxt", "untxt", "Mcamptxt", "xmaxtxt"};
@@ -143,7 +143,7 @@ protected:
         return a;
     }
 
-    static Aftermath aftermathOf(const RecordingEffects& fx) {
+    static Aftermath aftermathOf(const MemoryWindow& fx) {
         Aftermath a;
         for (const std::string* text : {&fx.ntxt, &fx.pntxt, &fx.untxt, &fx.Mcamptxt, &fx.xmaxtxt}) {
             a.labels.push_back(QString::fromStdString(*text));
@@ -155,9 +155,9 @@ protected:
         return a;
     }
 
-    // The core road on its own, from a new window's state; returns what the
+    // The calculate command on its own, from a new window's state; returns what the
     // error display would show, empty when it completes.
-    static QString runCore(const TypedInputs& typed, char separator, RecordingEffects& fx) {
+    static QString runCore(const TypedInputs& typed, char separator, MemoryWindow& fx) {
         try {
             calculate(typed, separator, fx);
         } catch (const std::exception& e) {
@@ -453,7 +453,7 @@ TEST_F(WindowTest, DefaultInputsUnderACommaLocale) {
     EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
               (std::vector<std::string>{"0", "ENDSEC", "0", "EOF"}));
 
-    RecordingEffects core;
+    MemoryWindow core;
     ASSERT_EQ(runCore(menutrave::testing::defaultInputs, ',', core), QString());
     EXPECT_EQ(doc.text(), core.doc.text());
     const Surface* surface = window->drawingSurface();
@@ -538,7 +538,7 @@ TEST_F(WindowTest, ASpanOfMinusTwoCentimetresLeavesTheHeaderAndAWhiteDrawing) {
 }
 
 TEST_F(WindowTest, ZeroPointLabelsNoSampleReportsKeepTheirEarlierText) {
-    RecordingEffects core;
+    MemoryWindow core;
     click("calcolo");
     runCore(menutrave::testing::defaultInputs, ',', core);
     // A moment positive all along the span: no zero point.
@@ -564,22 +564,22 @@ TEST_F(WindowTest, MdAndTdAreNeverRead) {
     EXPECT_TRUE(aftermath() == first);
 }
 
-// Every road, completed or failed, leaves the window as the core leaves its
+// Every calculation, completed or failed, leaves the window as the core leaves its
 // effects, and the window shows the core's message.
-TEST_F(WindowTest, LeavesWhatTheRoadLeaves) {
+TEST_F(WindowTest, LeavesWhatTheCommandLeaves) {
     const TypedInputs rows[] = {
         {"0", "70,75", "37,31", "129,19"},            // two samples, bar 0..1
         {"-0,01", "70,75", "37,31", "129,19"},        // one sample, bar 0..0
         {"3,2", "70,75", "37,31", "129,19"},          // the last point off the surface
         {"100", "7", "-5", "300"},                    // 10001 samples
         {"99999999", "70,75", "37,31", "129,19"},     // interval count out of range
-        {"1", "900000000000000", "0", "0"},           // a row beyond 32 bits mid-road
+        {"1", "900000000000000", "0", "0"},           // a row beyond 32 bits mid-calculation
         {"1", "70,75", "37,31", "1e3"},               // not a number
     };
     for (const TypedInputs& row : rows) {
         SCOPED_TRACE(row.L + " " + row.Q + " " + row.Ms + " " + row.Ts);
         openWindow();
-        RecordingEffects core;
+        MemoryWindow core;
         const QString expected = runCore(row, ',', core);
         type(row);
         click("calcolo");
@@ -608,7 +608,7 @@ TEST_F(WindowTest, LeavesWhatTheRoadLeaves) {
 
 TEST_F(WindowTest, ExportWritesTheCoresBytesAndOffersTheLastName) {
     click("calcolo");
-    RecordingEffects core;
+    MemoryWindow core;
     runCore(menutrave::testing::defaultInputs, ',', core);
     const QByteArray expected = QByteArray::fromStdString(core.doc.text());
     ASSERT_EQ(expected.size(), 35815);

@@ -1,13 +1,13 @@
 // The whole calculation without a window, per sample.
 #include <benchmark/benchmark.h>
 
-#include "diagram/headless.h"
+#include "command/memory_window.h"
 
 namespace {
 
-void BM_Road(benchmark::State& state) {
+void BM_Calculate(benchmark::State& state) {
     const std::string L = std::to_string(state.range(0));
-    menutrave::HeadlessWindow fx;
+    menutrave::MemoryWindow fx;
     for (auto _ : state) {
         menutrave::calculate({L, "70,75", "37,31", "129,19"}, ',', fx);
         benchmark::DoNotOptimize(fx.doc.lineCount());
@@ -17,6 +17,6 @@ void BM_Road(benchmark::State& state) {
         benchmark::Counter(samples * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_Road)->Arg(5)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Calculate)->Arg(5)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

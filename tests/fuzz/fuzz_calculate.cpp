@@ -12,8 +12,8 @@
 #include "calc/currency.h"
 #include "calc/error.h"
 #include "calc/moment.h"
-#include "diagram/road.h"
-#include "recording_effects.h"
+#include "command/calculate.h"
+#include "support/default_inputs.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ using namespace menutrave;
 constexpr std::int32_t kMaxIntervals = 5000;
 
 [[noreturn]] void fail(const char* what, const TypedInputs& t, char sep, const std::string& detail) {
-    std::fprintf(stderr, "fuzz_road: %s\n  separator '%c'\n  L '%s'\n  Q '%s'\n  Ms '%s'\n  Ts '%s'\n  %s\n", what,
+    std::fprintf(stderr, "fuzz_calculate: %s\n  separator '%c'\n  L '%s'\n  Q '%s'\n  Ms '%s'\n  Ts '%s'\n  %s\n", what,
                  sep, t.L.c_str(), t.Q.c_str(), t.Ms.c_str(), t.Ts.c_str(), detail.c_str());
     std::abort();
 }
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         from = to + 1;
     }
 
-    // What the road must do, from the steps before the samples.
+    // What the command must do, from the steps before the samples.
     std::optional<std::string> expected;  // a message fixed before the samples
     std::int32_t n = 0;
     for (std::string* f : fields) {
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    testing::RecordingEffects fx;
+    testing::MemoryWindow fx;
     std::string message;
     bool completed = false;
     try {

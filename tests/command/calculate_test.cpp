@@ -1,21 +1,21 @@
 // What a calculation leaves in the window, step by step, when it succeeds and
 // when it fails.
-#include "diagram/road.h"
+#include "command/calculate.h"
 
 #include <gtest/gtest.h>
 
 #include <regex>
 
 #include "calc/error.h"
-#include "recording_effects.h"
+#include "support/default_inputs.h"
 
 namespace menutrave {
 namespace {
 
-using testing::RecordingEffects;
+using testing::MemoryWindow;
 using testing::defaultInputs;
 
-std::string failure(const TypedInputs& typed, RecordingEffects& fx, char separator = ',') {
+std::string failure(const TypedInputs& typed, MemoryWindow& fx, char separator = ',') {
     try {
         calculate(typed, separator, fx);
     } catch (const Error& e) {
@@ -41,8 +41,8 @@ std::int64_t blackCount(const Surface& s) {
     return count;
 }
 
-TEST(Road, DefaultInputsWithACommaSeparator) {
-    RecordingEffects fx;
+TEST(Calculate, DefaultInputsWithACommaSeparator) {
+    MemoryWindow fx;
     ASSERT_EQ(failure(defaultInputs, fx), "");
     EXPECT_EQ(fx.ntxt, "459");
     EXPECT_EQ(fx.pntxt, "0,31");
@@ -60,8 +60,8 @@ TEST(Road, DefaultInputsWithACommaSeparator) {
     EXPECT_TRUE(fx.drawing->isBlack(319, 199));
 }
 
-TEST(Road, FullStopLocaleReadsTheSameNumbersAndWritesTheSameDocument) {
-    RecordingEffects comma, stop;
+TEST(Calculate, FullStopLocaleReadsTheSameNumbersAndWritesTheSameDocument) {
+    MemoryWindow comma, stop;
     calculate(defaultInputs, ',', comma);
     calculate(TypedInputs{"4.6", "70.75", "37.31", "129.19"}, '.', stop);
     EXPECT_EQ(stop.Mcamptxt, "80.6404");
@@ -73,7 +73,7 @@ TEST(Road, FullStopLocaleReadsTheSameNumbersAndWritesTheSameDocument) {
 
 // A window that has already shown one complete calculation.
 struct AfterOneCalculation : ::testing::Test {
-    RecordingEffects fx;
+    MemoryWindow fx;
     std::string documentBefore;
     std::vector<std::uint8_t> drawingBefore;
     void SetUp() override {
@@ -161,10 +161,10 @@ TEST_F(AfterOneCalculation, APixelOutOfRangeStopsInTheMiddleOfTheSamples) {
     for (std::int32_t row = 176; row <= 200; ++row) EXPECT_TRUE(fx.drawing->isBlack(0, row)) << row;
 }
 
-TEST(Road, ADocumentNumberOutOfRangeLeavesAnIncompleteRecord) {
+TEST(Calculate, ADocumentNumberOutOfRangeLeavesAnIncompleteRecord) {
     // With a span this long the rows stay within 32 bits while -M passes the
     // Currency range.
-    RecordingEffects fx;
+    MemoryWindow fx;
     const std::string message = failure({"2000000", "900000000000000", "0", "0"}, fx);
     EXPECT_EQ(message, "Invalid floating point operation");
     const auto lines = fx.doc.lines();
@@ -190,8 +190,8 @@ TEST_F(AfterOneCalculation, LabelsNoSampleUpdatesKeepTheirText) {
     EXPECT_EQ(fx.doc.lineCount(), 72);
 }
 
-TEST(Road, ASecondCalculationStartsFromAWhiteDrawing) {
-    RecordingEffects once, twice;
+TEST(Calculate, ASecondCalculationStartsFromAWhiteDrawing) {
+    MemoryWindow once, twice;
     calculate(withL("1"), ',', once);
     calculate(defaultInputs, ',', twice);
     calculate(withL("1"), ',', twice);

@@ -1,4 +1,4 @@
-#include "diagram/road.h"
+#include "command/calculate.h"
 
 #include "calc/currency.h"
 #include "calc/error.h"
@@ -27,7 +27,7 @@ std::int32_t lastIndex(std::int32_t n) {
 // their last values are ever seen, so they are kept here and shown once.
 class PendingLabels {
 public:
-    PendingLabels(RoadEffects& effects, char separator) : effects_(effects), separator_(separator) {}
+    PendingLabels(CalculationEffects& effects, char separator) : effects_(effects), separator_(separator) {}
 
     void report(ZeroReport report, double x) {
         if (report == ZeroReport::firstZero) first_ = {true, x};
@@ -40,7 +40,7 @@ public:
     }
 
 private:
-    RoadEffects& effects_;
+    CalculationEffects& effects_;
     char separator_;
     struct Abscissa {
         bool reported = false;
@@ -51,7 +51,7 @@ private:
 
 }  // namespace
 
-void calculate(const TypedInputs& typed, char separator, RoadEffects& effects) {
+void calculate(const TypedInputs& typed, char separator, CalculationEffects& effects) {
     BeamInputs in;
     in.L = readInput(typed.L, separator);
     in.Q = readInput(typed.Q, separator);

@@ -1,13 +1,10 @@
-#include "cli/png.h"
+#include "diagram/png.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include "calc/error.h"
+#include "io/save.h"
 
 namespace menutrave {
 
@@ -64,31 +61,6 @@ std::string storedZlib(const std::string& raw) {
     } while (pos < raw.size());
     putU32(z, adler32(reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()));
     return z;
-}
-
-std::string fullPath(const std::string& path) {
-    if (!path.empty() && path.front() == '/') return path;
-    std::string cwd(256, '\0');
-    while (::getcwd(cwd.data(), cwd.size()) == nullptr) {
-        if (errno != ERANGE) return path;
-        cwd.resize(cwd.size() * 2);
-    }
-    cwd.resize(std::strlen(cwd.c_str()));
-    if (cwd.empty() || cwd.back() != '/') cwd += '/';
-    return cwd + path;
-}
-
-// The system's English description, as the DXF export gives it, without the
-// trailing blanks, control characters and full stops the message adds itself.
-std::string reasonText(int error) {
-    const char* description = ::strerrordesc_np(error);
-    std::string reason = description != nullptr ? description : "Unknown error";
-    while (!reason.empty()) {
-        const auto c = static_cast<unsigned char>(reason.back());
-        if (c > ' ' && c != '.' && c != 127) break;
-        reason.pop_back();
-    }
-    return reason;
 }
 
 }  // namespace
@@ -149,20 +121,7 @@ std::string encodePng(const Surface& surface) {
 
 void savePng(const Surface& surface, const std::string& path) {
     const std::string bytes = encodePng(surface);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        const int error = errno;
-        throw Error(messages::cannotCreateFile(fullPath(path), reasonText(error)));
-    }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    const bool closed = ::close(fd) == 0;
-    if (done < bytes.size() || !closed) throw Error(messages::streamWriteError);
+    saveFile(path, [&bytes](const ByteSink& sink) { return sink(bytes.data(), bytes.size()); });
 }
 
 }  // namespace menutrave

@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "diagram/road.h"
+#include "command/calculate.h"
 
 namespace menutrave {
 
-struct HeadlessWindow final : RoadEffects {
+struct MemoryWindow final : CalculationEffects {
     static constexpr const char* initialLabel = "000,00";
 
     std::string ntxt = initialLabel, pntxt = initialLabel, untxt = initialLabel,

@@ -1,11 +1,12 @@
-// The in-memory window the tests compare everything with.
+// The inputs a new window shows, and the in-memory window every test compares
+// with.
 #pragma once
 
-#include "diagram/headless.h"
+#include "command/memory_window.h"
 
 namespace menutrave::testing {
 
-using RecordingEffects = HeadlessWindow;
+using menutrave::MemoryWindow;
 
 inline const TypedInputs defaultInputs{"4,6", "70,75", "37,31", "129,19"};
 

@@ -1,5 +1,16 @@
-// The calculate command, below the window: the window and the batch command
-// both run it and differ only in how they show its effects.
+// The calculate command ("calcola"), below the window: the window, the batch
+// command and the web page all run it and differ only in how they show its
+// effects.
+//
+//   typed texts --ParseCurrency--> BeamInputs --sampleAt/observe--> samples
+//        |                                                            |
+//        |          labels (ntxt, pntxt, untxt, Mcamptxt, xmaxtxt) <--+
+//        |          bar (barra)                                    <--+
+//        |          surface (disegno, 320 x 300)                   <--+
+//        +--------> DXF document (one LINE record per sample)      <--+
+//
+// Each effect reaches the outside through CalculationEffects in the order the
+// window shows it, so a failure leaves exactly what the steps before it did.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +23,9 @@ namespace menutrave {
 
 // What a calculation changes outside itself. Labels are each set at most once
 // per calculation, with their last text, when it ends or fails.
-class RoadEffects {
+class CalculationEffects {
 public:
-    virtual ~RoadEffects() = default;
+    virtual ~CalculationEffects() = default;
 
     virtual void showIntervalCount(const std::string& text) = 0;  // ntxt
     virtual void showFirstZero(const std::string& text) = 0;      // pntxt
@@ -22,7 +33,7 @@ public:
     virtual void showMaxMoment(const std::string& text) = 0;      // Mcamptxt
     virtual void showMaxPosition(const std::string& text) = 0;    // xmaxtxt
 
-    // The bar's minimum is 0; the road refuses a negative maximum itself.
+    // The bar's minimum is 0; calculate() refuses a negative maximum itself.
     virtual void setBarMaximum(std::int32_t maximum) = 0;
     // Called with the final position, and now and then during a long run so
     // that a window can show progress.
@@ -39,6 +50,6 @@ struct TypedInputs {
 
 // Runs the whole calculation. Throws Error at the failing step; every effect
 // of the steps before it stays.
-void calculate(const TypedInputs& typed, char separator, RoadEffects& effects);
+void calculate(const TypedInputs& typed, char separator, CalculationEffects& effects);
 
 }  // namespace menutrave
