@@ -137,6 +137,9 @@ if command -v desktop-file-validate >/dev/null; then
 else
   echo "skip desktop-file-validate (package desktop-file-utils not installed)"
 fi
+for key in 'Keywords' 'Keywords\[it\]' 'GenericName\[it\]' 'Comment\[it\]'; do
+  check "desktop entry has ${key//\\/}" grep -q "^$key=" "$desktop"
+done
 exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
 icon_name=$(sed -n 's/^Icon=//p' "$desktop")
 check "desktop Exec '$exec_name' is in /usr/bin" test -x "$root/usr/bin/$exec_name"
