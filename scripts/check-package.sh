@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package with `make package` and checks its fields and
-# files. With --install (or CI set), and as root or with sudo, it also installs
+# Builds the Debian package with `make package` and checks its fields, its
+# files and their metadata, and that lintian finds no error or warning. With --install (or CI set), and as root or with sudo, it also installs
 # the package with apt-get, runs both programs from /usr/bin and removes it.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -90,6 +90,13 @@ done
 # The changelog's latest entry is this version.
 changelog_version=$(gzip -dc "$root$doc/changelog.gz" | sed -n '1s/^menutrave (\([^)]*\)).*/\1/p')
 check "changelog's latest entry is $version" test "$changelog_version" = "$version"
+metainfo="$root/usr/share/metainfo/org.example.menutrave.metainfo.xml"
+release_version=$(grep -o '<release version="[^"]*"' "$metainfo" | head -n 1 | cut -d'"' -f2)
+check "AppStream's latest release is $version" test "$release_version" = "$version"
+for page in "$root"/usr/share/man/man1/*.1.gz; do
+  check "$(basename "$page") names version $version" \
+    bash -c "gzip -dc '$page' | head -n 1 | grep -qF '\"menutrave $version\"'"
+done
 check "copyright is machine-readable" \
   grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$root$doc/copyright"
 for page in "$root"/usr/share/man/man1/*.1.gz; do
@@ -103,7 +110,7 @@ check "scalable icon is an SVG drawing" grep -q '<svg' "$svg"
 # its form only.
 if command -v appstreamcli >/dev/null; then
   check "appstreamcli validate" \
-    appstreamcli validate --no-net "$root/usr/share/metainfo/org.example.menutrave.metainfo.xml"
+    appstreamcli validate --no-net "$metainfo"
 else
   bad "appstreamcli missing (package appstream)"
 fi
