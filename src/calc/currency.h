@@ -21,7 +21,8 @@ struct Currency {
 // them, an optional exponent, blanks. Decimals past the fourth round to the
 // nearest count, an exact half to the even one, the sign applied first. The
 // exponent takes digits only until it reaches 500; one more is an error.
-// Counts shown; every failure names the text exactly as given:
+// Results are counts of ten-thousandths; a failure names the text exactly
+// as given:
 //
 //   ParseCurrency("4,6", ',')                    -> 46000
 //   ParseCurrency("  -7,25  ", ',')              -> -72500
@@ -34,7 +35,7 @@ struct Currency {
 //   ParseCurrency("0,00005", ',')                -> 0
 //   ParseCurrency("1,5e-2", ',')                 -> 150
 //   ParseCurrency("1E", ',')                     -> 10000   no exponent digits: 0
-//   ParseCurrency("0E500", ',')                  -> 0
+//   ParseCurrency("0E500", ',')                  -> 0       the exponent ends at 500
 //   ParseCurrency("922337203685477,5807", ',')   -> 9223372036854775807
 //   ParseCurrency("-922337203685477,5808", ',')  -> -9223372036854775808
 //   ParseCurrency("4.6", '.')                    -> 46000
