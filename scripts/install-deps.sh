@@ -12,8 +12,10 @@ packages=(
   python3 python3-ezdxf
   clang libclang-rt-14-dev
   locales
-  # make package: dpkg-shlibdeps computes Depends; the check validates the desktop entry
-  dpkg-dev file desktop-file-utils
+  # make package: dpkg-shlibdeps computes Depends; the scalable icon is drawn
+  # with Qt's SVG module; the check validates the desktop entry and the
+  # AppStream metadata and runs lintian
+  dpkg-dev file desktop-file-utils qt6-svg-dev appstream lintian
 )
 
 missing=()
