@@ -50,9 +50,7 @@ constexpr const char* usageText =
     "Options come before the operands, which may begin with '-' (-0,02).\n"
     "All files are written, or none.\n";
 
-void write(std::FILE* stream, const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
-}
+void write(std::FILE* stream, const std::string& text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
 struct Options {
     std::optional<char> separator;
@@ -176,8 +174,8 @@ CheckFields typedFields(const Options& options) {
         const BeamTexts saved = readSavedInputs(*options.dataPath);
         return CheckFields{saved.L, saved.Q, saved.Ms, saved.Ts, saved.Md, saved.Td};
     }
-    return CheckFields{options.operands[0], options.operands[1], options.operands[2], options.operands[3],
-                       options.mdText, options.tdText};
+    return CheckFields{options.operands[0], options.operands[1], options.operands[2],
+                       options.operands[3], options.mdText,      options.tdText};
 }
 
 int run(const Options& options) {
@@ -192,12 +190,14 @@ int run(const Options& options) {
     // sent to standard output comes first, whole.
     std::vector<FileToSave> files;
     if (options.dxfPath) {
-        files.push_back({*options.dxfPath, [&effects](const ByteSink& sink) { return effects.doc.write(sink); }});
+        files.push_back(
+            {*options.dxfPath, [&effects](const ByteSink& sink) { return effects.doc.write(sink); }});
     }
     std::string png;
     if (options.pngPath) {
         png = encodePng(effects.surface());
-        files.push_back({*options.pngPath, [&png](const ByteSink& sink) { return sink(png.data(), png.size()); }});
+        files.push_back(
+            {*options.pngPath, [&png](const ByteSink& sink) { return sink(png.data(), png.size()); }});
     }
     // --relazione (options.reportPath): with MENUTRAVE_REPORT defined, the
     // report's file joins the list here.
@@ -205,7 +205,8 @@ int run(const Options& options) {
     const BeamInputs in{readValue(fields.L, separator), readValue(fields.Q, separator),
                         readValue(fields.Ms, separator), readValue(fields.Ts, separator)};
     if (options.annotatedPath) {
-        const AnnotatedInputs annotated{in, readOptional(fields.Md, separator), readOptional(fields.Td, separator)};
+        const AnnotatedInputs annotated{in, readOptional(fields.Md, separator),
+                                        readOptional(fields.Td, separator)};
         files.push_back(annotatedDxfFile(*options.annotatedPath, annotated));
     }
     if (options.tablePath) {
@@ -214,11 +215,9 @@ int run(const Options& options) {
     }
     saveFiles(files);
 
-    std::string out = "intervalli usati: " + effects.ntxt + "\n" +
-                      "primo nullo: " + effects.pntxt + "\n" +
-                      "ultimo nullo: " + effects.untxt + "\n" +
-                      "Momento in campata: " + effects.Mcamptxt + "\n" +
-                      "Posizione da inizio trave: " + effects.xmaxtxt + "\n";
+    std::string out = "intervalli usati: " + effects.ntxt + "\n" + "primo nullo: " + effects.pntxt + "\n" +
+                      "ultimo nullo: " + effects.untxt + "\n" + "Momento in campata: " + effects.Mcamptxt +
+                      "\n" + "Posizione da inizio trave: " + effects.xmaxtxt + "\n";
     if (options.checks) {
         const SampledLabels labels{effects.pntxt, effects.untxt, effects.Mcamptxt, effects.xmaxtxt};
         out += checksText(runChecks(fields, separator, labels));

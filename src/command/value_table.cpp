@@ -115,7 +115,8 @@ FileToSave valueTableFile(const std::string& path, const BeamInputs& in, double 
     if (Ext(in.L) / Ext(step) > Ext(maximumTableRows - 1))
         throw Error("la tabella avrebbe più di " + std::to_string(maximumTableRows) +
                     " righe: scegliere un passo più lungo");
-    return {path, [in, step, separator](const ByteSink& sink) { return writeTable(in, step, separator, sink); }};
+    return {path,
+            [in, step, separator](const ByteSink& sink) { return writeTable(in, step, separator, sink); }};
 }
 
 }  // namespace menutrave

@@ -195,8 +195,8 @@ TEST(Checks, SeparatorOfTheTexts) {
 
 TEST(Checks, ValuesBeyondTheCurrencyRangeAreNamedNotThrown) {
     // Ts^2 / (2Q) is about 4e28: no text form, but the list is still made.
-    const auto lines = runChecks({"900000000000000", "10", "0", "900000000000000", "0", "0"}, ',',
-                                 std::nullopt);
+    const auto lines =
+        runChecks({"900000000000000", "10", "0", "900000000000000", "0", "0"}, ',', std::nullopt);
     EXPECT_EQ(termOf(lineOf(lines, CheckKind::maxMoment), "esatto"), "fuori scala");
 }
 
@@ -208,9 +208,11 @@ TEST(Checks, PlainText) {
               std::string::npos)
         << text;
     EXPECT_NE(text.find(" KN*m: entro la tolleranza\n"), std::string::npos);
-    EXPECT_NE(text.find("controllo del primo nullo: esatto = 0,3162 metri; campionato = 0,31 metri; differenza = -0,0062 "
-                        "metri\n"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find(
+            "controllo del primo nullo: esatto = 0,3162 metri; campionato = 0,31 metri; differenza = -0,0062 "
+            "metri\n"),
+        std::string::npos);
     CheckFields noMd = initialFields;
     noMd.Md.reset();
     EXPECT_NE(checksText(runChecks(noMd, ',', initialLabels))

@@ -102,7 +102,8 @@ TEST_F(BatchFiles, ChecksDrawingAndTableInOneRun) {
     EXPECT_NE(o.out.find("Q*L = 325,45 KN; differenza = 0 KN; tolleranza = "), std::string::npos);
     EXPECT_NE(o.out.find("-Md = -191,59 KN*m; differenza = 0,019 KN*m"), std::string::npos);
     std::size_t within = 0;
-    for (std::size_t at = 0; (at = o.out.find(": entro la tolleranza\n", at)) != std::string::npos; ++at) ++within;
+    for (std::size_t at = 0; (at = o.out.find(": entro la tolleranza\n", at)) != std::string::npos; ++at)
+        ++within;
     EXPECT_EQ(within, 2u);
 
     EXPECT_EQ(readFile(path("q.dxf")), annotatedDxfText({{4.6, 70.75, 37.31, 129.19}, 191.59, 196.26}));
@@ -117,14 +118,15 @@ TEST_F(BatchFiles, WithoutRightEndActionsTheEquilibriumIsNotChecked) {
     EXPECT_NE(o.out.find("\nequilibrio alla traslazione verticale: non eseguito (Td non indicato)\n"),
               std::string::npos)
         << o.out;
-    EXPECT_NE(o.out.find("\nmomento all'estremo destro: non eseguito (Md non indicato)\n"), std::string::npos);
+    EXPECT_NE(o.out.find("\nmomento all'estremo destro: non eseguito (Md non indicato)\n"),
+              std::string::npos);
     // The rest is checked all the same.
     EXPECT_NE(o.out.find("\ncontrollo del momento massimo: esatto = 80,6409 KN*m"), std::string::npos);
 }
 
 TEST_F(BatchFiles, AnUnreadableRightEndActionFailsOnlyItsCheck) {
-    const Outcome o =
-        run({"--sep", ",", "--md", "191.59", "--td", "196,26", "--controlli", "4,6", "70,75", "37,31", "129,19"});
+    const Outcome o = run(
+        {"--sep", ",", "--md", "191.59", "--td", "196,26", "--controlli", "4,6", "70,75", "37,31", "129,19"});
     ASSERT_EQ(o.exitCode, 0) << o.err;
     EXPECT_NE(o.out.find("momento all'estremo destro: non eseguito (Md: '191.59' is not a valid floating "
                          "point value)\n"),
@@ -137,8 +139,8 @@ TEST_F(BatchFiles, SavedInputsInsteadOfOperands) {
     const BeamTexts texts{"4,6", "70,75", "37,31", "191,59", "129,19", "196,26"};
     std::ofstream(path("a.trave"), std::ios::binary) << savedInputsText(texts);
     const Outcome fromFile = run({"--sep", ",", "--controlli", "--dati", "a.trave"});
-    const Outcome fromOperands =
-        run({"--sep", ",", "--md", "191,59", "--td", "196,26", "--controlli", "4,6", "70,75", "37,31", "129,19"});
+    const Outcome fromOperands = run(
+        {"--sep", ",", "--md", "191,59", "--td", "196,26", "--controlli", "4,6", "70,75", "37,31", "129,19"});
     ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err;
     EXPECT_EQ(fromFile.out, fromOperands.out);
 
@@ -179,7 +181,8 @@ TEST_F(BatchFiles, AFileThatCannotBeMadeLeavesNoneWritten) {
 }
 
 TEST_F(BatchFiles, TableStepIsReadWithTheSeparator) {
-    const Outcome o = run({"--sep", ".", "--tabella", "t.csv", "--passo", "2", "4.6", "70.75", "37.31", "129.19"});
+    const Outcome o =
+        run({"--sep", ".", "--tabella", "t.csv", "--passo", "2", "4.6", "70.75", "37.31", "129.19"});
     ASSERT_EQ(o.exitCode, 0) << o.err;
     // x = 0, 2, 4, 4.6 and the three exact points, fields parted by commas.
     // M(2) = 258.38 - 37.31 - 141.5, V(2) = 129.19 - 141.5.

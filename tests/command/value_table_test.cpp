@@ -83,7 +83,11 @@ TEST_F(ValueTable, FullStopSeparatorUsesCommas) {
     // M = 30x - 5x^2: the zero at 0 falls on the first row; Ts/Q = 3 is
     // outside the span, so there is no maximum row.
     const std::vector<std::string> expected = {
-        "x (metri),M (KN*m),V (KN),nota", "0,0,30,nullo", "0.5,13.75,25,", "1,25,20,", "1.5,33.75,15,",
+        "x (metri),M (KN*m),V (KN),nota",
+        "0,0,30,nullo",
+        "0.5,13.75,25,",
+        "1,25,20,",
+        "1.5,33.75,15,",
         "2,40,10,",
     };
     EXPECT_EQ(lines, expected);
@@ -133,8 +137,7 @@ TEST_F(ValueTable, AbsurdRequestsAreRefusedBeforeAnyFile) {
         {{4.6, 1, 1, 1}, 0, "il passo della tabella deve essere maggiore di zero"},
         {{4.6, 1, 1, 1}, -0.1, "il passo della tabella deve essere maggiore di zero"},
         {{-1, 1, 1, 1}, 0.1, "la luce L è negativa: nessuna tabella"},
-        {{1e6, 1, 1, 1}, 0.0001,
-         "la tabella avrebbe più di 1000000 righe: scegliere un passo più lungo"},
+        {{1e6, 1, 1, 1}, 0.0001, "la tabella avrebbe più di 1000000 righe: scegliere un passo più lungo"},
     };
     for (const Case& c : cases) {
         try {
