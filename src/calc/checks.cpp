@@ -215,6 +215,9 @@ std::vector<CheckLine> runChecks(const CheckFields& fields, char separator,
         if (p.hasMax) {
             CheckLine moment{CheckKind::maxMoment, maxCaption, {}, Verdict::information, {}};
             addComparison(moment, w, p.MMax, labels ? &labels->maxMoment : nullptr, unitMoment);
+            // The sampled maximum starts from 0, so it never shows a negative one.
+            if (p.MMax < Ext(0.0) && moment.note.empty())
+                moment.note = "il momento è negativo su tutta la campata: il campionamento parte da 0";
             lines.push_back(std::move(moment));
             CheckLine position{CheckKind::maxPosition, positionCaption, {}, Verdict::information, {}};
             addComparison(position, w, p.xMax, labels ? &labels->maxPosition : nullptr, unitLength);

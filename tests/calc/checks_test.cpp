@@ -163,6 +163,8 @@ TEST(Checks, NoRealZero) {
     EXPECT_EQ(lineOf(lines, CheckKind::lastZero).verdict, Verdict::notChecked);
     // Ts/Q = 1, M(1) = 10 - 100 - 5 = -95.
     EXPECT_EQ(termOf(lineOf(lines, CheckKind::maxMoment), "esatto"), "-95");
+    EXPECT_EQ(lineOf(lines, CheckKind::maxMoment).note,
+              "il momento è negativo su tutta la campata: il campionamento parte da 0");
 }
 
 TEST(Checks, BadFieldsStopOnlyTheirOwnChecks) {
