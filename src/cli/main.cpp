@@ -45,7 +45,8 @@ constexpr const char* usageText =
     "  --controlli        print the checks after the results\n"
     "  --dxf-quotato FILE save the annotated drawing (DXF R12) to FILE\n"
     "  --tabella FILE     save the table of x, M and V (CSV) to FILE\n"
-    "  --passo S          the table's step in metri (default 0,1 or 0.1)\n"
+    "  --passo S          the table's step in metri, written with the separator\n"
+    "                     (default: a tenth of a metre)\n"
     "  --help             show this text\n"
     "Options come before the operands, which may begin with '-' (-0,02).\n"
     "All files are written, or none.\n";
