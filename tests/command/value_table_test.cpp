@@ -138,6 +138,10 @@ TEST_F(ValueTable, AbsurdRequestsAreRefusedBeforeAnyFile) {
         {{4.6, 1, 1, 1}, -0.1, "il passo della tabella deve essere maggiore di zero"},
         {{-1, 1, 1, 1}, 0.1, "la luce L è negativa: nessuna tabella"},
         {{1e6, 1, 1, 1}, 0.0001, "la tabella avrebbe più di 1000000 righe: scegliere un passo più lungo"},
+        // Q*L^2/2 = 5e20 at the end of the span: no text form.
+        {{1e10, 10, 0, 0}, 1e5, "Invalid floating point operation"},
+        // The moment at Ts/Q = 5e7, inside the span, is 1.25e15.
+        {{1e8, 1, 0, 5e7}, 1e3, "Invalid floating point operation"},
     };
     for (const Case& c : cases) {
         try {
