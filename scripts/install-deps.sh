@@ -10,6 +10,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-wine fonts-liberation2
   python3 python3-ezdxf
+  # the annotated DXF is drawn by LibreCAD in a test
+  librecad
   clang libclang-rt-14-dev
   locales
   # make package: dpkg-shlibdeps computes Depends; the scalable icon is drawn
