@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <memory>
 #include <new>
@@ -15,6 +16,7 @@
 #include "calc/error.h"
 #include "diagram/png.h"
 #include "command/memory_window.h"
+#include "report/pdf.h"
 
 namespace {
 
@@ -24,13 +26,14 @@ constexpr int exitFailure = 1;
 constexpr int exitUsage = 2;
 
 constexpr const char* usageText =
-    "usage: menutrave-calc [--sep C] [--dxf FILE] [--png FILE] [--] L Q Ms Ts\n"
+    "usage: menutrave-calc [--sep C] [--dxf FILE] [--png FILE] [--relazione FILE] [--] L Q Ms Ts\n"
     "Runs the \"calcola\" command on the span L (metri), the load Q (KN), the left\n"
     "end moment Ms (KN*m) and the left end shear Ts (KN), read as typed, and\n"
     "prints the five results.\n"
     "  --sep C     decimal separator of inputs and results (default: the locale's)\n"
     "  --dxf FILE  save the DXF drawing to FILE\n"
     "  --png FILE  save the diagram to FILE as a PNG image\n"
+    "  --relazione FILE  save the calculation report (PDF) to FILE\n"
     "  --help      show this text\n"
     "Options come before the operands, which may begin with '-' (-0,02).\n";
 
@@ -40,7 +43,7 @@ void write(std::FILE* stream, const std::string& text) {
 
 struct Options {
     std::optional<char> separator;
-    std::optional<std::string> dxfPath, pngPath;
+    std::optional<std::string> dxfPath, pngPath, reportPath;
     std::vector<std::string> operands;
 };
 
@@ -64,7 +67,7 @@ Options parseArguments(int argc, char** argv, bool& help) {
             help = true;
             return options;
         }
-        if (arg == "--sep" || arg == "--dxf" || arg == "--png") {
+        if (arg == "--sep" || arg == "--dxf" || arg == "--png" || arg == "--relazione") {
             if (i + 1 >= argc) throw UsageError{"option " + std::string(arg) + " needs a value"};
             const std::string value = argv[++i];
             if (arg == "--sep") {
@@ -72,7 +75,7 @@ Options parseArguments(int argc, char** argv, bool& help) {
                 if (value.size() != 1) throw UsageError{"--sep takes exactly one character"};
                 options.separator = value[0];
             } else {
-                auto& path = arg == "--dxf" ? options.dxfPath : options.pngPath;
+                auto& path = arg == "--dxf" ? options.dxfPath : arg == "--png" ? options.pngPath : options.reportPath;
                 if (path) throw UsageError{"option " + std::string(arg) + " given twice"};
                 path = value;
             }
@@ -98,6 +101,16 @@ char localeSeparator() {
     return '.';
 }
 
+// The report's date, dd/mm/yyyy in local time.
+std::string today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) == nullptr) return "sconosciuta";
+    char text[16];
+    const std::size_t length = std::strftime(text, sizeof text, "%d/%m/%Y", &local);
+    return std::string(text, length);
+}
+
 int run(const Options& options) {
     const char separator = options.separator ? *options.separator : localeSeparator();
     const TypedInputs typed{options.operands[0], options.operands[1], options.operands[2],
@@ -107,6 +120,16 @@ int run(const Options& options) {
 
     if (options.dxfPath) effects.doc.saveToFile(*options.dxfPath);
     if (options.pngPath) savePng(effects.surface(), *options.pngPath);
+    if (options.reportPath) {
+        report::ReportRequest request;
+        request.L = typed.L;
+        request.Q = typed.Q;
+        request.Ms = typed.Ms;
+        request.Ts = typed.Ts;
+        request.separator = separator;
+        request.date = today();
+        report::savePdf(report::buildReport(request), *options.reportPath);
+    }
 
     write(stdout, "intervalli usati: " + effects.ntxt + "\n" +
                       "primo nullo: " + effects.pntxt + "\n" +
