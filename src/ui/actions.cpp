@@ -16,6 +16,10 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "calc/currency.h"
+#include "command/saved_inputs.h"
+#include "command/value_table.h"
+#include "io/save.h"
 #include "report/checks_rows.h"
 #include "report/pdf.h"
 #include "ui/application.h"
@@ -82,11 +86,18 @@ WindowActions::WindowActions(QWidget* window, SeparatorSource separator)
     }
     connect(actions_[controlli], &QAction::triggered, this, [this] { guarded([this] { showChecks(); }); });
     connect(actions_[relazione], &QAction::triggered, this, [this] { guarded([this] { saveReport(); }); });
+    connect(actions_[tabella], &QAction::triggered, this, [this] { guarded([this] { saveTable(); }); });
+    connect(actions_[salvaDati], &QAction::triggered, this, [this] { guarded([this] { saveInputs(); }); });
+    connect(actions_[apriDati], &QAction::triggered, this, [this] { guarded([this] { openInputs(); }); });
     connect(actions_[copiaRisultati], &QAction::triggered, this, [this] { guarded([this] { copyResults(); }); });
 
     reportDialog_ = new SaveFileDialog(this, QStringLiteral("sdRelazione"), QStringLiteral("relazione di calcolo"),
                                        QStringLiteral("Relazione di calcolo PDF (*.pdf)"), QStringLiteral("pdf"));
-    saveDialogs_ = {reportDialog_};
+    tableDialog_ = new SaveFileDialog(this, QStringLiteral("sdTabella"), QStringLiteral("tabella dei valori"),
+                                      QStringLiteral("Tabella dei valori CSV (*.csv)"), QStringLiteral("csv"));
+    inputsDialog_ = new SaveFileDialog(this, QStringLiteral("sdDati"), QStringLiteral("trave"),
+                                       QStringLiteral("Dati della trave (*.trave)"), QStringLiteral("trave"));
+    saveDialogs_ = {reportDialog_, tableDialog_, inputsDialog_};
 
     window_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(window_, &QWidget::customContextMenuRequested, this,
@@ -221,6 +232,50 @@ void WindowActions::saveReport() {
     const report::Report built = report::buildReport(request());
     if (!reportDialog_->execute(window_)) return;
     report::savePdf(built, QFile::encodeName(reportDialog_->fileName()).toStdString());
+}
+
+BeamInputs WindowActions::beamInputs() const {
+    const report::ReportRequest r = request();
+    auto read = [&r](const std::string& text) { return CurrencyToDouble(ParseCurrency(text, r.separator)); };
+    BeamInputs in;
+    in.L = read(r.L);
+    in.Q = read(r.Q);
+    in.Ms = read(r.Ms);
+    in.Ts = read(r.Ts);
+    return in;
+}
+
+void WindowActions::saveTable() {
+    const BeamInputs in = beamInputs();
+    if (!tableDialog_->execute(window_)) return;
+    saveFiles({valueTableFile(QFile::encodeName(tableDialog_->fileName()).toStdString(), in, defaultTableStep,
+                              separator_())});
+}
+
+void WindowActions::saveInputs() {
+    const report::ReportRequest r = request();
+    const BeamTexts texts{r.L, r.Q, r.Ms, *r.Md, r.Ts, *r.Td};
+    // A text the file cannot hold is refused before the prompt.
+    savedInputsText(texts);
+    if (!inputsDialog_->execute(window_)) return;
+    const QString name = inputsDialog_->fileName();
+    saveFiles({savedInputsFile(QFile::encodeName(name).toStdString(), texts)});
+    openedName_ = name;
+}
+
+void WindowActions::openInputs() {
+    const QString offered = openedName_.isEmpty() ? inputsDialog_->fileName() : openedName_;
+    const std::optional<QString> chosen =
+        openPrompt_(OpenRequest{window_, offered, QStringLiteral("Dati della trave (*.trave)")});
+    if (!chosen) return;
+    const BeamTexts texts = readSavedInputs(QFile::encodeName(*chosen).toStdString());
+    const std::pair<const char*, const std::string*> fields[] = {{"ltxt", &texts.L},   {"qtxt", &texts.Q},
+                                                                 {"mstxt", &texts.Ms}, {"mdtxt", &texts.Md},
+                                                                 {"tstxt", &texts.Ts}, {"tdtxt", &texts.Td}};
+    for (const auto& [name, text] : fields) {
+        if (QLineEdit* f = field(name)) f->setText(fromUtf8(*text));
+    }
+    openedName_ = *chosen;
 }
 
 QString WindowActions::resultsText() const {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "calc/moment.h"
 #include "report/report.h"
 #include "ui/savedialog.h"
 
@@ -51,6 +52,8 @@ public:
     void setDialogRunner(DialogRunner runner) { dialogRunner_ = std::move(runner); }
 
     SaveFileDialog& reportDialog() { return *reportDialog_; }
+    SaveFileDialog& tableDialog() { return *tableDialog_; }
+    SaveFileDialog& inputsDialog() { return *inputsDialog_; }
 
     // The menu at a point of the screen; `field` adds the field's own
     // editing entries first.
@@ -62,6 +65,9 @@ public:
     // The commands; each shows its own failure in the error display.
     void showChecks();
     void saveReport();
+    void saveTable();
+    void saveInputs();
+    void openInputs();
     void copyResults();
 
     // What "Copia risultati" puts on the clipboard.
@@ -72,12 +78,17 @@ protected:
 
 private:
     QLineEdit* field(const char* name) const;
+    // L, Q, Ms, Ts read as the calculation reads them.
+    BeamInputs beamInputs() const;
     void guarded(const std::function<void()>& command);
 
     QWidget* window_;
     SeparatorSource separator_;
     std::array<QAction*, entryCount> actions_{};
     SaveFileDialog* reportDialog_ = nullptr;
+    SaveFileDialog* tableDialog_ = nullptr;
+    SaveFileDialog* inputsDialog_ = nullptr;
+    QString openedName_;  // offered by "Apri dati…"
     std::vector<SaveFileDialog*> saveDialogs_;
     MenuRunner menuRunner_;
     DialogRunner dialogRunner_;
