@@ -13,6 +13,8 @@ packages=(
   # pdftotext/pdffonts/pdftoppm to read it back in tests and docs
   libcairo2-dev fonts-dejavu-core poppler-utils
   python3 python3-ezdxf
+  # the annotated DXF is drawn by LibreCAD in a test
+  librecad
   clang libclang-rt-14-dev
   locales
   # make package: dpkg-shlibdeps computes Depends; the check validates the desktop entry

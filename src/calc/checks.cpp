@@ -196,10 +196,10 @@ std::vector<CheckLine> runChecks(const CheckFields& fields, char separator,
                                     momentAt(in, Ext(in.L)), "-Md", Ext(-*Md.value), unitMoment));
     }
 
-    const char* const maxCaption = "momento massimo in campata";
-    const char* const positionCaption = "posizione del massimo";
-    const char* const firstCaption = "primo nullo";
-    const char* const lastCaption = "ultimo nullo";
+    const char* const maxCaption = "controllo del momento massimo";
+    const char* const positionCaption = "controllo della posizione del massimo";
+    const char* const firstCaption = "controllo del primo nullo";
+    const char* const lastCaption = "controllo dell'ultimo nullo";
     if (std::string problem = problemOf({&L, &Q, &Ms, &Ts}); !problem.empty()) {
         for (auto [kind, caption] : {std::pair{CheckKind::maxMoment, maxCaption},
                                      std::pair{CheckKind::maxPosition, positionCaption},

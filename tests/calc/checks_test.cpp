@@ -208,7 +208,7 @@ TEST(Checks, PlainText) {
               std::string::npos)
         << text;
     EXPECT_NE(text.find(" KN*m: entro la tolleranza\n"), std::string::npos);
-    EXPECT_NE(text.find("primo nullo: esatto = 0,3162 metri; campionato = 0,31 metri; differenza = -0,0062 "
+    EXPECT_NE(text.find("controllo del primo nullo: esatto = 0,3162 metri; campionato = 0,31 metri; differenza = -0,0062 "
                         "metri\n"),
               std::string::npos);
     CheckFields noMd = initialFields;
