@@ -17,8 +17,10 @@
 #include <QVBoxLayout>
 
 #include "calc/currency.h"
+#include "calc/error.h"
 #include "command/saved_inputs.h"
 #include "command/value_table.h"
+#include "diagram/annotated_dxf.h"
 #include "io/save.h"
 #include "report/checks_rows.h"
 #include "report/pdf.h"
@@ -86,6 +88,7 @@ WindowActions::WindowActions(QWidget* window, SeparatorSource separator)
     }
     connect(actions_[controlli], &QAction::triggered, this, [this] { guarded([this] { showChecks(); }); });
     connect(actions_[relazione], &QAction::triggered, this, [this] { guarded([this] { saveReport(); }); });
+    connect(actions_[dxfQuotato], &QAction::triggered, this, [this] { guarded([this] { saveAnnotatedDxf(); }); });
     connect(actions_[tabella], &QAction::triggered, this, [this] { guarded([this] { saveTable(); }); });
     connect(actions_[salvaDati], &QAction::triggered, this, [this] { guarded([this] { saveInputs(); }); });
     connect(actions_[apriDati], &QAction::triggered, this, [this] { guarded([this] { openInputs(); }); });
@@ -93,11 +96,13 @@ WindowActions::WindowActions(QWidget* window, SeparatorSource separator)
 
     reportDialog_ = new SaveFileDialog(this, QStringLiteral("sdRelazione"), QStringLiteral("relazione di calcolo"),
                                        QStringLiteral("Relazione di calcolo PDF (*.pdf)"), QStringLiteral("pdf"));
+    annotatedDialog_ = new SaveFileDialog(this, QStringLiteral("sdDxfQuotato"), QStringLiteral("grafico quotato"),
+                                          QStringLiteral("Grafico quotato DXF (*.dxf)"), QStringLiteral("dxf"));
     tableDialog_ = new SaveFileDialog(this, QStringLiteral("sdTabella"), QStringLiteral("tabella dei valori"),
                                       QStringLiteral("Tabella dei valori CSV (*.csv)"), QStringLiteral("csv"));
     inputsDialog_ = new SaveFileDialog(this, QStringLiteral("sdDati"), QStringLiteral("trave"),
                                        QStringLiteral("Dati della trave (*.trave)"), QStringLiteral("trave"));
-    saveDialogs_ = {reportDialog_, tableDialog_, inputsDialog_};
+    saveDialogs_ = {reportDialog_, annotatedDialog_, tableDialog_, inputsDialog_};
 
     window_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(window_, &QWidget::customContextMenuRequested, this,
@@ -243,6 +248,25 @@ BeamInputs WindowActions::beamInputs() const {
     in.Ms = read(r.Ms);
     in.Ts = read(r.Ts);
     return in;
+}
+
+void WindowActions::saveAnnotatedDxf() {
+    const BeamInputs in = beamInputs();
+    const report::ReportRequest r = request();
+    // Md and Td are only named in the drawing's title: one that does not
+    // read is left out.
+    auto optional = [&r](const std::optional<std::string>& text) -> std::optional<double> {
+        try {
+            return CurrencyToDouble(ParseCurrency(*text, r.separator));
+        } catch (const Error&) {
+            return std::nullopt;
+        }
+    };
+    const AnnotatedInputs annotated{in, optional(r.Md), optional(r.Td)};
+    // Made before the prompt: a drawing that cannot be made asks for no name.
+    annotatedDxfText(annotated);
+    if (!annotatedDialog_->execute(window_)) return;
+    saveFiles({annotatedDxfFile(QFile::encodeName(annotatedDialog_->fileName()).toStdString(), annotated)});
 }
 
 void WindowActions::saveTable() {

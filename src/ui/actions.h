@@ -52,6 +52,7 @@ public:
     void setDialogRunner(DialogRunner runner) { dialogRunner_ = std::move(runner); }
 
     SaveFileDialog& reportDialog() { return *reportDialog_; }
+    SaveFileDialog& annotatedDialog() { return *annotatedDialog_; }
     SaveFileDialog& tableDialog() { return *tableDialog_; }
     SaveFileDialog& inputsDialog() { return *inputsDialog_; }
 
@@ -65,6 +66,7 @@ public:
     // The commands; each shows its own failure in the error display.
     void showChecks();
     void saveReport();
+    void saveAnnotatedDxf();
     void saveTable();
     void saveInputs();
     void openInputs();
@@ -86,6 +88,7 @@ private:
     SeparatorSource separator_;
     std::array<QAction*, entryCount> actions_{};
     SaveFileDialog* reportDialog_ = nullptr;
+    SaveFileDialog* annotatedDialog_ = nullptr;
     SaveFileDialog* tableDialog_ = nullptr;
     SaveFileDialog* inputsDialog_ = nullptr;
     QString openedName_;  // offered by "Apri dati…"
