@@ -103,6 +103,20 @@ std::vector<std::size_t> characterStarts(const std::string& s) {
     return starts;
 }
 
+// A cell shows at most this many characters of a typed text; a pasted
+// megabyte would otherwise take pages and minutes to lay out.
+constexpr std::size_t cellCharacters = 300;
+// The closing command is printed whole, or not at all beyond this length.
+constexpr std::size_t commandCharacters = 4000;
+
+std::size_t characterCount(const std::string& s) { return characterStarts(s).size() - 1; }
+
+std::string shortened(const std::string& s, std::size_t characters) {
+    const std::vector<std::size_t> starts = characterStarts(s);
+    if (starts.size() - 1 <= characters) return s;
+    return s.substr(0, starts[characters]) + "\u2026";
+}
+
 enum class Align { left, centre, right };
 
 struct Cell {
@@ -259,7 +273,7 @@ public:
             std::vector<std::vector<std::string>> lines;
             for (std::size_t c = 0; c < columns.size(); ++c) {
                 font(size, bold || row[c].bold);
-                lines.push_back(wrap(printable(row[c].text, true), columns[c].width - 2 * pad));
+                lines.push_back(wrap(shortened(printable(row[c].text, true), cellCharacters), columns[c].width - 2 * pad));
             }
             return lines;
         };
@@ -487,13 +501,15 @@ void drawPlot(Writer& w, const Diagram& d, const PlotStyle& style, char separato
     // Grid and tick labels.
     w.font(7.5);
     const double xStep = niceStep(xMax - xMin, 8);
-    for (double t = std::ceil(xMin / xStep) * xStep; t <= xMax + xStep * 1e-9; t += xStep) {
+    int ticks = 0;
+    for (double t = std::ceil(xMin / xStep) * xStep; t <= xMax + xStep * 1e-9 && ticks < 40; t += xStep, ++ticks) {
         w.line(px(t), frameTop, px(t), frameBottom, grid, 0.4);
         w.colour(muted);
         w.text(px(t), frameBottom + 10, tickText(t, separator), Align::centre);
     }
     const double yStep = niceStep(yMax - yMin, 6);
-    for (double t = std::ceil(yMin / yStep) * yStep; t <= yMax + yStep * 1e-9; t += yStep) {
+    ticks = 0;
+    for (double t = std::ceil(yMin / yStep) * yStep; t <= yMax + yStep * 1e-9 && ticks < 40; t += yStep, ++ticks) {
         w.line(frameLeft, py(t), frameRight, py(t), grid, 0.4);
         w.colour(muted);
         w.text(frameLeft - 4, py(t) + 2.5, tickText(t, separator), Align::right);
@@ -667,10 +683,16 @@ void render(cairo_t* cr, const Report& r) {
             {"Sezione", "x [m]", "M(x) [kN\u00b7m]", "V(x) [kN]"}, table);
 
     w.heading(10, "Riproducibilit\u00e0", 70);
-    w.paragraph("I risultati di questa relazione si riottengono con il comando seguente, su una sola riga, che "
-                "stampa i cinque risultati e i controlli:");
-    w.y += 2;
-    w.paragraph(r.command, 8.5, accent, true, 12);
+    if (characterCount(printable(r.command)) <= commandCharacters) {
+        w.paragraph("I risultati di questa relazione si riottengono con il comando seguente, su una sola riga, "
+                    "che stampa i cinque risultati e i controlli:");
+        w.y += 2;
+        w.paragraph(r.command, 8.5, accent, true, 12);
+    } else {
+        w.paragraph("Il comando che riottiene i risultati supera " + std::to_string(commandCharacters) +
+                    " caratteri per la lunghezza dei testi digitati e non \u00e8 riportato: si ottiene dagli "
+                    "stessi dati con menutrave-calc --controlli.");
+    }
     w.paragraph("Il codice \u00e8 identificato dal nome, dalla versione e dalla revisione riportati al punto 1.", 9.5);
     w.endPage();
 }

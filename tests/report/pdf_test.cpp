@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -107,6 +108,23 @@ TEST_F(PdfTest, HostileTextsStayText) {
     EXPECT_NE(text.find("it's $(id)"), std::string::npos);
     EXPECT_NE(text.find("80,6404"), std::string::npos);
     EXPECT_NE(report.command.find("--md 'it'\\''s $(id)\x01\xFF'"), std::string::npos) << report.command;
+}
+
+// A pasted megabyte is cut in the tables and the command left out, rather
+// than laid out over hundreds of pages.
+TEST_F(PdfTest, HugeTypedTextIsShortened) {
+    ReportRequest r = defaults();
+    r.Md = std::string(1 << 20, 'x');
+    const std::string text = saveAndRead(buildReport(r));
+    // Each of the two cells that show it (the input and the check's note)
+    // holds 300 characters and an ellipsis.
+    EXPECT_NE(text.find("x\u2026"), std::string::npos);
+    EXPECT_GE(std::count(text.begin(), text.end(), 'x'), 600);
+    EXPECT_LT(std::count(text.begin(), text.end(), 'x'), 700);
+    std::string words = text;
+    std::replace(words.begin(), words.end(), '\n', ' ');
+    EXPECT_NE(words.find("non \u00e8 riportato"), std::string::npos);
+    EXPECT_NE(text.find("80,6404"), std::string::npos);
 }
 
 TEST_F(PdfTest, RefusingSinkEndsTheFileAndSavingSaysSo) {
