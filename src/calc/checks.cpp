@@ -67,8 +67,8 @@ CheckLine notChecked(CheckKind kind, const char* caption, std::string note) {
 }
 
 // first - second against max(0.005 * larger |term|, 0.01).
-CheckLine equilibrium(CheckKind kind, const char* caption, const Writer& w, const char* firstName,
-                      Ext first, const char* secondName, Ext second, const char* unit) {
+CheckLine equilibrium(CheckKind kind, const char* caption, const Writer& w, const char* firstName, Ext first,
+                      const char* secondName, Ext second, const char* unit) {
     const Ext difference = first - second;
     Ext tolerance = larger(absolute(first), absolute(second)) * Ext(5) / Ext(1000);
     tolerance = larger(tolerance, Ext(0.01));
@@ -158,10 +158,14 @@ ExactPoints exactPoints(const BeamInputs& in) {
 
 const char* verdictText(Verdict verdict) {
     switch (verdict) {
-    case Verdict::withinTolerance: return "entro la tolleranza";
-    case Verdict::beyondTolerance: return "fuori tolleranza";
-    case Verdict::information: return "";
-    case Verdict::notChecked: return "non eseguito";
+        case Verdict::withinTolerance:
+            return "entro la tolleranza";
+        case Verdict::beyondTolerance:
+            return "fuori tolleranza";
+        case Verdict::information:
+            return "";
+        case Verdict::notChecked:
+            return "non eseguito";
     }
     return "";
 }
@@ -201,10 +205,9 @@ std::vector<CheckLine> runChecks(const CheckFields& fields, char separator,
     const char* const firstCaption = "controllo del primo nullo";
     const char* const lastCaption = "controllo dell'ultimo nullo";
     if (std::string problem = problemOf({&L, &Q, &Ms, &Ts}); !problem.empty()) {
-        for (auto [kind, caption] : {std::pair{CheckKind::maxMoment, maxCaption},
-                                     std::pair{CheckKind::maxPosition, positionCaption},
-                                     std::pair{CheckKind::firstZero, firstCaption},
-                                     std::pair{CheckKind::lastZero, lastCaption}})
+        for (auto [kind, caption] :
+             {std::pair{CheckKind::maxMoment, maxCaption}, std::pair{CheckKind::maxPosition, positionCaption},
+              std::pair{CheckKind::firstZero, firstCaption}, std::pair{CheckKind::lastZero, lastCaption}})
             lines.push_back(notChecked(kind, caption, problem));
     } else {
         const BeamInputs in{*L.value, *Q.value, *Ms.value, *Ts.value};
@@ -212,6 +215,9 @@ std::vector<CheckLine> runChecks(const CheckFields& fields, char separator,
         if (p.hasMax) {
             CheckLine moment{CheckKind::maxMoment, maxCaption, {}, Verdict::information, {}};
             addComparison(moment, w, p.MMax, labels ? &labels->maxMoment : nullptr, unitMoment);
+            // The sampled maximum starts from 0, so it never shows a negative one.
+            if (p.MMax < Ext(0.0) && moment.note.empty())
+                moment.note = "il momento è negativo su tutta la campata: il campionamento parte da 0";
             lines.push_back(std::move(moment));
             CheckLine position{CheckKind::maxPosition, positionCaption, {}, Verdict::information, {}};
             addComparison(position, w, p.xMax, labels ? &labels->maxPosition : nullptr, unitLength);

@@ -48,14 +48,13 @@ constexpr const char* usageText =
     "  --dxf-quotato FILE save the annotated drawing (DXF R12) to FILE\n"
     "  --tabella FILE     save the table of x, M and V (CSV) to FILE\n"
     "  --relazione FILE   save the calculation report (PDF) to FILE\n"
-    "  --passo S          the table's step in metri (default 0,1 or 0.1)\n"
+    "  --passo S          the table's step in metri, written with the separator\n"
+    "                     (default: a tenth of a metre)\n"
     "  --help             show this text\n"
     "Options come before the operands, which may begin with '-' (-0,02).\n"
     "All files are written, or none.\n";
 
-void write(std::FILE* stream, const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
-}
+void write(std::FILE* stream, const std::string& text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
 struct Options {
     std::optional<char> separator;
@@ -177,8 +176,8 @@ CheckFields typedFields(const Options& options) {
         const BeamTexts saved = readSavedInputs(*options.dataPath);
         return CheckFields{saved.L, saved.Q, saved.Ms, saved.Ts, saved.Md, saved.Td};
     }
-    return CheckFields{options.operands[0], options.operands[1], options.operands[2], options.operands[3],
-                       options.mdText, options.tdText};
+    return CheckFields{options.operands[0], options.operands[1], options.operands[2],
+                       options.operands[3], options.mdText,      options.tdText};
 }
 
 // The report's date, dd/mm/yyyy in local time.
@@ -203,12 +202,14 @@ int run(const Options& options) {
     // sent to standard output comes first, whole.
     std::vector<FileToSave> files;
     if (options.dxfPath) {
-        files.push_back({*options.dxfPath, [&effects](const ByteSink& sink) { return effects.doc.write(sink); }});
+        files.push_back(
+            {*options.dxfPath, [&effects](const ByteSink& sink) { return effects.doc.write(sink); }});
     }
     std::string png;
     if (options.pngPath) {
         png = encodePng(effects.surface());
-        files.push_back({*options.pngPath, [&png](const ByteSink& sink) { return sink(png.data(), png.size()); }});
+        files.push_back(
+            {*options.pngPath, [&png](const ByteSink& sink) { return sink(png.data(), png.size()); }});
     }
     std::optional<report::Report> built;  // held until the files are written
     if (options.reportPath) {
@@ -228,7 +229,8 @@ int run(const Options& options) {
     const BeamInputs in{readValue(fields.L, separator), readValue(fields.Q, separator),
                         readValue(fields.Ms, separator), readValue(fields.Ts, separator)};
     if (options.annotatedPath) {
-        const AnnotatedInputs annotated{in, readOptional(fields.Md, separator), readOptional(fields.Td, separator)};
+        const AnnotatedInputs annotated{in, readOptional(fields.Md, separator),
+                                        readOptional(fields.Td, separator)};
         files.push_back(annotatedDxfFile(*options.annotatedPath, annotated));
     }
     if (options.tablePath) {
@@ -237,11 +239,9 @@ int run(const Options& options) {
     }
     saveFiles(files);
 
-    std::string out = "intervalli usati: " + effects.ntxt + "\n" +
-                      "primo nullo: " + effects.pntxt + "\n" +
-                      "ultimo nullo: " + effects.untxt + "\n" +
-                      "Momento in campata: " + effects.Mcamptxt + "\n" +
-                      "Posizione da inizio trave: " + effects.xmaxtxt + "\n";
+    std::string out = "intervalli usati: " + effects.ntxt + "\n" + "primo nullo: " + effects.pntxt + "\n" +
+                      "ultimo nullo: " + effects.untxt + "\n" + "Momento in campata: " + effects.Mcamptxt +
+                      "\n" + "Posizione da inizio trave: " + effects.xmaxtxt + "\n";
     if (options.checks) {
         const SampledLabels labels{effects.pntxt, effects.untxt, effects.Mcamptxt, effects.xmaxtxt};
         out += checksText(runChecks(fields, separator, labels));

@@ -138,7 +138,9 @@ BeamTexts parseSavedInputs(std::string_view content) {
 }
 
 BeamTexts readSavedInputs(const std::string& path) {
-    auto fail = [&path](const std::string& problem) -> Error { return Error("\"" + path + "\": " + problem); };
+    auto fail = [&path](const std::string& problem) -> Error {
+        return Error("\"" + path + "\": " + problem);
+    };
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw fail(reasonOf(errno));
     struct Closer {

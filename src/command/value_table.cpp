@@ -115,7 +115,21 @@ FileToSave valueTableFile(const std::string& path, const BeamInputs& in, double 
     if (Ext(in.L) / Ext(step) > Ext(maximumTableRows - 1))
         throw Error("la tabella avrebbe più di " + std::to_string(maximumTableRows) +
                     " righe: scegliere un passo più lungo");
-    return {path, [in, step, separator](const ByteSink& sink) { return writeTable(in, step, separator, sink); }};
+    // M is a parabola and V a line: their largest magnitudes over [0, L] lie
+    // at the ends or at Ts/Q. Refused here, with a margin for the rounding
+    // between those points and the rows, a value beyond the Currency range
+    // cannot stop the table halfway through a save.
+    std::vector<Ext> extremes = {momentAt(in, Ext(0.0)), momentAt(in, Ext(in.L)), shearAt(in, Ext(0.0)),
+                                 shearAt(in, Ext(in.L)), Ext(in.L)};
+    if (in.Q != 0) {
+        const Ext x = Ext(in.Ts) / Ext(in.Q);
+        if (x > Ext(0.0) && x < Ext(in.L)) extremes.push_back(momentAt(in, x));
+    }
+    for (Ext v : extremes)
+        if (!(v < Ext(900000000000000.0)) || !(v > Ext(-900000000000000.0)))
+            throw Error(messages::invalidOperation);
+    return {path,
+            [in, step, separator](const ByteSink& sink) { return writeTable(in, step, separator, sink); }};
 }
 
 }  // namespace menutrave

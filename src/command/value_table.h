@@ -22,9 +22,10 @@ inline constexpr double defaultTableStep = 0.1;
 // A span and a step that would give more rows are refused.
 inline constexpr std::int64_t maximumTableRows = 1000000;
 
-// Throws Error when the step is not positive, L is negative or the table
-// would exceed maximumTableRows. Then streams the rows; a value beyond the
-// Currency range fails while writing ("Invalid floating point operation").
+// Throws Error when the step is not positive, L is negative, the table would
+// exceed maximumTableRows, or a value would come near the end of the
+// Currency range ("Invalid floating point operation"). The content streams
+// the rows and gives the same bytes on every call.
 FileToSave valueTableFile(const std::string& path, const BeamInputs& in, double step, char separator);
 
 }  // namespace menutrave

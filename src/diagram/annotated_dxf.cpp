@@ -110,7 +110,8 @@ std::vector<Ext> abscissas(const BeamInputs& in, const ExactPoints& exact) {
     if (exact.hasMax) {
         std::size_t k = 0;
         while (k < xs.size() && xs[k] < exact.xMax) ++k;
-        if (k == xs.size() || xs[k] > exact.xMax) xs.insert(xs.begin() + static_cast<std::ptrdiff_t>(k), exact.xMax);
+        if (k == xs.size() || xs[k] > exact.xMax)
+            xs.insert(xs.begin() + static_cast<std::ptrdiff_t>(k), exact.xMax);
     }
     return xs;
 }
@@ -215,8 +216,9 @@ std::string annotatedDxfText(const AnnotatedInputs& inputs) {
     w.pair(2, "ENTITIES");
 
     // Title: what was drawn, from which inputs, at which scales.
-    std::string inputsLine = "L = " + number(L) + " m   Q = " + number(Ext(in.Q)) + " KN/m   Ms = " +
-                             number(Ext(in.Ms)) + " KN*m   Ts = " + number(Ext(in.Ts)) + " KN";
+    std::string inputsLine = "L = " + number(L) + " m   Q = " + number(Ext(in.Q)) +
+                             " KN/m   Ms = " + number(Ext(in.Ms)) + " KN*m   Ts = " + number(Ext(in.Ts)) +
+                             " KN";
     if (inputs.Md) inputsLine += "   Md = " + number(Ext(*inputs.Md)) + " KN*m";
     if (inputs.Td) inputsLine += "   Td = " + number(Ext(*inputs.Td)) + " KN";
     w.text(zero, titleY, h * Ext(1.5), "menutrave - diagrammi del momento e del taglio");

@@ -163,6 +163,8 @@ TEST(Checks, NoRealZero) {
     EXPECT_EQ(lineOf(lines, CheckKind::lastZero).verdict, Verdict::notChecked);
     // Ts/Q = 1, M(1) = 10 - 100 - 5 = -95.
     EXPECT_EQ(termOf(lineOf(lines, CheckKind::maxMoment), "esatto"), "-95");
+    EXPECT_EQ(lineOf(lines, CheckKind::maxMoment).note,
+              "il momento è negativo su tutta la campata: il campionamento parte da 0");
 }
 
 TEST(Checks, BadFieldsStopOnlyTheirOwnChecks) {
@@ -195,8 +197,8 @@ TEST(Checks, SeparatorOfTheTexts) {
 
 TEST(Checks, ValuesBeyondTheCurrencyRangeAreNamedNotThrown) {
     // Ts^2 / (2Q) is about 4e28: no text form, but the list is still made.
-    const auto lines = runChecks({"900000000000000", "10", "0", "900000000000000", "0", "0"}, ',',
-                                 std::nullopt);
+    const auto lines =
+        runChecks({"900000000000000", "10", "0", "900000000000000", "0", "0"}, ',', std::nullopt);
     EXPECT_EQ(termOf(lineOf(lines, CheckKind::maxMoment), "esatto"), "fuori scala");
 }
 
@@ -208,9 +210,11 @@ TEST(Checks, PlainText) {
               std::string::npos)
         << text;
     EXPECT_NE(text.find(" KN*m: entro la tolleranza\n"), std::string::npos);
-    EXPECT_NE(text.find("controllo del primo nullo: esatto = 0,3162 metri; campionato = 0,31 metri; differenza = -0,0062 "
-                        "metri\n"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find(
+            "controllo del primo nullo: esatto = 0,3162 metri; campionato = 0,31 metri; differenza = -0,0062 "
+            "metri\n"),
+        std::string::npos);
     CheckFields noMd = initialFields;
     noMd.Md.reset();
     EXPECT_NE(checksText(runChecks(noMd, ',', initialLabels))

@@ -41,8 +41,8 @@ TEST(SavedInputs, TextsComeBackExactly) {
     // Blanks at either end and inside, an "=", a "#", an empty text, UTF-8.
     const BeamTexts odd{"  4,6 ", "", "= 3", "#1", "1 000", "perché"};
     const BeamTexts back = parseSavedInputs(savedInputsText(odd));
-    EXPECT_TRUE(same(back, odd)) << "[" << back.L << "] [" << back.Q << "] [" << back.Ms << "] ["
-                                 << back.Md << "] [" << back.Ts << "] [" << back.Td << "]";
+    EXPECT_TRUE(same(back, odd)) << "[" << back.L << "] [" << back.Q << "] [" << back.Ms << "] [" << back.Md
+                                 << "] [" << back.Ts << "] [" << back.Td << "]";
 }
 
 TEST(SavedInputs, TolerantOfByteOrderMarkCrLfOrderAndSpacing) {

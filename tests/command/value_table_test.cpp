@@ -83,7 +83,11 @@ TEST_F(ValueTable, FullStopSeparatorUsesCommas) {
     // M = 30x - 5x^2: the zero at 0 falls on the first row; Ts/Q = 3 is
     // outside the span, so there is no maximum row.
     const std::vector<std::string> expected = {
-        "x (metri),M (KN*m),V (KN),nota", "0,0,30,nullo", "0.5,13.75,25,", "1,25,20,", "1.5,33.75,15,",
+        "x (metri),M (KN*m),V (KN),nota",
+        "0,0,30,nullo",
+        "0.5,13.75,25,",
+        "1,25,20,",
+        "1.5,33.75,15,",
         "2,40,10,",
     };
     EXPECT_EQ(lines, expected);
@@ -133,8 +137,11 @@ TEST_F(ValueTable, AbsurdRequestsAreRefusedBeforeAnyFile) {
         {{4.6, 1, 1, 1}, 0, "il passo della tabella deve essere maggiore di zero"},
         {{4.6, 1, 1, 1}, -0.1, "il passo della tabella deve essere maggiore di zero"},
         {{-1, 1, 1, 1}, 0.1, "la luce L è negativa: nessuna tabella"},
-        {{1e6, 1, 1, 1}, 0.0001,
-         "la tabella avrebbe più di 1000000 righe: scegliere un passo più lungo"},
+        {{1e6, 1, 1, 1}, 0.0001, "la tabella avrebbe più di 1000000 righe: scegliere un passo più lungo"},
+        // Q*L^2/2 = 5e20 at the end of the span: no text form.
+        {{1e10, 10, 0, 0}, 1e5, "Invalid floating point operation"},
+        // The moment at Ts/Q = 5e7, inside the span, is 1.25e15.
+        {{1e8, 1, 0, 5e7}, 1e3, "Invalid floating point operation"},
     };
     for (const Case& c : cases) {
         try {
