@@ -8,9 +8,11 @@ namespace menutrave::report {
 
 std::vector<CheckRow> checkRows(const ReportRequest& r, const std::optional<ShownLabels>& shown) {
     std::optional<SampledLabels> labels;
-    if (shown) labels = SampledLabels{shown->firstZero, shown->lastZero, shown->maxMoment, shown->maxPosition};
+    if (shown)
+        labels = SampledLabels{shown->firstZero, shown->lastZero, shown->maxMoment, shown->maxPosition};
     std::vector<CheckRow> rows;
-    for (const CheckLine& line : runChecks(CheckFields{r.L, r.Q, r.Ms, r.Ts, r.Md, r.Td}, r.separator, labels)) {
+    for (const CheckLine& line :
+         runChecks(CheckFields{r.L, r.Q, r.Ms, r.Ts, r.Md, r.Td}, r.separator, labels)) {
         CheckRow row;
         row.quantity = line.caption;
         for (const CheckTerm& term : line.terms) {
@@ -19,10 +21,18 @@ std::vector<CheckRow> checkRows(const ReportRequest& r, const std::optional<Show
         row.verdict = verdictText(line.verdict);
         row.note = line.note;
         switch (line.verdict) {
-            case Verdict::withinTolerance: row.outcome = CheckRow::Outcome::passed; break;
-            case Verdict::beyondTolerance: row.outcome = CheckRow::Outcome::failed; break;
-            case Verdict::information: row.outcome = CheckRow::Outcome::information; break;
-            case Verdict::notChecked: row.outcome = CheckRow::Outcome::notDone; break;
+            case Verdict::withinTolerance:
+                row.outcome = CheckRow::Outcome::passed;
+                break;
+            case Verdict::beyondTolerance:
+                row.outcome = CheckRow::Outcome::failed;
+                break;
+            case Verdict::information:
+                row.outcome = CheckRow::Outcome::information;
+                break;
+            case Verdict::notChecked:
+                row.outcome = CheckRow::Outcome::notDone;
+                break;
         }
         rows.push_back(std::move(row));
     }

@@ -135,7 +135,8 @@ public:
     Writer(cairo_t* cr, const Report& report) : cr_(cr), report_(report) {}
 
     void font(double size, bool bold = false, bool monospace = false, bool italic = false) {
-        cairo_select_font_face(cr_, monospace ? mono : sans, italic ? CAIRO_FONT_SLANT_OBLIQUE : CAIRO_FONT_SLANT_NORMAL,
+        cairo_select_font_face(cr_, monospace ? mono : sans,
+                               italic ? CAIRO_FONT_SLANT_OBLIQUE : CAIRO_FONT_SLANT_NORMAL,
                                bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
         cairo_set_font_size(cr_, size);
     }
@@ -180,7 +181,8 @@ public:
                 while (width(word) > maxWidth) {
                     const std::vector<std::size_t> starts = characterStarts(word);
                     std::size_t fit = 1;
-                    while (fit + 1 < starts.size() && width(word.substr(0, starts[fit + 1])) <= maxWidth) ++fit;
+                    while (fit + 1 < starts.size() && width(word.substr(0, starts[fit + 1])) <= maxWidth)
+                        ++fit;
                     lines.push_back(word.substr(0, starts[fit]));
                     word.erase(0, starts[fit]);
                 }
@@ -273,7 +275,8 @@ public:
             std::vector<std::vector<std::string>> lines;
             for (std::size_t c = 0; c < columns.size(); ++c) {
                 font(size, bold || row[c].bold);
-                lines.push_back(wrap(shortened(printable(row[c].text, true), cellCharacters), columns[c].width - 2 * pad));
+                lines.push_back(wrap(shortened(printable(row[c].text, true), cellCharacters),
+                                     columns[c].width - 2 * pad));
             }
             return lines;
         };
@@ -495,21 +498,24 @@ void drawPlot(Writer& w, const Diagram& d, const PlotStyle& style, char separato
     auto px = [&](double x) { return frameLeft + (x - xMin) / (xMax - xMin) * (frameRight - frameLeft); };
     auto py = [&](double v) {
         const double t = (v - yMin) / (yMax - yMin);
-        return style.positiveDown ? frameTop + t * (frameBottom - frameTop) : frameBottom - t * (frameBottom - frameTop);
+        return style.positiveDown ? frameTop + t * (frameBottom - frameTop)
+                                  : frameBottom - t * (frameBottom - frameTop);
     };
 
     // Grid and tick labels.
     w.font(7.5);
     const double xStep = niceStep(xMax - xMin, 8);
     int ticks = 0;
-    for (double t = std::ceil(xMin / xStep) * xStep; t <= xMax + xStep * 1e-9 && ticks < 40; t += xStep, ++ticks) {
+    for (double t = std::ceil(xMin / xStep) * xStep; t <= xMax + xStep * 1e-9 && ticks < 40;
+         t += xStep, ++ticks) {
         w.line(px(t), frameTop, px(t), frameBottom, grid, 0.4);
         w.colour(muted);
         w.text(px(t), frameBottom + 10, tickText(t, separator), Align::centre);
     }
     const double yStep = niceStep(yMax - yMin, 6);
     ticks = 0;
-    for (double t = std::ceil(yMin / yStep) * yStep; t <= yMax + yStep * 1e-9 && ticks < 40; t += yStep, ++ticks) {
+    for (double t = std::ceil(yMin / yStep) * yStep; t <= yMax + yStep * 1e-9 && ticks < 40;
+         t += yStep, ++ticks) {
         w.line(frameLeft, py(t), frameRight, py(t), grid, 0.4);
         w.colour(muted);
         w.text(frameLeft - 4, py(t) + 2.5, tickText(t, separator), Align::right);
@@ -552,7 +558,9 @@ void drawPlot(Writer& w, const Diagram& d, const PlotStyle& style, char separato
         const std::string caption = printable(m.caption);
         const double tw = w.width(caption);
         double tx = std::clamp(mx - tw / 2, frameLeft + 3, frameRight - 3 - tw);
-        const bool above = (my - frameTop) > (frameBottom - my) ? true : (my - frameTop) < 18 ? false : k % 2 == 0;
+        const bool above = (my - frameTop) > (frameBottom - my) ? true
+                           : (my - frameTop) < 18               ? false
+                                                                : k % 2 == 0;
         double ty = above ? my - 12 : my + 18;
         ty = std::clamp(ty, frameTop + 10, frameBottom - 4);
         w.line(mx, my, std::clamp(mx, tx, tx + tw), above ? ty + 2 : ty - 8, markColour, 0.4);
@@ -579,7 +587,8 @@ void drawPlot(Writer& w, const Diagram& d, const PlotStyle& style, char separato
 
 cairo_status_t writeToSink(void* closure, const unsigned char* data, unsigned int length) {
     auto* sink = static_cast<const ByteSink*>(closure);
-    return (*sink)(reinterpret_cast<const char*>(data), length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+    return (*sink)(reinterpret_cast<const char*>(data), length) ? CAIRO_STATUS_SUCCESS
+                                                                : CAIRO_STATUS_WRITE_ERROR;
 }
 
 void render(cairo_t* cr, const Report& r) {
@@ -601,7 +610,8 @@ void render(cairo_t* cr, const Report& r) {
     w.heading(1, "Codice di calcolo", 60);
     const double identity = 150;
     w.table({{identity, Align::left}, {textWidth - identity, Align::left}}, {"Voce", "Descrizione"},
-            {{{"Programma"}, {printable(r.program) + " \u2014 calcolo del momento in campata e del suo diagramma"}},
+            {{{"Programma"},
+              {printable(r.program) + " \u2014 calcolo del momento in campata e del suo diagramma"}},
              {{"Versione"}, {printable(r.version)}},
              {{"Revisione del codice"}, {printable(r.commit)}},
              {{"Data della relazione"}, {printable(r.date)}},
@@ -609,7 +619,8 @@ void render(cairo_t* cr, const Report& r) {
 
     w.heading(2, "Dati di ingresso", 80);
     std::vector<std::vector<Cell>> inputs;
-    for (const InputRow& in : r.inputs) inputs.push_back({{in.quantity}, {in.symbol, ink, true}, {in.text}, {in.unit}});
+    for (const InputRow& in : r.inputs)
+        inputs.push_back({{in.quantity}, {in.symbol, ink, true}, {in.text}, {in.unit}});
     w.table({{220, Align::left}, {60, Align::centre}, {130, Align::right}, {textWidth - 410, Align::left}},
             {"Grandezza", "Simbolo", "Valore", "Unit\u00e0"}, inputs);
     w.paragraph("I valori sono riportati come digitati; il separatore decimale \u00e8 \u00ab" +
@@ -632,11 +643,13 @@ void render(cairo_t* cr, const Report& r) {
 
     w.heading(5, "Risultati", 110);
     std::vector<std::vector<Cell>> results;
-    for (const ResultRow& row : r.results) results.push_back({{row.caption}, {row.text, ink, true}, {row.unit}});
+    for (const ResultRow& row : r.results)
+        results.push_back({{row.caption}, {row.text, ink, true}, {row.unit}});
     w.table({{220, Align::left}, {130, Align::right}, {textWidth - 350, Align::left}},
             {"Risultato", "Valore", "Unit\u00e0"}, results);
-    w.paragraph("Campioni calcolati: " + std::to_string(r.sampleCount) + ". I valori sono quelli mostrati dalla "
-                "finestra del programma per gli stessi dati.",
+    w.paragraph("Campioni calcolati: " + std::to_string(r.sampleCount) +
+                    ". I valori sono quelli mostrati dalla "
+                    "finestra del programma per gli stessi dati.",
                 8, muted);
 
     w.heading(6, "Controlli", 80);
@@ -647,7 +660,7 @@ void render(cairo_t* cr, const Report& r) {
         for (const CheckRow& c : r.checks) {
             const Rgb verdictColour = c.outcome == CheckRow::Outcome::passed   ? passColour
                                       : c.outcome == CheckRow::Outcome::failed ? failColour
-                                                                              : muted;
+                                                                               : muted;
             std::string values;
             for (const std::string& v : c.values) values += (values.empty() ? "" : "\n") + v;
             std::string verdict = c.verdict;
@@ -661,7 +674,8 @@ void render(cairo_t* cr, const Report& r) {
     w.heading(7, "Diagramma del momento flettente", 250);
     std::string momentNote = "Momenti positivi (fibre inferiori tese) disegnati sotto l'asse. ";
     if (r.drawnCount < r.sampleCount) {
-        momentNote += "Curva disegnata con " + std::to_string(r.drawnCount) + " dei " + std::to_string(r.sampleCount) +
+        momentNote += "Curva disegnata con " + std::to_string(r.drawnCount) + " dei " +
+                      std::to_string(r.sampleCount) +
                       " campioni: per ogni gruppo il primo, il minimo, il massimo e l'ultimo.";
     } else {
         momentNote += "Curva per i " + std::to_string(r.sampleCount) + " campioni calcolati.";
@@ -669,7 +683,9 @@ void render(cairo_t* cr, const Report& r) {
     drawPlot(w, r.moment, PlotStyle{momentColour, true, "M [kN\u00b7m]", momentNote}, r.separator, 240);
 
     w.heading(8, "Diagramma del taglio", 230);
-    drawPlot(w, r.shear, PlotStyle{shearColour, false, "V [kN]", "Taglio positivo disegnato sopra l'asse: V(x) = Ts \u2212 Q\u00b7x."},
+    drawPlot(w, r.shear,
+             PlotStyle{shearColour, false, "V [kN]",
+                       "Taglio positivo disegnato sopra l'asse: V(x) = Ts \u2212 Q\u00b7x."},
              r.separator, 220);
 
     w.heading(9, "Tabella dei valori", 120);
@@ -678,14 +694,17 @@ void render(cairo_t* cr, const Report& r) {
         const std::string fraction = k == 0 ? "0" : k == 10 ? "L" : std::to_string(k) + "/10 L";
         table.push_back({{fraction}, {r.table[k].x}, {r.table[k].M}, {r.table[k].V}});
     }
-    w.table({{textWidth * 0.19, Align::centre}, {textWidth * 0.27, Align::right}, {textWidth * 0.27, Align::right},
+    w.table({{textWidth * 0.19, Align::centre},
+             {textWidth * 0.27, Align::right},
+             {textWidth * 0.27, Align::right},
              {textWidth * 0.27, Align::right}},
             {"Sezione", "x [m]", "M(x) [kN\u00b7m]", "V(x) [kN]"}, table);
 
     w.heading(10, "Riproducibilit\u00e0", 70);
     if (characterCount(printable(r.command)) <= commandCharacters) {
-        w.paragraph("I risultati di questa relazione si riottengono con il comando seguente, su una sola riga, "
-                    "che stampa i cinque risultati e i controlli:");
+        w.paragraph(
+            "I risultati di questa relazione si riottengono con il comando seguente, su una sola riga, "
+            "che stampa i cinque risultati e i controlli:");
         w.y += 2;
         w.paragraph(r.command, 8.5, accent, true, 12);
     } else {
@@ -693,7 +712,9 @@ void render(cairo_t* cr, const Report& r) {
                     " caratteri per la lunghezza dei testi digitati e non \u00e8 riportato: si ottiene dagli "
                     "stessi dati con menutrave-calc --controlli.");
     }
-    w.paragraph("Il codice \u00e8 identificato dal nome, dalla versione e dalla revisione riportati al punto 1.", 9.5);
+    w.paragraph(
+        "Il codice \u00e8 identificato dal nome, dalla versione e dalla revisione riportati al punto 1.",
+        9.5);
     w.endPage();
 }
 
@@ -701,9 +722,10 @@ void render(cairo_t* cr, const Report& r) {
 
 FileContent pdfContent(const Report& report) {
     return [&report](const ByteSink& sink) {
-        cairo_surface_t* surface =
-            cairo_pdf_surface_create_for_stream(&writeToSink, const_cast<ByteSink*>(&sink), pageWidth, pageHeight);
-        std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> owned(surface, &cairo_surface_destroy);
+        cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
+            &writeToSink, const_cast<ByteSink*>(&sink), pageWidth, pageHeight);
+        std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> owned(surface,
+                                                                                 &cairo_surface_destroy);
         cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, "Relazione di calcolo");
         cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR,
                                        printable(report.program + " " + report.version).c_str());

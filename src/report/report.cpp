@@ -108,9 +108,9 @@ std::string decimal(const char* whole, const char* fraction, char separator) {
 
 std::string shellQuoted(const std::string& text) {
     const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == ',' || c == '.' || c == '-' || c == '+' || c == '_' || c == '/' || c == ':' ||
-               c == '=' || c == '@' || c == '%';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ',' ||
+               c == '.' || c == '-' || c == '+' || c == '_' || c == '/' || c == ':' || c == '=' || c == '@' ||
+               c == '%';
     });
     if (plain) return text;
     std::string quoted = "'";
@@ -166,7 +166,8 @@ Report buildReport(const ReportRequest& r) {
     report.formula = "M(x) = Ts\u00b7x \u2212 Ms \u2212 Q\u00b7x\u00b2/2";
     report.shearFormula = "V(x) = Ts \u2212 Q\u00b7x";
     report.sampling =
-        "Il momento \u00e8 calcolato nei punti x = i\u00b7\u0394x, con passo \u0394x = " + decimal("0", "01", sep) +
+        "Il momento \u00e8 calcolato nei punti x = i\u00b7\u0394x, con passo \u0394x = " +
+        decimal("0", "01", sep) +
         " m, per i = 0, 1, \u2026, n + 1, dove n, il numero di intervalli, \u00e8 la parte intera di "
         "L/\u0394x. Ogni operazione \u00e8 svolta in aritmetica estesa (80 bit, mantissa di 64 bit, "
         "arrotondamento al pi\u00f9 vicino) nell'ordine x\u00b7x\u00b7Q/2 e Ts\u00b7x \u2212 Ms, e il "
@@ -221,10 +222,12 @@ Report buildReport(const ReportRequest& r) {
     report.shear.curve = {Point{0, shearAt(in, 0)}, Point{span, shearAt(in, span)}};
     report.shear.marks.push_back(
         {report.shear.curve.front(), "Ts = " + textOf(Ext(report.shear.curve.front().y), sep) + " kN"});
-    report.shear.marks.push_back({report.shear.curve.back(), "V(L) = " + textOf(Ext(report.shear.curve.back().y), sep) + " kN"});
+    report.shear.marks.push_back(
+        {report.shear.curve.back(), "V(L) = " + textOf(Ext(report.shear.curve.back().y), sep) + " kN"});
     if (in.Q != 0) {
         const double x0 = (Ext(in.Ts) / Ext(in.Q)).store();
-        if (x0 > 0 && x0 < span) report.shear.marks.push_back({Point{x0, 0}, "V = 0 a x = " + textOf(Ext(x0), sep) + " m"});
+        if (x0 > 0 && x0 < span)
+            report.shear.marks.push_back({Point{x0, 0}, "V = 0 a x = " + textOf(Ext(x0), sep) + " m"});
     }
     fitBounds(report.shear);
 

@@ -55,10 +55,8 @@ struct ResultSpec {
     const char* unit;
 };
 const ResultSpec resultSpecs[] = {
-    {"Momento in campata", "Mcamptxt", "KN*m"},
-    {"Posizione da inizio trave", "xmaxtxt", "metri"},
-    {"primo nullo", "pntxt", "metri"},
-    {"ultimo nullo", "untxt", "metri"},
+    {"Momento in campata", "Mcamptxt", "KN*m"}, {"Posizione da inizio trave", "xmaxtxt", "metri"},
+    {"primo nullo", "pntxt", "metri"},          {"ultimo nullo", "untxt", "metri"},
     {"intervalli usati", "ntxt", nullptr},
 };
 
@@ -88,18 +86,23 @@ WindowActions::WindowActions(QWidget* window, SeparatorSource separator)
     }
     connect(actions_[controlli], &QAction::triggered, this, [this] { guarded([this] { showChecks(); }); });
     connect(actions_[relazione], &QAction::triggered, this, [this] { guarded([this] { saveReport(); }); });
-    connect(actions_[dxfQuotato], &QAction::triggered, this, [this] { guarded([this] { saveAnnotatedDxf(); }); });
+    connect(actions_[dxfQuotato], &QAction::triggered, this,
+            [this] { guarded([this] { saveAnnotatedDxf(); }); });
     connect(actions_[tabella], &QAction::triggered, this, [this] { guarded([this] { saveTable(); }); });
     connect(actions_[salvaDati], &QAction::triggered, this, [this] { guarded([this] { saveInputs(); }); });
     connect(actions_[apriDati], &QAction::triggered, this, [this] { guarded([this] { openInputs(); }); });
-    connect(actions_[copiaRisultati], &QAction::triggered, this, [this] { guarded([this] { copyResults(); }); });
+    connect(actions_[copiaRisultati], &QAction::triggered, this,
+            [this] { guarded([this] { copyResults(); }); });
 
-    reportDialog_ = new SaveFileDialog(this, QStringLiteral("sdRelazione"), QStringLiteral("relazione di calcolo"),
-                                       QStringLiteral("Relazione di calcolo PDF (*.pdf)"), QStringLiteral("pdf"));
-    annotatedDialog_ = new SaveFileDialog(this, QStringLiteral("sdDxfQuotato"), QStringLiteral("grafico quotato"),
-                                          QStringLiteral("Grafico quotato DXF (*.dxf)"), QStringLiteral("dxf"));
-    tableDialog_ = new SaveFileDialog(this, QStringLiteral("sdTabella"), QStringLiteral("tabella dei valori"),
-                                      QStringLiteral("Tabella dei valori CSV (*.csv)"), QStringLiteral("csv"));
+    reportDialog_ =
+        new SaveFileDialog(this, QStringLiteral("sdRelazione"), QStringLiteral("relazione di calcolo"),
+                           QStringLiteral("Relazione di calcolo PDF (*.pdf)"), QStringLiteral("pdf"));
+    annotatedDialog_ =
+        new SaveFileDialog(this, QStringLiteral("sdDxfQuotato"), QStringLiteral("grafico quotato"),
+                           QStringLiteral("Grafico quotato DXF (*.dxf)"), QStringLiteral("dxf"));
+    tableDialog_ =
+        new SaveFileDialog(this, QStringLiteral("sdTabella"), QStringLiteral("tabella dei valori"),
+                           QStringLiteral("Tabella dei valori CSV (*.csv)"), QStringLiteral("csv"));
     inputsDialog_ = new SaveFileDialog(this, QStringLiteral("sdDati"), QStringLiteral("trave"),
                                        QStringLiteral("Dati della trave (*.trave)"), QStringLiteral("trave"));
     saveDialogs_ = {reportDialog_, annotatedDialog_, tableDialog_, inputsDialog_};
@@ -112,7 +115,8 @@ WindowActions::WindowActions(QWidget* window, SeparatorSource separator)
         if (!f) continue;
         f->installEventFilter(this);
         f->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(f, &QWidget::customContextMenuRequested, this, [this, f](const QPoint& at) { popup(f->mapToGlobal(at), f); });
+        connect(f, &QWidget::customContextMenuRequested, this,
+                [this, f](const QPoint& at) { popup(f->mapToGlobal(at), f); });
     }
 }
 
@@ -197,23 +201,27 @@ void WindowActions::showChecks() {
     dialog.setObjectName(QStringLiteral("controlli"));
     dialog.setWindowTitle(QStringLiteral("Controlli"));
     auto* layout = new QVBoxLayout(&dialog);
-    auto* intro = new QLabel(QStringLiteral("Equilibrio delle azioni di estremit\u00e0 e valori esatti accanto a quelli "
-                                            "campionati, per i dati digitati."),
-                             &dialog);
+    auto* intro = new QLabel(
+        QStringLiteral("Equilibrio delle azioni di estremit\u00e0 e valori esatti accanto a quelli "
+                       "campionati, per i dati digitati."),
+        &dialog);
     intro->setWordWrap(true);
     layout->addWidget(intro);
     auto* table = new QTableWidget(int(rows.size()), 3, &dialog);
     table->setObjectName(QStringLiteral("tabellaControlli"));
-    table->setHorizontalHeaderLabels({QStringLiteral("Controllo"), QStringLiteral("Valori"), QStringLiteral("Esito")});
+    table->setHorizontalHeaderLabels(
+        {QStringLiteral("Controllo"), QStringLiteral("Valori"), QStringLiteral("Esito")});
     table->verticalHeader()->setVisible(false);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setWordWrap(true);
     for (int r = 0; r < int(rows.size()); ++r) {
         const report::CheckRow& row = rows[std::size_t(r)];
         QString values;
-        for (const std::string& v : row.values) values += (values.isEmpty() ? QString() : QStringLiteral("\n")) + fromUtf8(v);
+        for (const std::string& v : row.values)
+            values += (values.isEmpty() ? QString() : QStringLiteral("\n")) + fromUtf8(v);
         QString verdict = fromUtf8(row.verdict);
-        if (!row.note.empty()) verdict += (verdict.isEmpty() ? QString() : QStringLiteral("\n")) + fromUtf8(row.note);
+        if (!row.note.empty())
+            verdict += (verdict.isEmpty() ? QString() : QStringLiteral("\n")) + fromUtf8(row.note);
         table->setItem(r, 0, new QTableWidgetItem(fromUtf8(row.quantity)));
         table->setItem(r, 1, new QTableWidgetItem(values));
         auto* verdictItem = new QTableWidgetItem(verdict);

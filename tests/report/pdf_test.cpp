@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "calc/error.h"
 
@@ -62,13 +62,26 @@ protected:
 TEST_F(PdfTest, TextReadsBackWithInputsResultsChecksAndCommand) {
     const Report report = buildReport(defaults());
     const std::string text = saveAndRead(report);
-    for (const std::string& expected :
-         {std::string("Relazione di calcolo"), std::string("Dati di ingresso"), std::string("191,59"),
-          std::string("196,26"), std::string("129,19"), std::string("80,6404"), std::string("459"),
-          std::string("Momento in campata"), std::string("primo nullo"), std::string("-191,571"),
-          std::string("-196,26"), std::string("kN\u00b7m"), std::string("x [m]"), std::string("V [kN]"),
-          std::string("entro la tolleranza"), std::string("16/12/2026"), report.version, report.commit,
-          std::string("M(x) = Ts\u00b7x \u2212 Ms \u2212 Q\u00b7x\u00b2/2"), report.command}) {
+    for (const std::string& expected : {std::string("Relazione di calcolo"),
+                                        std::string("Dati di ingresso"),
+                                        std::string("191,59"),
+                                        std::string("196,26"),
+                                        std::string("129,19"),
+                                        std::string("80,6404"),
+                                        std::string("459"),
+                                        std::string("Momento in campata"),
+                                        std::string("primo nullo"),
+                                        std::string("-191,571"),
+                                        std::string("-196,26"),
+                                        std::string("kN\u00b7m"),
+                                        std::string("x [m]"),
+                                        std::string("V [kN]"),
+                                        std::string("entro la tolleranza"),
+                                        std::string("16/12/2026"),
+                                        report.version,
+                                        report.commit,
+                                        std::string("M(x) = Ts\u00b7x \u2212 Ms \u2212 Q\u00b7x\u00b2/2"),
+                                        report.command}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
     }
 }
@@ -141,7 +154,8 @@ TEST_F(PdfTest, RefusingSinkEndsTheFileAndSavingSaysSo) {
         savePdf(report, dir + "/missing/r.pdf");
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(e.message().rfind("Cannot create file \"" + dir + "/missing/r.pdf\". ", 0), 0u) << e.message();
+        EXPECT_EQ(e.message().rfind("Cannot create file \"" + dir + "/missing/r.pdf\". ", 0), 0u)
+            << e.message();
     }
 }
 
@@ -155,8 +169,9 @@ TEST_F(PdfTest, ClosingCommandReproducesTheResults) {
     const std::string printed =
         output(shellWord(MENUTRAVE_CALC_BINARY) + " " + report.command.substr(prefix.size()) + " 2>&1");
     for (const ResultRow& row : report.results) {
-        EXPECT_NE(printed.find(row.caption + ": " + row.text + "\n"), std::string::npos) << row.caption << "\n"
-                                                                                         << printed;
+        EXPECT_NE(printed.find(row.caption + ": " + row.text + "\n"), std::string::npos)
+            << row.caption << "\n"
+            << printed;
     }
 }
 

@@ -157,7 +157,8 @@ TEST(Report, ChecksOfTheInitialInputsPass) {
     EXPECT_EQ(report.checks[0].outcome, CheckRow::Outcome::passed);
     EXPECT_EQ(report.checks[1].outcome, CheckRow::Outcome::passed);
     bool named = false;
-    for (const std::string& v : report.checks[0].values) named = named || v.find("325,45") != std::string::npos;
+    for (const std::string& v : report.checks[0].values)
+        named = named || v.find("325,45") != std::string::npos;
     EXPECT_TRUE(named);
 }
 
@@ -175,8 +176,9 @@ std::string throughShell(const std::string& word) {
 }
 
 TEST(ShellQuoting, EveryTextReadsBackUnchanged) {
-    const char* const texts[] = {"4,6", "-0,02", "", " 4,6 ", "it's", "''", "$(touch /tmp/x)", "`id`",
-                                 "a\"b\\c", "*", "~", "a;b|c&d", "x\ny", "!", "#", "\xC3\xA8", "--help"};
+    const char* const texts[] = {"4,6",  "-0,02",    "",      " 4,6 ", "it's",    "''",   "$(touch /tmp/x)",
+                                 "`id`", "a\"b\\c",  "*",     "~",     "a;b|c&d", "x\ny", "!",
+                                 "#",    "\xC3\xA8", "--help"};
     for (const char* text : texts) EXPECT_EQ(throughShell(shellQuoted(text)), text) << text;
     EXPECT_EQ(shellQuoted("4,6"), "4,6");
     EXPECT_EQ(shellQuoted("it's"), "'it'\\''s'");

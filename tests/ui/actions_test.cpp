@@ -32,9 +32,9 @@ namespace {
 
 Application& app() { return *static_cast<Application*>(QCoreApplication::instance()); }
 
-const std::vector<QString> entryNames = {
-    "azioneControlli", "azioneRelazione", "azioneDxfQuotato", "azioneTabella",
-    "azioneSalvaDati", "azioneApriDati",  "azioneCopiaRisultati"};
+const std::vector<QString> entryNames = {"azioneControlli",     "azioneRelazione", "azioneDxfQuotato",
+                                         "azioneTabella",       "azioneSalvaDati", "azioneApriDati",
+                                         "azioneCopiaRisultati"};
 
 QByteArray fileBytes(const QString& path) {
     QFile f(path);
@@ -167,12 +167,11 @@ TEST_F(ActionsTest, CopyResultsPutsCaptionsValuesAndUnitsOnTheClipboard) {
     field("ltxt")->setFocus();
     field("ltxt")->deselect();
     press(field("ltxt"), Qt::Key_C);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(),
-              QStringLiteral("Momento in campata\t80,6404\tKN*m\n"
-                             "Posizione da inizio trave\t1,83\tmetri\n"
-                             "primo nullo\t0,31\tmetri\n"
-                             "ultimo nullo\t3,34\tmetri\n"
-                             "intervalli usati\t459\n"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Momento in campata\t80,6404\tKN*m\n"
+                                                                   "Posizione da inizio trave\t1,83\tmetri\n"
+                                                                   "primo nullo\t0,31\tmetri\n"
+                                                                   "ultimo nullo\t3,34\tmetri\n"
+                                                                   "intervalli usati\t459\n"));
 }
 
 TEST_F(ActionsTest, CtrlCInAFieldWithASelectionCopiesTheSelection) {
@@ -235,8 +234,9 @@ TEST_F(ActionsTest, AFieldThatDoesNotReadStopsTheReportBeforeThePrompt) {
 }
 
 TEST_F(ActionsTest, CancelledPromptsWriteNothing) {
-    for (WindowActions::Entry e : {WindowActions::relazione, WindowActions::dxfQuotato, WindowActions::tabella,
-                                   WindowActions::salvaDati, WindowActions::apriDati}) {
+    for (WindowActions::Entry e :
+         {WindowActions::relazione, WindowActions::dxfQuotato, WindowActions::tabella,
+          WindowActions::salvaDati, WindowActions::apriDati}) {
         window->actions().action(e)->trigger();
     }
     EXPECT_EQ(requests.size(), 5u);
