@@ -479,9 +479,6 @@ struct PlotStyle {
 
 void drawPlot(Writer& w, const Diagram& d, const PlotStyle& style, char separator, double height) {
     cairo_t* cr = w.cr();
-    const double frameLeft = left + 52, frameRight = right - 8;
-    const double frameTop = w.y + 6, frameBottom = w.y + height - 34;
-
     double xMin = d.xMin, xMax = d.xMax, yMin = d.yMin, yMax = d.yMax;
     if (!(xMax > xMin)) xMax = xMin + 1;
     if (!(yMax > yMin)) {
@@ -491,6 +488,19 @@ void drawPlot(Writer& w, const Diagram& d, const PlotStyle& style, char separato
     const double yPad = (yMax - yMin) * 0.12;
     yMin -= yPad;
     yMax += yPad;
+
+    // The values' labels decide where the frame starts, clear of the axis name.
+    std::vector<std::pair<double, std::string>> yTicks;
+    const double yStep = niceStep(yMax - yMin, 6);
+    for (double t = std::ceil(yMin / yStep) * yStep; t <= yMax + yStep * 1e-9 && yTicks.size() < 40;
+         t += yStep) {
+        yTicks.emplace_back(t, tickText(t, separator));
+    }
+    w.font(7.5);
+    double widest = 0;
+    for (const auto& tick : yTicks) widest = std::max(widest, w.width(tick.second));
+    const double frameLeft = left + 20 + widest, frameRight = right - 8;
+    const double frameTop = w.y + 6, frameBottom = w.y + height - 34;
     const double xPad = (xMax - xMin) * 0.02;
     xMin -= xPad;
     xMax += xPad;
@@ -512,13 +522,10 @@ void drawPlot(Writer& w, const Diagram& d, const PlotStyle& style, char separato
         w.colour(muted);
         w.text(px(t), frameBottom + 10, tickText(t, separator), Align::centre);
     }
-    const double yStep = niceStep(yMax - yMin, 6);
-    ticks = 0;
-    for (double t = std::ceil(yMin / yStep) * yStep; t <= yMax + yStep * 1e-9 && ticks < 40;
-         t += yStep, ++ticks) {
+    for (const auto& [t, label] : yTicks) {
         w.line(frameLeft, py(t), frameRight, py(t), grid, 0.4);
         w.colour(muted);
-        w.text(frameLeft - 4, py(t) + 2.5, tickText(t, separator), Align::right);
+        w.text(frameLeft - 4, py(t) + 2.5, label, Align::right);
     }
     w.colour(ruleColour);
     cairo_set_line_width(cr, 0.6);
@@ -647,9 +654,14 @@ void render(cairo_t* cr, const Report& r) {
         results.push_back({{row.caption}, {row.text, ink, true}, {row.unit}});
     w.table({{220, Align::left}, {130, Align::right}, {textWidth - 350, Align::left}},
             {"Risultato", "Valore", "Unit\u00e0"}, results);
+    bool untouched = false;
+    for (const ResultRow& row : r.results) untouched = untouched || row.text == "000,00";
     w.paragraph("Campioni calcolati: " + std::to_string(r.sampleCount) +
-                    ". I valori sono quelli mostrati dalla "
-                    "finestra del programma per gli stessi dati.",
+                    (untouched ? ". \u00ab000,00\u00bb \u00e8 il testo iniziale di un'etichetta che nessun "
+                                 "campione ha aggiornato"
+                               : std::string()) +
+                    ". I valori sono quelli che la finestra appena aperta mostra dopo \u00abcalcola\u00bb "
+                    "con gli stessi dati.",
                 8, muted);
 
     w.heading(6, "Controlli", 80);
