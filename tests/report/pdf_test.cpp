@@ -140,6 +140,30 @@ TEST_F(PdfTest, HugeTypedTextIsShortened) {
     EXPECT_NE(text.find("80,6404"), std::string::npos);
 }
 
+// Spans where the diagrams shrink to a point or a line still make a report.
+TEST_F(PdfTest, DegenerateSpans) {
+    struct Case {
+        const char *L, *Q, *Ms, *Ts;
+    };
+    const Case cases[] = {{"0", "70,75", "37,31", "129,19"},
+                          {"-0,01", "70,75", "37,31", "129,19"},
+                          {"4,6", "0", "0", "0"},
+                          {"1", "0", "-5", "10"},
+                          {"0,01", "1000000", "0", "0"}};
+    for (const Case& c : cases) {
+        ReportRequest r = defaults();
+        r.L = c.L;
+        r.Q = c.Q;
+        r.Ms = c.Ms;
+        r.Ts = c.Ts;
+        const Report report = buildReport(r);
+        const std::string text = saveAndRead(report);
+        EXPECT_NE(text.find("Momento in campata"), std::string::npos) << c.L;
+        EXPECT_NE(text.find(report.results[3].text), std::string::npos) << c.L;
+        EXPECT_NE(text.find(report.command), std::string::npos) << c.L;
+    }
+}
+
 TEST_F(PdfTest, RefusingSinkEndsTheFileAndSavingSaysSo) {
     const Report report = buildReport(defaults());
     std::size_t taken = 0;
