@@ -22,7 +22,9 @@
 #include "diagram/annotated_dxf.h"
 #include "diagram/png.h"
 #include "io/save.h"
+#ifdef MENUTRAVE_REPORT_PDF
 #include "report/pdf.h"
+#endif
 
 namespace {
 
@@ -47,7 +49,9 @@ constexpr const char* usageText =
     "  --controlli        print the checks after the results\n"
     "  --dxf-quotato FILE save the annotated drawing (DXF R12) to FILE\n"
     "  --tabella FILE     save the table of x, M and V (CSV) to FILE\n"
+#ifdef MENUTRAVE_REPORT_PDF
     "  --relazione FILE   save the calculation report (PDF) to FILE\n"
+#endif
     "  --passo S          the table's step in metri, written with the separator\n"
     "                     (default: a tenth of a metre)\n"
     "  --help             show this text\n"
@@ -78,7 +82,9 @@ struct ValueOption {
 constexpr ValueOption valueOptions[] = {
     {"--dxf", &Options::dxfPath},
     {"--png", &Options::pngPath},
+#ifdef MENUTRAVE_REPORT_PDF
     {"--relazione", &Options::reportPath},
+#endif
     {"--dxf-quotato", &Options::annotatedPath},
     {"--tabella", &Options::tablePath},
     {"--passo", &Options::stepText},
@@ -180,6 +186,7 @@ CheckFields typedFields(const Options& options) {
                        options.operands[3], options.mdText,      options.tdText};
 }
 
+#ifdef MENUTRAVE_REPORT_PDF
 // The report's date, dd/mm/yyyy in local time.
 std::string today() {
     const std::time_t now = std::time(nullptr);
@@ -189,6 +196,7 @@ std::string today() {
     const std::size_t length = std::strftime(text, sizeof text, "%d/%m/%Y", &local);
     return std::string(text, length);
 }
+#endif
 
 int run(const Options& options) {
     const char separator = options.separator ? *options.separator : localeSeparator();
@@ -211,6 +219,7 @@ int run(const Options& options) {
         files.push_back(
             {*options.pngPath, [&png](const ByteSink& sink) { return sink(png.data(), png.size()); }});
     }
+#ifdef MENUTRAVE_REPORT_PDF
     std::optional<report::Report> built;  // held until the files are written
     if (options.reportPath) {
         report::ReportRequest request;
@@ -225,6 +234,7 @@ int run(const Options& options) {
         built = report::buildReport(request);
         files.push_back({*options.reportPath, report::pdfContent(*built)});
     }
+#endif
     // The calculation has read these four already.
     const BeamInputs in{readValue(fields.L, separator), readValue(fields.Q, separator),
                         readValue(fields.Ms, separator), readValue(fields.Ts, separator)};
