@@ -9,6 +9,9 @@ packages=(
   zlib1g-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-wine fonts-liberation2
+  # the calculation report: cairo's PDF surface, the font it embeds, and
+  # pdftotext/pdffonts/pdftoppm to read it back in tests and docs
+  libcairo2-dev fonts-dejavu-core poppler-utils
   python3 python3-ezdxf
   # the annotated DXF is drawn by LibreCAD in a test
   librecad

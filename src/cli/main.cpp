@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <memory>
 #include <new>
@@ -21,6 +22,9 @@
 #include "diagram/annotated_dxf.h"
 #include "diagram/png.h"
 #include "io/save.h"
+#ifdef MENUTRAVE_REPORT_PDF
+#include "report/pdf.h"
+#endif
 
 namespace {
 
@@ -45,6 +49,9 @@ constexpr const char* usageText =
     "  --controlli        print the checks after the results\n"
     "  --dxf-quotato FILE save the annotated drawing (DXF R12) to FILE\n"
     "  --tabella FILE     save the table of x, M and V (CSV) to FILE\n"
+#ifdef MENUTRAVE_REPORT_PDF
+    "  --relazione FILE   save the calculation report (PDF) to FILE\n"
+#endif
     "  --passo S          the table's step in metri, written with the separator\n"
     "                     (default: a tenth of a metre)\n"
     "  --help             show this text\n"
@@ -75,7 +82,7 @@ struct ValueOption {
 constexpr ValueOption valueOptions[] = {
     {"--dxf", &Options::dxfPath},
     {"--png", &Options::pngPath},
-#ifdef MENUTRAVE_REPORT
+#ifdef MENUTRAVE_REPORT_PDF
     {"--relazione", &Options::reportPath},
 #endif
     {"--dxf-quotato", &Options::annotatedPath},
@@ -179,6 +186,18 @@ CheckFields typedFields(const Options& options) {
                        options.operands[3], options.mdText,      options.tdText};
 }
 
+#ifdef MENUTRAVE_REPORT_PDF
+// The report's date, dd/mm/yyyy in local time.
+std::string today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) == nullptr) return "sconosciuta";
+    char text[16];
+    const std::size_t length = std::strftime(text, sizeof text, "%d/%m/%Y", &local);
+    return std::string(text, length);
+}
+#endif
+
 int run(const Options& options) {
     const char separator = options.separator ? *options.separator : localeSeparator();
     const CheckFields fields = typedFields(options);
@@ -200,8 +219,22 @@ int run(const Options& options) {
         files.push_back(
             {*options.pngPath, [&png](const ByteSink& sink) { return sink(png.data(), png.size()); }});
     }
-    // --relazione (options.reportPath): with MENUTRAVE_REPORT defined, the
-    // report's file joins the list here.
+#ifdef MENUTRAVE_REPORT_PDF
+    std::optional<report::Report> built;  // held until the files are written
+    if (options.reportPath) {
+        report::ReportRequest request;
+        request.L = fields.L;
+        request.Q = fields.Q;
+        request.Ms = fields.Ms;
+        request.Md = fields.Md;
+        request.Ts = fields.Ts;
+        request.Td = fields.Td;
+        request.separator = separator;
+        request.date = today();
+        built = report::buildReport(request);
+        files.push_back({*options.reportPath, report::pdfContent(*built)});
+    }
+#endif
     // The calculation has read these four already.
     const BeamInputs in{readValue(fields.L, separator), readValue(fields.Q, separator),
                         readValue(fields.Ms, separator), readValue(fields.Ts, separator)};
