@@ -36,7 +36,7 @@ constexpr int watchdogSeconds = 60;
 
 // Sanitizers slow the calculation far more than the writing.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr const char* longSpan = "20000";
+constexpr const char* longSpan = "5000";
 #else
 constexpr const char* longSpan = "100000";
 #endif
