@@ -1,8 +1,6 @@
 // menutrave-calc: the window's calculate command without the window. It runs
 // the same command from a new window's state and prints what the labels show.
-#include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
@@ -13,6 +11,7 @@
 
 #include "calc/display.h"
 #include "calc/error.h"
+#include "cli/platform.h"
 #include "diagram/png.h"
 #include "command/memory_window.h"
 
@@ -51,11 +50,12 @@ struct UsageError {
 // Options only before the operands: an operand such as -1 or -0,02 must not
 // be taken for one, so the first argument that is not a known option starts
 // the operands. Only a "--word" that is no option is refused.
-Options parseArguments(int argc, char** argv, bool& help) {
+Options parseArguments(const std::vector<std::string>& args, bool& help) {
     Options options;
-    int i = 1;
+    std::size_t i = 0;
+    const std::size_t argc = args.size();
     for (; i < argc; ++i) {
-        const std::string_view arg = argv[i];
+        const std::string_view arg = args[i];
         if (arg == "--") {
             ++i;
             break;
@@ -66,7 +66,7 @@ Options parseArguments(int argc, char** argv, bool& help) {
         }
         if (arg == "--sep" || arg == "--dxf" || arg == "--png") {
             if (i + 1 >= argc) throw UsageError{"option " + std::string(arg) + " needs a value"};
-            const std::string value = argv[++i];
+            const std::string value = args[++i];
             if (arg == "--sep") {
                 if (options.separator) throw UsageError{"option --sep given twice"};
                 if (value.size() != 1) throw UsageError{"--sep takes exactly one character"};
@@ -83,23 +83,13 @@ Options parseArguments(int argc, char** argv, bool& help) {
         }
         break;
     }
-    for (; i < argc; ++i) options.operands.emplace_back(argv[i]);
+    for (; i < argc; ++i) options.operands.push_back(args[i]);
     if (options.operands.size() != 4) throw UsageError{"expected four operands: L Q Ms Ts"};
     return options;
 }
 
-// As the window reads it: one character, else a full stop.
-char localeSeparator() {
-    const std::lconv* conventions = std::localeconv();
-    if (conventions != nullptr && conventions->decimal_point != nullptr &&
-        std::strlen(conventions->decimal_point) == 1) {
-        return conventions->decimal_point[0];
-    }
-    return '.';
-}
-
 int run(const Options& options) {
-    const char separator = options.separator ? *options.separator : localeSeparator();
+    const char separator = options.separator ? *options.separator : cli::localeSeparator();
     const TypedInputs typed{options.operands[0], options.operands[1], options.operands[2],
                             options.operands[3]};
     MemoryWindow effects;
@@ -120,14 +110,12 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Once, as the window does, for the locale's separator; no number goes
-    // through the C library after this.
-    std::setlocale(LC_ALL, "");
+    cli::startUp();
 
     Options options;
     try {
         bool help = false;
-        options = parseArguments(argc, argv, help);
+        options = parseArguments(cli::arguments(argc, argv), help);
         if (help) {
             write(stdout, usageText);
             return std::fflush(stdout) == 0 ? 0 : exitFailure;

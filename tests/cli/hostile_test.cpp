@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "support/calc_command.h"
+
 // AddressSanitizer reserves terabytes of shadow address space, so an
 // address-space limit would stop the child before main.
 #if defined(__SANITIZE_ADDRESS__)
@@ -141,9 +143,9 @@ protected:
 
     Outcome run(const std::vector<std::string>& args, const ChildSettings& settings = {}) {
         const std::string outPath = dir_ + "/stdout", errPath = dir_ + "/stderr";
-        std::string program = MENUTRAVE_CALC_BINARY;
-        std::vector<std::string> copies(args);
-        std::vector<char*> argv{program.data()};
+        std::vector<std::string> copies = menutrave::testing::calcCommand();
+        copies.insert(copies.end(), args.begin(), args.end());
+        std::vector<char*> argv;
         for (auto& a : copies) argv.push_back(a.data());
         argv.push_back(nullptr);
         std::string locale = "LC_ALL=C";
@@ -157,7 +159,8 @@ protected:
             const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
             if (!settings.cwd.empty() && ::chdir(settings.cwd.c_str()) != 0) ::_exit(127);
-            if (!HOSTILE_UNDER_ASAN) {
+            // An emulator's address space is its own, not the command's.
+            if (!HOSTILE_UNDER_ASAN && !menutrave::testing::calcEmulated()) {
                 const rlimit as{addressSpaceLimit, addressSpaceLimit};
                 if (::setrlimit(RLIMIT_AS, &as) != 0) ::_exit(127);
             }
