@@ -49,7 +49,7 @@ native-calc: configure
 cross-arm64: cross-deps native-calc
 	cmake -S . -B $(ARM64_BUILD) $(CROSS_FLAGS) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-aarch64.cmake
 	cmake --build $(ARM64_BUILD)
-	cd $(ARM64_BUILD) && ctest --output-on-failure
+	cd $(ARM64_BUILD) && ctest -j2 --output-on-failure
 	python3 scripts/cross-check.py arm64 $(BUILD)/src/cli/menutrave-calc $(ARM64_BUILD)/src/cli/menutrave-calc
 
 cross-windows: cross-deps native-calc

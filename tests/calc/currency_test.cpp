@@ -232,6 +232,8 @@ TEST(RealText, AgreesWithExactRoundingOnRandomDoubles) {
     }
 }
 
+// These cases are given as x87 values, so they run where long double is one.
+#ifdef MENUTRAVE_X87
 TEST(CurrencyFromReal, FailsOutsideTheRange) {
     const long double inf = std::numeric_limits<long double>::infinity();
     const long double cases[] = {1e15L, -1e15L, inf, -inf, std::numeric_limits<long double>::quiet_NaN(),
@@ -245,6 +247,7 @@ TEST(CurrencyFromReal, FailsOutsideTheRange) {
     EXPECT_EQ(failure([] { CurrencyFromReal(Ext::fromLongDouble((0x1p63L - 0.5L) / 10000)); }),
               "Invalid floating point operation");
 }
+#endif
 
 TEST(IntegerText, WritesPlainIntegers) {
     EXPECT_EQ(IntegerText(0), "0");
@@ -281,6 +284,8 @@ TEST(ParseInteger, RejectsWithTheMessage) {
     }
 }
 
+// These cases are given as x87 values, so they run where long double is one.
+#ifdef MENUTRAVE_X87
 // WholeThroughText spelled out the slow way, through the text and back.
 std::int32_t throughText(Ext v) {
     const long double t = std::trunc(v.toLongDouble());
@@ -357,6 +362,7 @@ TEST(WholeThroughText, AgreesWithTheTextFormAtEveryBoundary) {
         ASSERT_EQ(fast, slow) << static_cast<double>(v);
     }
 }
+#endif
 
 TEST(CurrencyToDouble, GivesTheNearestDouble) {
     EXPECT_EQ(CurrencyToDouble(Currency{46000}), 4.6);

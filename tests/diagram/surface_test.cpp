@@ -388,12 +388,16 @@ TEST(EndingTest, ClosingLineAndAxisPerSpan) {
         in.L = e.L;
         const double r = drawingScale(e.L, 320);
         // The last sample is n + 1, n the extended quotient truncated.
-        const long double q = (Ext(e.L) / Ext(dx)).toLongDouble();
-        const auto last = static_cast<std::int32_t>(std::trunc(q)) + 1;
+        const auto truncated = [](Ext v) {
+            std::int64_t t = 0;
+            EXPECT_TRUE(v.truncToInt64(t));
+            return t;
+        };
+        const auto last = static_cast<std::int32_t>(truncated(Ext(e.L) / Ext(dx))) + 1;
         const DiagramPoint p = diagramPoint(sampleAt(in, last));
-        const long double column = std::trunc((Ext(p.X) * Ext(r)).toLongDouble());
+        const i64 column = truncated(Ext(p.X) * Ext(r));
         ASSERT_EQ(column, e.lastColumn);
-        const i64 lastRow = b - static_cast<i64>(std::trunc((Ext(p.Y) * Ext(r)).toLongDouble()));
+        const i64 lastRow = b - truncated(Ext(p.Y) * Ext(r));
         if (e.lastRow) {
             ASSERT_EQ(lastRow, *e.lastRow);
         }
