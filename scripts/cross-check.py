@@ -153,10 +153,14 @@ def cases():
                                                    png="manca/x.png"),
              files=(), reason=("No such file or directory", "Path not found"),
              path="manca/x.png"))
-    add(case("DXF saved, PNG in a missing folder",
+    add(case("PNG in a missing folder: no DXF either",
              with_files(["--sep", ","] + DEFAULTS, png="manca/x.png"),
-             files=("x.dxf",), reason=("No such file or directory", "Path not found"),
+             files=(), reason=("No such file or directory", "Path not found"),
              path="manca/x.png"))
+    add(case("DXF names a folder: no PNG either",
+             with_files(["--sep", ","] + DEFAULTS, dxf="cartella"),
+             setup=make_dir("cartella"), files=(),
+             reason=("Is a directory", "Access denied"), path="cartella"))
     add(case("DXF names a folder", with_files(["--sep", ","] + DEFAULTS, dxf="cartella",
                                               png=None),
              setup=make_dir("cartella"), files=(),

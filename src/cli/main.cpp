@@ -13,6 +13,7 @@
 #include "calc/error.h"
 #include "cli/platform.h"
 #include "diagram/png.h"
+#include "io/save.h"
 #include "command/memory_window.h"
 
 namespace {
@@ -95,8 +96,18 @@ int run(const Options& options) {
     MemoryWindow effects;
     calculate(typed, separator, effects);
 
-    if (options.dxfPath) effects.doc.saveToFile(*options.dxfPath);
-    if (options.pngPath) savePng(effects.surface(), *options.pngPath);
+    // Both files or neither; the results are printed after them, so that a
+    // drawing sent to standard output comes first, whole.
+    std::vector<FileToSave> files;
+    if (options.dxfPath) {
+        files.push_back({*options.dxfPath, [&effects](const ByteSink& sink) { return effects.doc.write(sink); }});
+    }
+    std::string png;
+    if (options.pngPath) {
+        png = encodePng(effects.surface());
+        files.push_back({*options.pngPath, [&png](const ByteSink& sink) { return sink(png.data(), png.size()); }});
+    }
+    saveFiles(files);
 
     write(stdout, "intervalli usati: " + effects.ntxt + "\n" +
                       "primo nullo: " + effects.pntxt + "\n" +

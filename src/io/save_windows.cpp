@@ -9,13 +9,14 @@
 #include <windows.h>
 
 #include <climits>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "calc/currency.h"
-#include "calc/error.h"
+#include "io/save_backend.h"
 
-namespace menutrave {
+namespace menutrave::save_detail {
 
 namespace {
 
@@ -49,12 +50,7 @@ std::string reasonText(DWORD error) {
     std::string reason;
     if (length > 0 && buffer != nullptr) reason = toUtf8(buffer, length);
     if (buffer != nullptr) ::LocalFree(buffer);
-    while (!reason.empty()) {
-        const unsigned char c = static_cast<unsigned char>(reason.back());
-        if (c > ' ' && c != '.' && c != 127) break;
-        reason.pop_back();
-    }
-    if (reason.empty()) reason = "Unknown error " + IntegerText(static_cast<std::int64_t>(error));
+    if (trimmedReason(reason).empty()) reason = "Unknown error " + IntegerText(static_cast<std::int64_t>(error));
     return reason;
 }
 
@@ -83,11 +79,9 @@ std::string absolutePath(const std::string& path) {
     return full.empty() ? path : toUtf8(full.data(), full.size());
 }
 
-[[noreturn]] void cannotCreate(const std::string& path, DWORD error) {
-    throw Error(messages::cannotCreateFile(absolutePath(path), reasonText(error)));
+[[noreturn]] void cannotCreateFor(const std::string& path, DWORD error) {
+    save_detail::cannotCreate(absolutePath(path), reasonText(error));
 }
-
-[[noreturn]] void streamWriteError() { throw Error(messages::streamWriteError); }
 
 class FileHandle {
 public:
@@ -161,71 +155,119 @@ HANDLE createFile(const std::wstring& name, DWORD disposition) {
                          nullptr);
 }
 
-}  // namespace
+struct Target {
+    const FileToSave* file = nullptr;
+    std::wstring name;        // the full path
+    bool replacing = false;   // replace: a file of that name exists
+    FileHandle handle;        // replace: the new file; in place: the target
+    TemporaryName temporary;  // replace: the new file's name
+    // In place where there was no file: removed when the save fails.
+    std::wstring madeHere;
+    bool done = false;
 
-void saveFile(const std::string& path, const FileContent& content) {
-    // A plain file is replaced by a complete new one, so a failed export
-    // leaves the earlier file as it was; anything else is written in place.
+    Target() = default;
+    Target(const Target&) = delete;
+    Target& operator=(const Target&) = delete;
+    ~Target() {
+        handle.reset(INVALID_HANDLE_VALUE);
+        if (!done && !madeHere.empty()) ::DeleteFileW(madeHere.c_str());
+    }
+    bool replaces() const { return !temporary.get().empty(); }
+};
+
+// A plain file is replaced by a complete new one, so a failed export leaves
+// the earlier file as it was; anything else is written in place, opened now
+// and emptied only when its turn comes.
+std::unique_ptr<Target> prepare(const FileToSave& file) {
+    const std::string& path = file.path;
+    auto t = std::make_unique<Target>();
+    t->file = &file;
     std::wstring wide;
-    if (!toWide(path, wide)) cannotCreate(path, ERROR_NO_UNICODE_TRANSLATION);
-    const std::wstring target = wide.empty() ? wide : fullPath(wide);
-    if (target.empty()) cannotCreate(path, wide.empty() ? ERROR_PATH_NOT_FOUND : ::GetLastError());
+    if (!toWide(path, wide)) cannotCreateFor(path, ERROR_NO_UNICODE_TRANSLATION);
+    t->name = wide.empty() ? wide : fullPath(wide);
+    if (t->name.empty()) cannotCreateFor(path, wide.empty() ? ERROR_PATH_NOT_FOUND : ::GetLastError());
 
-    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    const DWORD attributes = ::GetFileAttributesW(t->name.c_str());
     const DWORD lookup = attributes == INVALID_FILE_ATTRIBUTES ? ::GetLastError() : ERROR_SUCCESS;
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     const bool plain = exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE |
                                                 FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
     const bool replace = (!exists && lookup == ERROR_FILE_NOT_FOUND) || plain;
-    const bool endsInName = target.back() != L'\\' && target.back() != L'/';
+    const bool endsInName = t->name.back() != L'\\' && t->name.back() != L'/';
 
     // A read-only file stays protected, as truncating it would.
-    if (plain && (attributes & FILE_ATTRIBUTE_READONLY) != 0) cannotCreate(path, ERROR_ACCESS_DENIED);
+    if (plain && (attributes & FILE_ATTRIBUTE_READONLY) != 0) cannotCreateFor(path, ERROR_ACCESS_DENIED);
 
-    TemporaryName temporary;
-    FileHandle file;
     if (replace && endsInName) {
         for (unsigned attempt = 0; attempt < 100; ++attempt) {
-            const std::wstring name = temporaryNameFor(target, attempt);
+            const std::wstring name = temporaryNameFor(t->name, attempt);
             const HANDLE handle = createFile(name, CREATE_NEW);
             if (handle != INVALID_HANDLE_VALUE) {
-                temporary.set(name);
-                file.reset(handle);
-                break;
+                t->temporary.set(name);
+                t->handle.reset(handle);
+                t->replacing = exists;
+                return t;
             }
             const DWORD error = ::GetLastError();
             if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
         }
     }
-    if (file.get() == INVALID_HANDLE_VALUE) {
-        // Not a plain file, or a folder that takes no new file: in place,
-        // which also gives the system's reason for the target itself.
-        const HANDLE handle = createFile(target, CREATE_ALWAYS);
-        if (handle == INVALID_HANDLE_VALUE) cannotCreate(path, ::GetLastError());
-        file.reset(handle);
-    }
-
-    const HANDLE handle = file.get();
-    const bool written = content([handle](const char* data, std::size_t size) { return writeAll(handle, data, size); });
-    const bool closed = file.close();
-    if (!written || !closed) streamWriteError();
-
-    if (!temporary.get().empty()) {
-        // ReplaceFileW keeps the old file's attributes and permissions; a
-        // new file, or a volume that cannot replace, takes the move.
-        bool done = exists && ::ReplaceFileW(target.c_str(), temporary.get().c_str(), nullptr,
-                                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
-        if (!done) {
-            done = ::MoveFileExW(temporary.get().c_str(), target.c_str(),
-                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-        }
-        if (!done) cannotCreate(path, ::GetLastError());
-        temporary.release();
-    }
+    // Not a plain file, or a folder that takes no new file: in place, which
+    // also gives the system's reason for the target itself.
+    const HANDLE handle = createFile(t->name, OPEN_ALWAYS);
+    if (handle == INVALID_HANDLE_VALUE) cannotCreateFor(path, ::GetLastError());
+    if (::GetLastError() != ERROR_ALREADY_EXISTS) t->madeHere = t->name;
+    t->handle.reset(handle);
+    return t;
 }
 
-void saveFiles(const std::vector<FileToSave>& files) {
-    for (const FileToSave& file : files) saveFile(file.path, file.content);
+bool writeContent(Target& t) {
+    const HANDLE handle = t.handle.get();
+    return t.file->content([handle](const char* data, std::size_t size) { return writeAll(handle, data, size); });
 }
 
-}  // namespace menutrave
+void writeReplacement(Target& t) {
+    const bool written = writeContent(t);
+    // On disk before the name is theirs.
+    const bool flushed = written && ::FlushFileBuffers(t.handle.get()) != 0;
+    if (!written || !flushed || !t.handle.close()) streamWriteError();
+}
+
+void writeInPlace(Target& t) {
+    const HANDLE handle = t.handle.get();
+    const bool written = writeContent(t);
+    // A file ends where the new bytes end; a device has no end to set.
+    const bool ended = ::GetFileType(handle) != FILE_TYPE_DISK || ::SetEndOfFile(handle) != 0;
+    if (!written || !ended || !t.handle.close()) streamWriteError();
+}
+
+void commit(Target& t) {
+    // ReplaceFileW keeps the old file's attributes and permissions; a new
+    // file, or a volume that cannot replace, takes the move.
+    const wchar_t* temporary = t.temporary.get().c_str();
+    bool done = t.replacing && ::ReplaceFileW(t.name.c_str(), temporary, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                                              nullptr, nullptr) != 0;
+    if (!done) done = ::MoveFileExW(temporary, t.name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (!done) cannotCreateFor(t.file->path, ::GetLastError());
+    t.temporary.release();
+}
+
+}  // namespace
+
+void saveFilesNative(const std::vector<FileToSave>& files) {
+    std::vector<std::unique_ptr<Target>> targets;
+    targets.reserve(files.size());
+    for (const FileToSave& file : files) targets.push_back(prepare(file));
+
+    // First what can fail without touching anything, then what cannot be
+    // undone, the replacements last.
+    for (auto& t : targets)
+        if (t->replaces()) writeReplacement(*t);
+    for (auto& t : targets)
+        if (!t->replaces()) writeInPlace(*t);
+    for (auto& t : targets)
+        if (t->replaces()) commit(*t);
+    for (auto& t : targets) t->done = true;
+}
+
+}  // namespace menutrave::save_detail

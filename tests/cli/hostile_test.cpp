@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "child_binary.h"
 #include "support/calc_command.h"
 
 // AddressSanitizer reserves terabytes of shadow address space, so an
@@ -143,7 +144,9 @@ protected:
 
     Outcome run(const std::vector<std::string>& args, const ChildSettings& settings = {}) {
         const std::string outPath = dir_ + "/stdout", errPath = dir_ + "/stderr";
+        const bool dropping = settings.unprivileged && ::geteuid() == 0;
         std::vector<std::string> copies = menutrave::testing::calcCommand();
+        if (dropping) copies.back() = menutrave::testing::reachableBinary(MENUTRAVE_CALC_BINARY);
         copies.insert(copies.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : copies) argv.push_back(a.data());
@@ -170,7 +173,7 @@ protected:
                 const rlimit fsize{settings.fileSize, settings.fileSize};
                 if (::setrlimit(RLIMIT_FSIZE, &fsize) != 0) ::_exit(127);
             }
-            if (settings.unprivileged && ::geteuid() == 0) {
+            if (dropping) {
                 if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
                     ::_exit(dropFailed);
             }
