@@ -13,6 +13,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 #include "cli/platform.h"
 
@@ -29,14 +30,23 @@ std::string toUtf8(const wchar_t* text) {
     return out;
 }
 
+UINT consoleCodePage = 0;
+
+void restoreConsole() { ::SetConsoleOutputCP(consoleCodePage); }
+
 }  // namespace
 
 void startUp() {
     // Lines end in LF and texts are UTF-8, as on every other platform: the
-    // same bytes whoever reads them; a console is told to show UTF-8.
+    // same bytes whoever reads them. A console shows UTF-8 while the command
+    // runs and gets its own code page back at the end, as the console is
+    // shared with the shell.
     ::_setmode(::_fileno(stdout), _O_BINARY);
     ::_setmode(::_fileno(stderr), _O_BINARY);
-    ::SetConsoleOutputCP(CP_UTF8);
+    consoleCodePage = ::GetConsoleOutputCP();
+    if (consoleCodePage != 0 && consoleCodePage != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8)) {
+        std::atexit(restoreConsole);
+    }
 }
 
 std::vector<std::string> arguments(int argc, char** argv) {
