@@ -388,16 +388,11 @@ TEST(EndingTest, ClosingLineAndAxisPerSpan) {
         in.L = e.L;
         const double r = drawingScale(e.L, 320);
         // The last sample is n + 1, n the extended quotient truncated.
-        const auto truncated = [](Ext v) {
-            std::int64_t t = 0;
-            EXPECT_TRUE(v.truncToInt64(t));
-            return t;
-        };
-        const auto last = static_cast<std::int32_t>(truncated(Ext(e.L) / Ext(dx))) + 1;
+        const auto last = static_cast<std::int32_t>((Ext(e.L) / Ext(dx)).truncToInt64()) + 1;
         const DiagramPoint p = diagramPoint(sampleAt(in, last));
-        const i64 column = truncated(Ext(p.X) * Ext(r));
+        const std::int64_t column = (Ext(p.X) * Ext(r)).truncToInt64();
         ASSERT_EQ(column, e.lastColumn);
-        const i64 lastRow = b - truncated(Ext(p.Y) * Ext(r));
+        const i64 lastRow = b - (Ext(p.Y) * Ext(r)).truncToInt64();
         if (e.lastRow) {
             ASSERT_EQ(lastRow, *e.lastRow);
         }
