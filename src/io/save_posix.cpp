@@ -82,7 +82,9 @@ private:
     int fd_ = -1;
 };
 
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // The folder and the last component, as written.
 std::pair<std::string, std::string> splitPath(const std::string& path) {
@@ -304,13 +306,13 @@ struct Target {
     std::string shownPath;
     Way way = Way::stream;
 
-    Fd fd;             // stream, in place: the target; replace: the new file
-    Fd folder;         // replace: the folder that holds the name
-    std::string name;  // its name there
-    bool replacing = false;      // replace: a file of that name exists
-    bool unnamed = false;        // replace: fd is an O_TMPFILE
-    TemporaryName temporary;     // replace: the named temporary file
-    struct stat old {};          // in place: the file as found
+    Fd fd;                    // stream, in place: the target; replace: the new file
+    Fd folder;                // replace: the folder that holds the name
+    std::string name;         // its name there
+    bool replacing = false;   // replace: a file of that name exists
+    bool unnamed = false;     // replace: fd is an O_TMPFILE
+    TemporaryName temporary;  // replace: the named temporary file
+    struct stat old {};       // in place: the file as found
 
     // A file this save made where there was none (through a link to a
     // missing file, or in place); removed when the save fails.
@@ -569,7 +571,8 @@ std::unique_ptr<Target> prepare(const FileToSave& file, const PosixSaveOptions& 
 
 void writeReplacement(Target& t) {
     const int fd = t.fd.get();
-    const bool written = t.file->content([fd](const char* data, std::size_t size) { return writeAll(fd, data, size); });
+    const bool written =
+        t.file->content([fd](const char* data, std::size_t size) { return writeAll(fd, data, size); });
     // On disk before the name is theirs: after a crash the file holds the
     // old bytes or the new ones, never none.
     if (!written || ::fsync(fd) != 0) streamWriteError();
@@ -606,7 +609,8 @@ void reserveInPlace(Target& t) {
 
 void writeStream(Target& t) {
     const int fd = t.fd.get();
-    const bool written = t.file->content([fd](const char* data, std::size_t size) { return writeAll(fd, data, size); });
+    const bool written =
+        t.file->content([fd](const char* data, std::size_t size) { return writeAll(fd, data, size); });
     if (!t.fd.close() || !written) streamWriteError();
 }
 

@@ -34,6 +34,13 @@ using testing::writeBytes;
 constexpr uid_t owner = 61001, member = 61002;
 constexpr gid_t team = 61000;
 constexpr int watchdogSeconds = 60;
+
+// Sanitizers slow the calculation far more than the writing.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* longSpan = "5000";
+#else
+constexpr const char* longSpan = "100000";
+#endif
 const char* const setpriv = "/usr/bin/setpriv";
 
 struct Ended {
@@ -45,11 +52,11 @@ struct Ended {
 
 struct Launch {
     std::vector<std::string> args;
-    bool asMember = false;   // as uid member in group team (setpriv)
-    bool asOwner = false;    // as uid owner in group team (setpriv)
-    int stdoutFd = -1;       // else captured
+    bool asMember = false;  // as uid member in group team (setpriv)
+    bool asOwner = false;   // as uid owner in group team (setpriv)
+    int stdoutFd = -1;      // else captured
     bool appendStdout = false;
-    int fd3 = -1;            // given to the command as its descriptor 3
+    int fd3 = -1;  // given to the command as its descriptor 3
 };
 
 std::vector<std::string> exportArgs(const std::string& dxf, const std::string& L = "4,6") {
@@ -194,12 +201,12 @@ TEST_P(InterruptedExport, LeavesTheEarlierFilesAndNothingElse) {
     const std::uint64_t used = dir.usedBytes();
     std::vector<std::string> args{"--sep", ",", "--dxf", dxf};
     if (c.withPng) args.insert(args.end(), {"--png", png});
-    args.insert(args.end(), {"100000", "70,75", "37,31", "129,19"});
+    args.insert(args.end(), {longSpan, "70,75", "37,31", "129,19"});
 
     std::string tag;
     const pid_t pid = start(Launch{args}, tag);
     bool writing = false;
-    for (int k = 0; k < watchdogSeconds * 1000 && !writing; ++k) {
+    for (int k = 0; k < 10 * watchdogSeconds * 1000 && !writing; ++k) {
         if (::waitpid(pid, nullptr, WNOHANG) != 0) break;  // ended by itself
         writing = dir.usedBytes() > used + (std::uint64_t{1} << 20);
         if (!writing) {
@@ -217,12 +224,12 @@ TEST_P(InterruptedExport, LeavesTheEarlierFilesAndNothingElse) {
     EXPECT_EQ(dir.usedBytes(), used) << "space still held by a file nobody sees";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, InterruptedExport,
-                         ::testing::Values(Interruption{"Int", SIGINT, false}, Interruption{"Term", SIGTERM, false},
-                                           Interruption{"Hup", SIGHUP, false}, Interruption{"Kill", SIGKILL, false},
-                                           Interruption{"IntWithPng", SIGINT, true},
-                                           Interruption{"KillWithPng", SIGKILL, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, InterruptedExport,
+    ::testing::Values(Interruption{"Int", SIGINT, false}, Interruption{"Term", SIGTERM, false},
+                      Interruption{"Hup", SIGHUP, false}, Interruption{"Kill", SIGKILL, false},
+                      Interruption{"IntWithPng", SIGINT, true}, Interruption{"KillWithPng", SIGKILL, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- two files of one command ----
 
@@ -230,11 +237,11 @@ TEST_F(CliSave, NeitherFileIsReplacedWhenTheOtherCannotBeCreated) {
     const Scratch dir;
     writeBytes(dir / "a.dxf", "earlier drawing");
     writeBytes(dir / "a.png", "earlier picture");
-    Ended e = run(Launch{{"--sep", ",", "--dxf", dir / "a.dxf", "--png", dir / "mancante/a.png", "4,6", "70,75",
-                          "37,31", "129,19"}});
+    Ended e = run(Launch{{"--sep", ",", "--dxf", dir / "a.dxf", "--png", dir / "mancante/a.png", "4,6",
+                          "70,75", "37,31", "129,19"}});
     expectFailure(e, "Cannot create file \"" + (dir / "mancante/a.png") + "\". No such file or directory.");
-    e = run(Launch{{"--sep", ",", "--dxf", dir / "mancante/a.dxf", "--png", dir / "a.png", "4,6", "70,75", "37,31",
-                    "129,19"}});
+    e = run(Launch{{"--sep", ",", "--dxf", dir / "mancante/a.dxf", "--png", dir / "a.png", "4,6", "70,75",
+                    "37,31", "129,19"}});
     expectFailure(e, "Cannot create file \"" + (dir / "mancante/a.dxf") + "\". No such file or directory.");
     EXPECT_EQ(readBytes(dir / "a.dxf"), "earlier drawing");
     EXPECT_EQ(readBytes(dir / "a.png"), "earlier picture");
@@ -254,7 +261,8 @@ TEST_F(CliSave, NeitherFileIsReplacedWhenTheOtherDoesNotFit) {
         writeBytes(dxf, "earlier drawing");
         writeBytes(png, "earlier picture");
         full.fillSpace("riempitivo");
-        const Ended e = run(Launch{{"--sep", ",", "--dxf", dxf, "--png", png, "4,6", "70,75", "37,31", "129,19"}});
+        const Ended e =
+            run(Launch{{"--sep", ",", "--dxf", dxf, "--png", png, "4,6", "70,75", "37,31", "129,19"}});
         expectFailure(e, "Stream write error.");
         EXPECT_EQ(readBytes(dxf), "earlier drawing");
         EXPECT_EQ(readBytes(png), "earlier picture");
@@ -268,8 +276,8 @@ TEST_F(CliSave, NeitherFileIsReplacedWhenTheOtherDoesNotFit) {
 TEST_F(CliSave, BothFilesAreWrittenWhenBothFit) {
     const Scratch dir;
     writeBytes(dir / "a.dxf", "earlier drawing");
-    const Ended e = run(Launch{{"--sep", ",", "--dxf", dir / "a.dxf", "--png", dir / "a.png", "4,6", "70,75",
-                                "37,31", "129,19"}});
+    const Ended e = run(Launch{
+        {"--sep", ",", "--dxf", dir / "a.dxf", "--png", dir / "a.png", "4,6", "70,75", "37,31", "129,19"}});
     expectSuccess(e);
     MemoryWindow w = calculated("4,6");
     EXPECT_EQ(e.out, resultsOf(w));
@@ -300,7 +308,8 @@ TEST_P(DrawingOnStandardOutput, IsFollowedByTheResults) {
     Ended e;
     if (c.file) {
         writeBytes(dir / "o.txt", earlier);
-        const int out = ::open((dir / "o.txt").c_str(), O_WRONLY | O_CLOEXEC | (c.append ? O_APPEND : O_TRUNC));
+        const int out =
+            ::open((dir / "o.txt").c_str(), O_WRONLY | O_CLOEXEC | (c.append ? O_APPEND : O_TRUNC));
         ASSERT_GE(out, 0);
         e = run(Launch{exportArgs(c.target), false, false, out});
         ::close(out);
@@ -314,7 +323,8 @@ TEST_P(DrawingOnStandardOutput, IsFollowedByTheResults) {
         ::close(pipeFds[1]);
         char buffer[4096];
         ssize_t n;
-        while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) received.append(buffer, static_cast<std::size_t>(n));
+        while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+            received.append(buffer, static_cast<std::size_t>(n));
         ::close(pipeFds[0]);
         e = finish(pid, tag);
     }
@@ -345,7 +355,8 @@ TEST_F(CliSave, APipeNamedByItsDescriptorGetsTheDrawing) {
     std::string received;
     char buffer[4096];
     ssize_t n;
-    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) received.append(buffer, static_cast<std::size_t>(n));
+    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        received.append(buffer, static_cast<std::size_t>(n));
     ::close(pipeFds[0]);
     const Ended e = finish(pid, tag);
     expectSuccess(e);

@@ -88,8 +88,8 @@ public:
     Scratch(std::size_t bytes, std::size_t inodes) {
         make();
         if (path_.empty() || !whyNoTmpfs().empty()) return;
-        const std::string options = "size=" + std::to_string(bytes) + ",nr_inodes=" + std::to_string(inodes) +
-                                    ",mode=0755";
+        const std::string options =
+            "size=" + std::to_string(bytes) + ",nr_inodes=" + std::to_string(inodes) + ",mode=0755";
         mounted_ = ::mount("menutrave-test", path_.c_str(), "tmpfs", 0, options.c_str()) == 0;
         EXPECT_TRUE(mounted_) << "mount: " << std::strerror(errno);
     }
@@ -105,7 +105,8 @@ public:
         namespace fs = std::filesystem;
         std::error_code ec;
         for (const auto& entry : fs::recursive_directory_iterator(path_, ec))
-            if (fs::is_directory(entry.symlink_status(ec))) fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+            if (fs::is_directory(entry.symlink_status(ec)))
+                fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(path_, ec);
     }
 

@@ -72,7 +72,8 @@ std::string inChild(const std::function<void()>& f, uid_t uid = static_cast<uid_
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(pipeFds[0]);
-        if (gid != static_cast<gid_t>(-1) && (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0))
+        if (gid != static_cast<gid_t>(-1) &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0))
             ::_exit(3);
         if (uid != static_cast<uid_t>(-1) && ::setresuid(uid, uid, uid) != 0) ::_exit(3);
         const std::string message = errorOf(f);
@@ -99,7 +100,8 @@ std::string inChild(const std::function<void()>& f, uid_t uid = static_cast<uid_
     std::string message;
     char buffer[512];
     ssize_t n;
-    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) message.append(buffer, static_cast<std::size_t>(n));
+    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        message.append(buffer, static_cast<std::size_t>(n));
     ::close(pipeFds[0]);
     if (WIFSIGNALED(status)) return "(killed by signal " + std::to_string(WTERMSIG(status)) + ")";
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "(child failed)";
@@ -248,7 +250,8 @@ TEST_P(SaveOn, ALockedFileIsRefusedAndKept) {
     const int holder = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);
-    EXPECT_EQ(saveError(target, documentBytes('n', 100)), cannotCreate(target, "Resource temporarily unavailable"));
+    EXPECT_EQ(saveError(target, documentBytes('n', 100)),
+              cannotCreate(target, "Resource temporarily unavailable"));
     ::close(holder);
     EXPECT_TRUE(readBytes(target) == earlier);
 }
@@ -273,7 +276,8 @@ TEST_P(SaveOn, LinksAreFollowedByTheKernel) {
 TEST_P(SaveOn, APipeIsAStreamAndOneWithoutReaderFails) {
     const std::string fifo = dir() / "tubo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(inChild([&] { save(fifo, documentBytes('n', 100)); }), cannotCreate(fifo, "No such device or address"));
+    EXPECT_EQ(inChild([&] { save(fifo, documentBytes('n', 100)); }),
+              cannotCreate(fifo, "No such device or address"));
 
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
@@ -285,7 +289,8 @@ TEST_P(SaveOn, APipeIsAStreamAndOneWithoutReaderFails) {
     std::thread reader([&] {
         char buffer[4096];
         ssize_t n;
-        while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) received.append(buffer, static_cast<std::size_t>(n));
+        while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+            received.append(buffer, static_cast<std::size_t>(n));
     });
     writer.join();
     ::close(pipeFds[1]);
@@ -348,7 +353,8 @@ TEST_P(SaveOn, SeveralFilesAreAllOrNothing) {
                            options());
         });
     };
-    EXPECT_EQ(both(dir() / "mancante/b.png"), cannotCreate(dir() / "mancante/b.png", "No such file or directory"));
+    EXPECT_EQ(both(dir() / "mancante/b.png"),
+              cannotCreate(dir() / "mancante/b.png", "No such file or directory"));
     EXPECT_EQ(both("/dev/full"), "Stream write error");
     EXPECT_EQ(readBytes(a), "earlier a");
     EXPECT_EQ(namesIn(dir().path()), (std::set<std::string>{"a.dxf", "b.png"}));
@@ -373,12 +379,9 @@ struct FullCase {
 void PrintTo(const FullCase& c, std::ostream* os) { *os << c.name; }
 
 const FullCase fullCases[] = {
-    {"NoSpace", false, false, true, false},
-    {"NoSpaceInPlace", true, false, true, false},
-    {"NoInodes", false, true, false, true},
-    {"NoInodesInPlace", true, true, false, true},
-    {"NoInodesNoSpace", false, true, true, false},
-    {"NoInodesNoSpaceInPlace", true, true, true, false},
+    {"NoSpace", false, false, true, false},        {"NoSpaceInPlace", true, false, true, false},
+    {"NoInodes", false, true, false, true},        {"NoInodesInPlace", true, true, false, true},
+    {"NoInodesNoSpace", false, true, true, false}, {"NoInodesNoSpaceInPlace", true, true, true, false},
 };
 
 class FullTmpfs : public ::testing::TestWithParam<std::tuple<FullCase, bool>> {};
@@ -401,7 +404,9 @@ TEST_P(FullTmpfs, AFailedSaveLeavesTheEarlierFileByteForByte) {
     PosixSaveOptions options;
     options.unnamedTemporary = unnamed;
     const std::string bytes = documentBytes('n', 300000);
-    const std::string message = errorOf([&] { saveFilesPosix({FileToSave{target, contentOf(bytes)}}, options); });
+    const std::string message = errorOf([&] {
+        saveFilesPosix({FileToSave{target, contentOf(bytes)}}, options);
+    });
     EXPECT_EQ(namesIn(dir.path()), names);
     if (c.succeeds) {
         EXPECT_EQ(message, "(no error)");
@@ -412,13 +417,16 @@ TEST_P(FullTmpfs, AFailedSaveLeavesTheEarlierFileByteForByte) {
     }
     if (c.noInodes) {
         // A new file has no room at all.
-        EXPECT_EQ(errorOf([&] { saveFilesPosix({FileToSave{dir / "nuovo.dxf", contentOf(bytes)}}, options); }),
+        EXPECT_EQ(errorOf([&] {
+                      saveFilesPosix({FileToSave{dir / "nuovo.dxf", contentOf(bytes)}}, options);
+                  }),
                   cannotCreate(dir / "nuovo.dxf", "No space left on device"));
         EXPECT_EQ(namesIn(dir.path()), names);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FullTmpfs, ::testing::Combine(::testing::ValuesIn(fullCases), ::testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(Table, FullTmpfs,
+                         ::testing::Combine(::testing::ValuesIn(fullCases), ::testing::Bool()),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "" : "NamedTemporary");
