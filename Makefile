@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test run bench bench-soft package clean
+.PHONY: deps configure build test run bench bench-soft package clean cross-deps native-calc cross-arm64 cross-windows
 
 deps:
 	@bash scripts/install-deps.sh
@@ -40,6 +40,31 @@ package: deps
 	  -DMENUTRAVE_SANITIZE=OFF
 	cmake --build $(PACKAGE_BUILD)
 	cd $(PACKAGE_BUILD) && cpack -G DEB
+
+# Cross builds, each compared with this machine's build of the batch command:
+# ARM64 (core, batch command, tests without the window) run under QEMU, and
+# the Windows batch command with the software extended type run under Wine.
+ARM64_BUILD ?= build-arm64
+WINDOWS_BUILD ?= build-windows
+CROSS_FLAGS = -G Ninja -DMENUTRAVE_UI=OFF -DMENUTRAVE_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+cross-deps:
+	@bash scripts/install-deps.sh --cross
+
+native-calc: configure
+	cmake --build $(BUILD) --target menutrave-calc
+
+cross-arm64: cross-deps native-calc
+	cmake -S . -B $(ARM64_BUILD) $(CROSS_FLAGS) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-aarch64.cmake
+	cmake --build $(ARM64_BUILD)
+	cd $(ARM64_BUILD) && ctest -j2 --output-on-failure
+	python3 scripts/cross-check.py arm64 $(BUILD)/src/cli/menutrave-calc $(ARM64_BUILD)/src/cli/menutrave-calc
+
+cross-windows: cross-deps native-calc
+	cmake -S . -B $(WINDOWS_BUILD) $(CROSS_FLAGS) -DMENUTRAVE_TESTS=OFF -DMENUTRAVE_SOFT_EXTENDED=ON \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake
+	cmake --build $(WINDOWS_BUILD) --target menutrave-calc
+	python3 scripts/cross-check.py windows $(BUILD)/src/cli/menutrave-calc $(WINDOWS_BUILD)/src/cli/menutrave-calc.exe
 
 clean:
 	rm -rf $(BUILD)

@@ -17,6 +17,7 @@
 #include "calc/checks.h"
 #include "command/saved_inputs.h"
 #include "diagram/annotated_dxf.h"
+#include "support/calc_command.h"
 
 namespace menutrave {
 namespace {
@@ -60,7 +61,7 @@ protected:
 
     // In the test folder, with only LC_ALL=C in the environment.
     Outcome run(const std::vector<std::string>& args) {
-        std::vector<std::string> copies{MENUTRAVE_CALC_BINARY};
+        std::vector<std::string> copies = testing::calcCommand();
         copies.insert(copies.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : copies) argv.push_back(a.data());

@@ -18,6 +18,7 @@
 #include "command/memory_window.h"
 #include "diagram/png.h"
 #include "io/file_system.h"
+#include "support/calc_command.h"
 
 namespace menutrave {
 namespace {
@@ -90,7 +91,9 @@ protected:
             argv = {setpriv, "--reuid=" + std::to_string(uid), "--regid=" + std::to_string(uid),
                     "--groups=" + std::to_string(team), "--"};
         }
-        argv.push_back(other ? testing::reachableBinary(MENUTRAVE_CALC_BINARY) : MENUTRAVE_CALC_BINARY);
+        std::vector<std::string> command = testing::calcCommand();
+        if (other) command.back() = testing::reachableBinary(MENUTRAVE_CALC_BINARY);
+        argv.insert(argv.end(), command.begin(), command.end());
         argv.insert(argv.end(), launch.args.begin(), launch.args.end());
         std::vector<char*> pointers;
         for (std::string& a : argv) pointers.push_back(a.data());
