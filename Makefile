@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test run bench package clean
+.PHONY: deps configure build test run bench package clean web serve
 
 deps:
 	@bash scripts/install-deps.sh
@@ -22,6 +22,16 @@ run: build
 bench: build
 	$(BUILD)/bench/menutrave_bench
 
+# The web page, static files only, in build-web/ (the same build as above).
+web: configure
+	cmake --build $(BUILD) --target menutrave_web
+
+# Tries the page on this machine only: http://localhost:8000/
+PORT ?= 8000
+serve: web
+	@echo "menutrave nel browser: http://localhost:$(PORT)/"
+	python3 -m http.server --bind 127.0.0.1 --directory build-web $(PORT)
+
 # The Debian package, from its own build: the tested optimisation level,
 # stripped by CPack, installed under /usr.
 PACKAGE_BUILD ?= build-package
@@ -29,7 +39,7 @@ PACKAGE_BUILD ?= build-package
 package: deps
 	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_INSTALL_PREFIX=/usr -DMENUTRAVE_TESTS=OFF -DMENUTRAVE_BENCH=OFF \
-	  -DMENUTRAVE_SANITIZE=OFF
+	  -DMENUTRAVE_SANITIZE=OFF -DMENUTRAVE_WEB=OFF
 	cmake --build $(PACKAGE_BUILD)
 	cd $(PACKAGE_BUILD) && cpack -G DEB
 

@@ -12,6 +12,8 @@ packages=(
   python3 python3-ezdxf
   clang libclang-rt-14-dev
   locales
+  # the web page: its WebAssembly build and the browser its tests drive
+  emscripten chromium
   # make package: dpkg-shlibdeps computes Depends; the check validates the desktop entry
   dpkg-dev file desktop-file-utils
 )
@@ -29,6 +31,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# npm installs the browser tests' driver from its lockfile; a node that
+# comes with its own npm needs no Debian one.
+if ! command -v npm >/dev/null 2>&1; then
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends npm
 fi
 
 # The tests check that an Italian C library locale changes nothing.
