@@ -23,24 +23,26 @@ Currency ParseCurrency(std::string_view text, char separator);
 std::string CurrencyText(Currency value, char separator);
 
 namespace detail {
-// Whether p rounded to an integer, ties to even, lies within the Currency
-// range: rint(p) <= 2^63 - 1 exactly when p < 2^63 - 0.5 (the tie goes to the
-// even 2^63), and below -2^63 there is no tie to worry about. False for NaN.
-inline bool roundsIntoCurrency(long double p) { return p >= -0x1p63L && p < 0x1p63L - 0.5L; }
+// p rounded to an integer, ties to even, when that lies within the Currency
+// range, which is the 64-bit range.
+inline bool roundIntoCurrency(Ext p, std::int64_t& count) { return p.roundToInt64(count); }
 [[noreturn]] void throwInvalidOperation();
-[[noreturn]] void throwNotWhole(long double v);
+[[noreturn]] void throwNotWhole(Ext v);
 }  // namespace detail
 
 // Whether CurrencyFromReal(v) succeeds.
-inline bool FitsCurrency(Ext v) { return detail::roundsIntoCurrency((v * Ext(10000)).value()); }
+inline bool FitsCurrency(Ext v) {
+    std::int64_t count;
+    return detail::roundIntoCurrency(v * Ext(10000), count);
+}
 
 // Throws Error("Invalid floating point operation") when v is not finite or
 // its count leaves the Currency range. Inline: it runs for every number of
 // the DXF document.
 inline Currency CurrencyFromReal(Ext v) {
-    const long double p = (v * Ext(10000)).value();
-    if (!detail::roundsIntoCurrency(p)) detail::throwInvalidOperation();
-    return Currency{__builtin_llrintl(p)};  // the FPU rounds to nearest, ties to even
+    std::int64_t count;
+    if (!detail::roundIntoCurrency(v * Ext(10000), count)) detail::throwInvalidOperation();
+    return Currency{count};
 }
 
 std::string RealText(Ext v, char separator);
@@ -53,20 +55,10 @@ std::int32_t ParseInteger(std::string_view text);
 // Truncation toward zero, with exactly the failures of going through the
 // Currency text and back: "Invalid floating point operation" beyond the
 // Currency range, the integer message beyond 32 bits. Inline: it runs for
-// every pixel, and passing an extended value through memory is costly.
+// every pixel.
 inline std::int32_t WholeThroughText(Ext v) {
-    const long double x = v.value();
-    // Truncation without switching the FPU's rounding mode: round to
-    // nearest, then step back toward zero if that went past x. A value the
-    // FPU cannot round into 64 bits (NaN, infinities, |x| >= 2^63) gives the
-    // lowest 64-bit integer, which the range test below turns away too.
-    std::int64_t t = __builtin_llrintl(x);
-    if (x >= 0) {
-        if (static_cast<long double>(t) > x) --t;
-    } else if (static_cast<long double>(t) < x) {
-        ++t;
-    }
-    if (t < INT32_MIN || t > INT32_MAX) detail::throwNotWhole(x);
+    std::int64_t t;
+    if (!v.truncToInt64(t) || t < INT32_MIN || t > INT32_MAX) detail::throwNotWhole(v);
     return static_cast<std::int32_t>(t);
 }
 

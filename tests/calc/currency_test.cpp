@@ -283,7 +283,7 @@ TEST(ParseInteger, RejectsWithTheMessage) {
 
 // WholeThroughText spelled out the slow way, through the text and back.
 std::int32_t throughText(Ext v) {
-    const long double t = std::trunc(v.value());
+    const long double t = std::trunc(v.toLongDouble());
     return ParseInteger(CurrencyText(CurrencyFromReal(Ext::fromLongDouble(t)), ','));
 }
 

@@ -388,12 +388,12 @@ TEST(EndingTest, ClosingLineAndAxisPerSpan) {
         in.L = e.L;
         const double r = drawingScale(e.L, 320);
         // The last sample is n + 1, n the extended quotient truncated.
-        const long double q = (Ext(e.L) / Ext(dx)).value();
+        const long double q = (Ext(e.L) / Ext(dx)).toLongDouble();
         const auto last = static_cast<std::int32_t>(std::trunc(q)) + 1;
         const DiagramPoint p = diagramPoint(sampleAt(in, last));
-        const long double column = std::trunc((Ext(p.X) * Ext(r)).value());
+        const long double column = std::trunc((Ext(p.X) * Ext(r)).toLongDouble());
         ASSERT_EQ(column, e.lastColumn);
-        const i64 lastRow = b - static_cast<i64>(std::trunc((Ext(p.Y) * Ext(r)).value()));
+        const i64 lastRow = b - static_cast<i64>(std::trunc((Ext(p.Y) * Ext(r)).toLongDouble()));
         if (e.lastRow) {
             ASSERT_EQ(lastRow, *e.lastRow);
         }
