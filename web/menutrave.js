@@ -160,9 +160,16 @@ core.onProgress = (maximum, position) => bar.show(maximum, position);
 
 // One command at a time, in the order of the clicks, as the window's event
 // loop takes them.
+// The page's root element counts the commands that have ended, for scripts
+// that drive the page.
 let queue = Promise.resolve();
 function enqueue(command) {
-  queue = queue.then(command).catch((error) => showError(displayedMessage(String(error.message || error))));
+  queue = queue.then(command)
+    .catch((error) => showError(displayedMessage(String(error.message || error))))
+    .then(() => {
+      const root = document.documentElement;
+      root.dataset.comandi = String(Number(root.dataset.comandi || 0) + 1);
+    });
 }
 
 async function calcoloClick() {
@@ -266,6 +273,19 @@ async function esportaClick() {
 document.title = 'M max in campata e grafico';
 $('calcolo').addEventListener('click', () => enqueue(calcoloClick));
 $('esporta').addEventListener('click', () => enqueue(esportaClick));
+// Tab cycles through the window's controls, as on the desktop.
+$('esporta').addEventListener('keydown', (event) => {
+  if (event.key === 'Tab' && !event.shiftKey) {
+    event.preventDefault();
+    $('ltxt').focus();
+  }
+});
+$('ltxt').addEventListener('keydown', (event) => {
+  if (event.key === 'Tab' && event.shiftKey) {
+    event.preventDefault();
+    $('esporta').focus();
+  }
+});
 window.addEventListener('resize', fitWindow);
 fitWindow();
 watchPixelRatio();
