@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test run bench package clean web serve
+.PHONY: deps configure build test run bench package clean web serve bench-web
 
 deps:
 	@bash scripts/install-deps.sh
@@ -25,6 +25,11 @@ bench: build
 # The web page, static files only, in build-web/ (the same build as above).
 web: configure
 	cmake --build $(BUILD) --target menutrave_web
+
+# The page in headless Chromium against the batch command.
+bench-web: build
+	bash tests/web/npm-ci.sh $(BUILD)/tests/web/npm
+	NODE_PATH=$(CURDIR)/$(BUILD)/tests/web/npm/node_modules node bench/web_bench.js build-web $(BUILD)/src/cli/menutrave-calc
 
 # Tries the page on this machine only: http://localhost:8000/
 PORT ?= 8000

@@ -29,7 +29,7 @@ function decimalSeparator() {
 
 class Core {
   constructor() {
-    this.worker = new Worker('worker.js');
+    this.worker = window.menutraveWorker || new Worker('worker.js');
     this.pending = new Map();
     this.nextId = 1;
     this.onProgress = () => {};
@@ -46,6 +46,8 @@ class Core {
         } else if (reply.kind === 'broken') reject(new Error(reply.message));
       };
       this.worker.onerror = (event) => reject(new Error(event.message || 'worker'));
+      for (const event of window.menutraveEarly || []) this.worker.onmessage(event);
+      window.menutraveEarly = [];
     });
   }
 
