@@ -32,9 +32,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     using namespace menutrave::ui;
-    if (!save(transparentByBottomLeft(beamSchemePicture()), folder + QStringLiteral("/schema-trave.png"))) return 1;
+    if (!save(transparentByBottomLeft(beamSchemePicture()), folder + QStringLiteral("/schema-trave.png")))
+        return 1;
     for (const int size : iconSizes) {
-        if (!save(applicationIconImage(size), QStringLiteral("%1/icone/menutrave-%2.png").arg(folder).arg(size)))
+        if (!save(applicationIconImage(size),
+                  QStringLiteral("%1/icone/menutrave-%2.png").arg(folder).arg(size)))
             return 1;
     }
     return 0;

@@ -89,12 +89,18 @@ EMSCRIPTEN_KEEPALIVE const char* menutrave_message() { return message.c_str(); }
 EMSCRIPTEN_KEEPALIVE const char* menutrave_label(int which) {
     const MemoryWindow& s = window().shown;
     switch (which) {
-        case 0: return s.ntxt.c_str();
-        case 1: return s.pntxt.c_str();
-        case 2: return s.untxt.c_str();
-        case 3: return s.Mcamptxt.c_str();
-        case 4: return s.xmaxtxt.c_str();
-        default: return "";
+        case 0:
+            return s.ntxt.c_str();
+        case 1:
+            return s.pntxt.c_str();
+        case 2:
+            return s.untxt.c_str();
+        case 3:
+            return s.Mcamptxt.c_str();
+        case 4:
+            return s.xmaxtxt.c_str();
+        default:
+            return "";
     }
 }
 
