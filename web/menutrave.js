@@ -125,6 +125,13 @@ function fitDrawing() {
   const canvas = $('disegno');
   canvas.style.width = `${(surfaceWidth * k) / devicePixels}px`;
   canvas.style.height = `${(surfaceHeight * k) / devicePixels}px`;
+  // Its corner on a whole device pixel, or the squares would straddle them.
+  canvas.style.translate = '';
+  const box = canvas.getBoundingClientRect();
+  const ratio = window.devicePixelRatio;
+  const dx = Math.round(box.left * ratio) - box.left * ratio;
+  const dy = Math.round(box.top * ratio) - box.top * ratio;
+  if (Math.abs(dx) > 1e-6 || Math.abs(dy) > 1e-6) canvas.style.translate = `${dx / devicePixels}px ${dy / devicePixels}px`;
 }
 
 // On a screen narrower than the window the whole window shrinks as one.

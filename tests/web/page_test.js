@@ -10,7 +10,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const crypto = require('crypto');
-const { serve, launchChromium, runNative, pngGreys } = require('./support.js');
+const { serve, launchChromium, runNative, decodePng, pngGreys } = require('./support.js');
 
 const [site, calc] = process.argv.slice(2);
 if (!site || !calc) {
@@ -355,6 +355,31 @@ check('the drawing keeps exact pixels at any pixel ratio; a narrow screen shrink
     assert.ok(Math.abs(shown.width * scale - 320 * expectedK) < 0.05, `${scale} ${width}: ${JSON.stringify(shown)}`);
     assert.ok(Math.abs(shown.height * scale - 300 * expectedK) < 0.05);
     assert.notStrictEqual(shown.smoothing, 'auto');
+    // What reaches the screen: every device pixel of the area is its
+    // surface pixel's black or white, nothing in between.
+    if (width >= 734) {
+      const surface = native(['4,6', '70,75', '37,31', '129,19']).png;
+      // The whole viewport, then the area's device pixels from its corner.
+      const corner = await page.$eval('#disegno', (c) => {
+        const r = c.getBoundingClientRect();
+        return [Math.round(r.left * window.devicePixelRatio), Math.round(r.top * window.devicePixelRatio)];
+      });
+      const whole = decodePng(Buffer.from(await page.screenshot({ type: 'png' })));
+      const shot = { width: 320 * expectedK, height: 300 * expectedK, rgba: Buffer.alloc(320 * expectedK * 300 * expectedK * 4) };
+      for (let y = 0; y < shot.height; y += 1) {
+        const from = 4 * ((corner[1] + y) * whole.width + corner[0]);
+        whole.rgba.copy(shot.rgba, 4 * y * shot.width, from, from + 4 * shot.width);
+      }
+      let wrong = 0;
+      for (let y = 0; y < shot.height; y += 1) {
+        for (let x = 0; x < shot.width; x += 1) {
+          const expected = surface.greys[Math.floor(y / expectedK) * 320 + Math.floor(x / expectedK)];
+          const o = 4 * (y * shot.width + x);
+          if (shot.rgba[o] !== expected || shot.rgba[o + 1] !== expected || shot.rgba[o + 2] !== expected) wrong += 1;
+        }
+      }
+      assert.strictEqual(wrong, 0, `device pixels off the surface at ratio ${scale}`);
+    }
     if (width < 734) assert.ok(shown.frame <= width, `the window fits: ${shown.frame}`);
     else assert.ok(shown.frame >= 734);
     await page.close();

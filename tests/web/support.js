@@ -101,14 +101,14 @@ function runNative(calc, args) {
   throw new Error(`menutrave-calc ${args.join(' ')} exited with ${run.status}: ${stderr}`);
 }
 
-// The grey levels of the batch command's PNG (8-bit greyscale, stored
-// deflate blocks through zlib), row by row, without the filter bytes.
-function pngGreys(file) {
+// An 8-bit PNG's pixels as RGBA, row by row: the batch command's greyscale
+// files and the browser's screenshots.
+function decodePng(bytes) {
   const zlib = require('zlib');
-  const bytes = fs.readFileSync(file);
   let at = 8;
   let width = 0;
   let height = 0;
+  let channels = 0;
   const data = [];
   while (at < bytes.length) {
     const length = bytes.readUInt32BE(at);
@@ -117,18 +117,54 @@ function pngGreys(file) {
     if (type === 'IHDR') {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
-      if (body[8] !== 8 || body[9] !== 0) throw new Error('not 8-bit greyscale');
+      channels = { 0: 1, 2: 3, 4: 2, 6: 4 }[body[9]];
+      if (body[8] !== 8 || !channels || body[12] !== 0) throw new Error('not a plain 8-bit PNG');
     } else if (type === 'IDAT') data.push(body);
     at += 12 + length;
   }
   const raw = zlib.inflateSync(Buffer.concat(data));
-  const greys = Buffer.alloc(width * height);
+  const stride = width * channels;
+  const rows = Buffer.alloc(stride * height);
   for (let row = 0; row < height; row += 1) {
-    const line = row * (width + 1);
-    if (raw[line] !== 0) throw new Error('filtered rows are not expected');
-    raw.copy(greys, row * width, line + 1, line + 1 + width);
+    const filter = raw[row * (stride + 1)];
+    const line = raw.subarray(row * (stride + 1) + 1, (row + 1) * (stride + 1));
+    const out = row * stride;
+    for (let k = 0; k < stride; k += 1) {
+      const left = k >= channels ? rows[out + k - channels] : 0;
+      const up = row > 0 ? rows[out - stride + k] : 0;
+      const corner = row > 0 && k >= channels ? rows[out - stride + k - channels] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = left;
+      else if (filter === 2) predicted = up;
+      else if (filter === 3) predicted = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - corner;
+        const pa = Math.abs(p - left);
+        const pb = Math.abs(p - up);
+        const pc = Math.abs(p - corner);
+        predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
+      }
+      rows[out + k] = (line[k] + predicted) & 0xff;
+    }
   }
+  const rgba = Buffer.alloc(width * height * 4);
+  for (let p = 0; p < width * height; p += 1) {
+    const c = rows.subarray(p * channels, (p + 1) * channels);
+    const grey = channels <= 2;
+    rgba[4 * p] = c[0];
+    rgba[4 * p + 1] = grey ? c[0] : c[1];
+    rgba[4 * p + 2] = grey ? c[0] : c[2];
+    rgba[4 * p + 3] = channels === 2 ? c[1] : channels === 4 ? c[3] : 255;
+  }
+  return { width, height, rgba };
+}
+
+// The grey levels of the batch command's PNG.
+function pngGreys(file) {
+  const { width, height, rgba } = decodePng(fs.readFileSync(file));
+  const greys = Buffer.alloc(width * height);
+  for (let p = 0; p < greys.length; p += 1) greys[p] = rgba[4 * p];
   return { width, height, greys };
 }
 
-module.exports = { serve, launchChromium, runNative, pngGreys };
+module.exports = { serve, launchChromium, runNative, decodePng, pngGreys };
