@@ -168,9 +168,8 @@ let offeredName = 'grafico momento';
 core.onProgress = (maximum, position) => bar.show(maximum, position);
 
 // One command at a time, in the order of the clicks, as the window's event
-// loop takes them.
-// The page's root element counts the commands that have ended, for scripts
-// that drive the page.
+// loop takes them. The root element counts the commands that have ended, for
+// scripts that drive the page.
 let queue = Promise.resolve();
 function enqueue(command) {
   queue = queue.then(command)
