@@ -22,9 +22,47 @@
 #endif
 #if defined(MENUTRAVE_X87) && !defined(MENUTRAVE_SOFT_EXTENDED)
 #define MENUTRAVE_EXT_HARDWARE 1
+#include <cpuid.h>
 #endif
 
 namespace menutrave {
+
+#ifdef MENUTRAVE_EXT_HARDWARE
+namespace x87 {
+
+// SSE3's truncating store: no change of the rounding mode, and the lowest
+// 64-bit integer for NaN, infinities and values beyond the range.
+inline std::int64_t truncatingStore(long double v) {
+    std::int64_t r;
+    __asm__("fisttpll %0" : "=m"(r) : "t"(v) : "st");
+    return r;
+}
+
+// The few x86-64 processors without SSE3 round to nearest and step back
+// toward zero if that went past. False for what does not fit.
+inline bool truncateByRounding(long double v, std::int64_t& out) {
+    if (!(v > -0x1p63L - 1 && v < 0x1p63L)) return false;
+    if (v == 0x1p63L - 0.5L) {  // the one value in range whose rounding leaves it
+        out = INT64_MAX;
+        return true;
+    }
+    std::int64_t t = __builtin_llrintl(v);
+    if (v >= 0) {
+        if (static_cast<long double>(t) > v) --t;
+    } else if (static_cast<long double>(t) < v) {
+        ++t;
+    }
+    out = t;
+    return true;
+}
+
+inline const bool hasTruncatingStore = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid(1, &a, &b, &c, &d) != 0 && (c & bit_SSE3) != 0;
+}();
+
+}  // namespace x87
+#endif
 
 class Ext {
 public:
@@ -84,20 +122,11 @@ public:
     }
     // Toward zero; false for what does not fit.
     bool truncToInt64(std::int64_t& out) const {
-        if (!(v_ > -0x1p63L - 1 && v_ < 0x1p63L)) return false;
-        // Round to nearest, then step back toward zero if that went past:
-        // no switch of the FPU's rounding mode. The one value in range
-        // whose rounding would leave it is 2^63 - 1/2.
-        if (v_ == 0x1p63L - 0.5L) {
-            out = INT64_MAX;
-            return true;
-        }
-        std::int64_t t = __builtin_llrintl(v_);
-        if (v_ >= 0) {
-            if (static_cast<long double>(t) > v_) --t;
-        } else if (static_cast<long double>(t) < v_) {
-            ++t;
-        }
+        if (!x87::hasTruncatingStore) return x87::truncateByRounding(v_, out);
+        // The lowest integer is also what the store gives for NaN,
+        // infinities and values beyond the range.
+        const std::int64_t t = x87::truncatingStore(v_);
+        if (t == INT64_MIN && !(v_ > -0x1p63L - 1 && v_ < 0)) return false;
         out = t;
         return true;
     }
@@ -110,6 +139,7 @@ public:
 private:
     struct Raw {};
     constexpr Ext(Raw, long double v) : v_(v) {}
+
     long double v_;
 #else
     explicit Ext(double v) {

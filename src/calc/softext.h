@@ -14,6 +14,15 @@
 #define MENUTRAVE_SOFT_EXTENDED_INT128 1
 #endif
 
+// The fast paths inline into the caller, the general roads stay out of line.
+#if defined(__GNUC__) || defined(__clang__)
+#define MENUTRAVE_SOFT_HOT inline __attribute__((always_inline))
+#define MENUTRAVE_SOFT_COLD inline __attribute__((noinline))
+#else
+#define MENUTRAVE_SOFT_HOT inline
+#define MENUTRAVE_SOFT_COLD inline
+#endif
+
 namespace menutrave {
 namespace soft {
 
@@ -182,7 +191,7 @@ inline std::uint64_t roundTo(Wide m, std::int32_t& exp, int bits, std::int32_t m
 }
 
 // Packs magnitude m * 2^(exp - 127), m's top bit set, rounded.
-inline SoftExt roundPack(bool negative, std::int32_t exp, Wide m) {
+MENUTRAVE_SOFT_COLD SoftExt roundPack(bool negative, std::int32_t exp, Wide m) {
     const std::int32_t minExp = 1 - kBias;
     const std::uint64_t sig = roundTo(m, exp, 64, minExp);
     if (exp + kBias >= kMaxField) return infinity(negative);
@@ -230,7 +239,7 @@ inline SoftExt addMagnitudes(SoftExt a, SoftExt b, bool negativeResult, bool sub
     return roundPack(negative, exp - shift, shiftLeft(diff, shift));
 }
 
-inline SoftExt addSigned(SoftExt a, SoftExt b, bool negateB) {
+MENUTRAVE_SOFT_COLD SoftExt addSigned(SoftExt a, SoftExt b, bool negateB) {
     if (isNaN(a) || isNaN(b)) return propagateNaN(a, b);
     const bool signA = signOf(a);
     const bool signB = signOf(b) != negateB;
@@ -247,14 +256,112 @@ inline SoftExt addSigned(SoftExt a, SoftExt b, bool negateB) {
     return addMagnitudes(a, b, signA, signA != signB);
 }
 
+// The fast paths: normal operands whose result is normal, the case of
+// nearly every operation. Anything else takes the general road.
+MENUTRAVE_SOFT_HOT bool isNormalField(int field) { return static_cast<unsigned>(field - 1) < kMaxField - 1; }
+
+// Rounds hi, the top of a significand, by lo, the bits below it; false when
+// the exponent field leaves the normal range.
+MENUTRAVE_SOFT_HOT bool roundNormal(std::uint64_t& hi, std::uint64_t lo, int& field) {
+    if (lo > kTop || (lo == kTop && (hi & 1u))) {
+        if (++hi == 0) {
+            hi = kTop;
+            ++field;
+        }
+    }
+    return isNormalField(field);
+}
+
+MENUTRAVE_SOFT_HOT bool addFast(SoftExt a, SoftExt b, bool negateB, SoftExt& out) {
+    int fa = fieldOf(a), fb = fieldOf(b);
+    if (!isNormalField(fa) || !isNormalField(fb)) return false;
+    bool sa = signOf(a);
+    const bool sb = signOf(b) != negateB;
+    const bool subtract = sa != sb;
+    std::uint64_t x = a.sig, y = b.sig;
+    if (fb > fa || (fb == fa && y > x)) {
+        std::uint64_t t = x;
+        x = y;
+        y = t;
+        const int f = fa;
+        fa = fb;
+        fb = f;
+        sa = sb;
+    }
+    const int d = fa - fb;
+    if (d >= 64) return false;
+    // y aligned below x: exact in 128 bits.
+    const std::uint64_t yLo = d == 0 ? 0 : y << (64 - d);
+    const std::uint64_t yHi = y >> d;
+    std::uint64_t hi, lo;
+    int field = fa;
+    if (!subtract) {
+        lo = yLo;
+        hi = x + yHi;
+        if (hi < x) {  // carry: one bit more, the lost one kept as sticky
+            lo = (lo >> 1) | (hi << 63);  // the bit shifted out is 0: d < 64
+            hi = (hi >> 1) | kTop;
+            ++field;
+        }
+    } else {
+        // Exact; more than one bit cancels only when d < 2, and then the
+        // difference fits 64 bits once normalised.
+        lo = 0 - yLo;
+        hi = x - yHi - (yLo != 0 ? 1u : 0u);
+        if (hi == 0) {
+            if (lo == 0) {
+                out = zero(false);
+                return true;
+            }
+            hi = lo;
+            lo = 0;
+            field -= 64;
+        }
+        const int shift = countLeadingZeros(hi);
+        if (shift != 0) {
+            hi = (hi << shift) | (lo >> (64 - shift));
+            lo <<= shift;
+            field -= shift;
+        }
+    }
+    if (!roundNormal(hi, lo, field)) return false;
+    out = make(sa, field, hi);
+    return true;
+}
+
+MENUTRAVE_SOFT_HOT bool mulFast(SoftExt a, SoftExt b, SoftExt& out) {
+    const int fa = fieldOf(a), fb = fieldOf(b);
+    if (!isNormalField(fa) || !isNormalField(fb)) return false;
+    Wide p = mul64(a.sig, b.sig);
+    int field = fa + fb - kBias + 1;
+    if ((p.hi & kTop) == 0) {
+        p.hi = (p.hi << 1) | (p.lo >> 63);
+        p.lo <<= 1;
+        --field;
+    }
+    if (!roundNormal(p.hi, p.lo, field)) return false;
+    out = make(signOf(a) != signOf(b), field, p.hi);
+    return true;
+}
+
+// Division by a power of two is exact while the result stays normal.
+MENUTRAVE_SOFT_HOT bool divFast(SoftExt a, SoftExt b, SoftExt& out) {
+    const int fa = fieldOf(a), fb = fieldOf(b);
+    if (!isNormalField(fa) || !isNormalField(fb) || b.sig != kTop) return false;
+    const int field = fa - fb + kBias;
+    if (!isNormalField(field)) return false;
+    out = make(signOf(a) != signOf(b), field, a.sig);
+    return true;
+}
+
 }  // namespace detail
 
 using detail::isNaN;
 inline bool isFinite(SoftExt v) { return detail::fieldOf(v) != detail::kMaxField; }
 
-inline SoftExt negate(SoftExt v) { return SoftExt{static_cast<std::uint16_t>(v.signExp ^ 0x8000), v.sig}; }
+MENUTRAVE_SOFT_HOT SoftExt negate(SoftExt v) { return SoftExt{static_cast<std::uint16_t>(v.signExp ^ 0x8000), v.sig}; }
 
-inline SoftExt fromInt64(std::int64_t v) {
+MENUTRAVE_SOFT_HOT SoftExt fromInt64(std::int64_t v) {
     if (v == 0) return detail::zero(false);
     const bool negative = v < 0;
     std::uint64_t magnitude = static_cast<std::uint64_t>(v);
@@ -264,10 +371,12 @@ inline SoftExt fromInt64(std::int64_t v) {
 }
 
 // Exact: every double, subnormals included, is a normal extended value.
-inline SoftExt fromDoubleBits(std::uint64_t bits) {
+MENUTRAVE_SOFT_HOT SoftExt fromDoubleBits(std::uint64_t bits) {
     const bool negative = (bits >> 63) != 0;
     const int field = static_cast<int>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    if (static_cast<unsigned>(field - 1) < 0x7FE)
+        return detail::make(negative, field - 1023 + detail::kBias, detail::kTop | (fraction << 11));
     if (field == 0x7FF) {
         if (fraction == 0) return detail::infinity(negative);
         return detail::make(negative, detail::kMaxField, detail::kTop | detail::kQuiet | (fraction << 11));
@@ -280,27 +389,54 @@ inline SoftExt fromDoubleBits(std::uint64_t bits) {
     return detail::make(negative, field - 1023 + detail::kBias, detail::kTop | (fraction << 11));
 }
 
-// Rounded once to the nearest double, ties to even, subnormal doubles and
-// overflow to infinity included. A NaN keeps its sign and the top of its
-// payload, quieted.
-inline std::uint64_t toDoubleBits(SoftExt v) {
-    const std::uint64_t sign = std::uint64_t{detail::signOf(v)} << 63;
-    if (detail::isNaN(v)) return sign | (std::uint64_t{0xFFF} << 51) | ((v.sig << 1) >> 12);
-    if (detail::isInf(v)) return sign | (std::uint64_t{0x7FF} << 52);
-    if (detail::isZero(v)) return sign;
-    const detail::Unpacked u = detail::unpack(v);
+namespace detail {
+MENUTRAVE_SOFT_COLD std::uint64_t toDoubleGeneral(SoftExt v) {
+    const std::uint64_t sign = std::uint64_t{signOf(v)} << 63;
+    if (isNaN(v)) return sign | (std::uint64_t{0xFFF} << 51) | ((v.sig << 1) >> 12);
+    if (isInf(v)) return sign | (std::uint64_t{0x7FF} << 52);
+    if (isZero(v)) return sign;
+    const Unpacked u = unpack(v);
     std::int32_t exp = u.exp;
-    const std::uint64_t sig = detail::roundTo(detail::Wide{u.sig, 0}, exp, 53, -1022);
+    const std::uint64_t sig = roundTo(Wide{u.sig, 0}, exp, 53, -1022);
     if (exp > 1023) return sign | (std::uint64_t{0x7FF} << 52);
     const std::uint64_t field = (sig >> 52) != 0 ? static_cast<std::uint64_t>(exp + 1023) : 0;
     return sign | (field << 52) | (sig & ((std::uint64_t{1} << 52) - 1));
 }
+}  // namespace detail
 
-inline SoftExt add(SoftExt a, SoftExt b) { return detail::addSigned(a, b, false); }
-inline SoftExt sub(SoftExt a, SoftExt b) { return detail::addSigned(a, b, true); }
+// Rounded once to the nearest double, ties to even, subnormal doubles and
+// overflow to infinity included. A NaN keeps its sign and the top of its
+// payload, quieted.
+MENUTRAVE_SOFT_HOT std::uint64_t toDoubleBits(SoftExt v) {
+    // Fast path: a normal double, rounded by the 11 bits below its 53.
+    const int normalExp = detail::fieldOf(v) - detail::kBias;
+    if (normalExp >= -1022 && normalExp <= 1023) {
+        std::uint64_t kept = v.sig >> 11;
+        const std::uint64_t rest = v.sig & 0x7FF;
+        std::uint64_t field = static_cast<std::uint64_t>(normalExp + 1023);
+        if (rest > 0x400 || (rest == 0x400 && (kept & 1u))) {
+            if (++kept >> 53) {
+                kept >>= 1;
+                ++field;
+            }
+        }
+        if (field < 0x7FF)
+            return (std::uint64_t{detail::signOf(v)} << 63) | (field << 52) | (kept & ((std::uint64_t{1} << 52) - 1));
+    }
+    return detail::toDoubleGeneral(v);
+}
 
-inline SoftExt mul(SoftExt a, SoftExt b) {
-    using namespace detail;
+MENUTRAVE_SOFT_HOT SoftExt add(SoftExt a, SoftExt b) {
+    SoftExt r;
+    return detail::addFast(a, b, false, r) ? r : detail::addSigned(a, b, false);
+}
+MENUTRAVE_SOFT_HOT SoftExt sub(SoftExt a, SoftExt b) {
+    SoftExt r;
+    return detail::addFast(a, b, true, r) ? r : detail::addSigned(a, b, true);
+}
+
+namespace detail {
+MENUTRAVE_SOFT_COLD SoftExt mulGeneral(SoftExt a, SoftExt b) {
     if (isNaN(a) || isNaN(b)) return propagateNaN(a, b);
     const bool negative = signOf(a) != signOf(b);
     if (isInf(a) || isInf(b)) {
@@ -317,9 +453,15 @@ inline SoftExt mul(SoftExt a, SoftExt b) {
     }
     return roundPack(negative, exp, p);
 }
+}  // namespace detail
 
-inline SoftExt div(SoftExt a, SoftExt b) {
-    using namespace detail;
+MENUTRAVE_SOFT_HOT SoftExt mul(SoftExt a, SoftExt b) {
+    SoftExt r;
+    return detail::mulFast(a, b, r) ? r : detail::mulGeneral(a, b);
+}
+
+namespace detail {
+MENUTRAVE_SOFT_COLD SoftExt divGeneral(SoftExt a, SoftExt b) {
     if (isNaN(a) || isNaN(b)) return propagateNaN(a, b);
     const bool negative = signOf(a) != signOf(b);
     if (isInf(a)) return isInf(b) ? kDefaultNaN : infinity(negative);
@@ -340,6 +482,12 @@ inline SoftExt div(SoftExt a, SoftExt b) {
     std::uint64_t low = 0;
     if (rem != 0) low = rem < y.sig - rem ? 1u : rem == y.sig - rem ? kTop : kTop | 1u;
     return roundPack(negative, exp, Wide{q, low});
+}
+}  // namespace detail
+
+MENUTRAVE_SOFT_HOT SoftExt div(SoftExt a, SoftExt b) {
+    SoftExt r;
+    return detail::divFast(a, b, r) ? r : detail::divGeneral(a, b);
 }
 
 // Three-way order; false from every comparison with a NaN.

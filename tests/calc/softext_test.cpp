@@ -147,6 +147,11 @@ void checkOne(Checker& c, SoftExt a, int n) {
     c.integer("toDouble", a, none, static_cast<long long>(toDoubleBits(a)), static_cast<long long>(hdBits));
     c.integer("llrint", a, none, integer(a, false), __builtin_llrintl(x));
     c.integer("truncate", a, none, integer(a, true), hardwareTruncate(x));
+#ifdef MENUTRAVE_EXT_HARDWARE
+    std::int64_t r;
+    c.integer("x87 truncateByRounding", a, none, menutrave::x87::truncateByRounding(x, r) ? r : INT64_MIN,
+              hardwareTruncate(x));
+#endif
     c.value("trunc", a, none, trunc(a), std::trunc(x));
     c.value("negate", a, none, negate(a), -x);
     c.value("ldexp", a, ext(0, static_cast<u64>(n)), ldexp(a, n), std::ldexp(x, n));
@@ -306,6 +311,15 @@ TEST(SoftExt, ExtAgreesWithTheFpuOnEdgeValues) {
         c.integer("Ext isFinite", a, none, ea.isFinite(), std::isfinite(x));
         c.integer("Ext isNaN", a, none, ea.isNaN(), std::isnan(x));
     }
+#ifdef MENUTRAVE_EXT_HARDWARE
+    // The truncation of processors without SSE3.
+    for (const SoftExt a : edges) {
+        volatile long double va = toHardware(a);
+        std::int64_t r;
+        const std::int64_t got = menutrave::x87::truncateByRounding(va, r) ? r : INT64_MIN;
+        c.integer("x87 truncateByRounding", a, SoftExt{}, got, hardwareTruncate(va));
+    }
+#endif
     for (const SoftExt a : {ext(16383 + 62, kOnes), ext(0x8000 | (16383 + 62), kOnes), ext(16383 + 62, kOnes - 1),
                             ext(0x8000 | (16383 + 63), kTop + 1), ext(0x8000 | (16383 + 62), kTop | 1)}) {
         volatile long double va = toHardware(a);
