@@ -8,11 +8,17 @@
 
   function wrap(core) {
     const encoder = new TextEncoder();
+    const decoder = new TextDecoder();
 
     function labels() {
       const shown = {};
       labelNames.forEach((name, k) => { shown[name] = core.UTF8ToString(core._menutrave_label(k)); });
       return shown;
+    }
+
+    function message() {
+      const p = core._menutrave_message();
+      return decoder.decode(core.HEAPU8.subarray(p, p + core._menutrave_message_size()));
     }
 
     return {
@@ -34,7 +40,7 @@
         }
         return {
           ok,
-          message: ok ? '' : core.UTF8ToString(core._menutrave_message()),
+          message: ok ? '' : message(),
           labels: labels(),
           bar: { maximum: core._menutrave_bar_maximum(), position: core._menutrave_bar_position() },
         };

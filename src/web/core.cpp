@@ -83,7 +83,9 @@ EMSCRIPTEN_KEEPALIVE int menutrave_calculate(const char* L, int lSize, const cha
 }
 
 // As the error display shows it.
-EMSCRIPTEN_KEEPALIVE const char* menutrave_message() { return message.c_str(); }
+EMSCRIPTEN_KEEPALIVE const char* menutrave_message() { return message.data(); }
+// Its size in bytes: a typed NUL may be part of it.
+EMSCRIPTEN_KEEPALIVE int menutrave_message_size() { return static_cast<int>(message.size()); }
 
 // 0 ntxt, 1 pntxt, 2 untxt, 3 Mcamptxt, 4 xmaxtxt.
 EMSCRIPTEN_KEEPALIVE const char* menutrave_label(int which) {
