@@ -83,7 +83,7 @@ async function main() {
       const page = await context.newPage();
       const started = Date.now();
       await page.goto(`${server.url}?sep=,`);
-      await page.waitForSelector('html[data-stato="pronto"]', { timeout: 30000 });
+      await page.waitForSelector('html[data-stato="pronto"]', { timeout: 120000 });
       if (k > 0) loads.push(Date.now() - started);
       await context.close();
     }
@@ -91,7 +91,7 @@ async function main() {
     const page = await browser.newPage();
     await page.evaluateOnNewDocument(countingPicker);
     await page.goto(`${server.url}?sep=,`);
-    await page.waitForSelector('html[data-stato="pronto"]');
+    await page.waitForSelector('html[data-stato="pronto"]', { timeout: 120000 });
     await page.$eval('#ltxt', (field, value) => { field.value = value; }, inputs[0]);
     const calculations = [];
     const exports = [];

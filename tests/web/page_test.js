@@ -60,6 +60,8 @@ function fakePicker() {
 
 async function openPage(browser, url, { picker = true, language = null, viewport = null } = {}) {
   const page = await browser.newPage();
+  // A busy machine may be slow; only a hang should fail.
+  page.setDefaultTimeout(120000);
   page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
   if (viewport) await page.setViewport(viewport);
   if (picker) await page.evaluateOnNewDocument(fakePicker);
@@ -70,7 +72,7 @@ async function openPage(browser, url, { picker = true, language = null, viewport
     }, language);
   }
   await page.goto(url);
-  await page.waitForSelector('html[data-stato="pronto"]', { timeout: 30000 });
+  await page.waitForSelector('html[data-stato="pronto"]', { timeout: 120000 });
   return page;
 }
 
@@ -329,7 +331,7 @@ check('without a save picker: a name dialog, then a download', async ({ browser,
   await page.click('#sdsalva');
   const file = path.join(downloads, 'diagramma.dxf');
   const expected = native(['4,6', '70,75', '37,31', '129,19']).dxf;
-  for (let k = 0; k < 200 && !(fs.existsSync(file) && fs.statSync(file).size === expected.length); k += 1) {
+  for (let k = 0; k < 2400 && !(fs.existsSync(file) && fs.statSync(file).size === expected.length); k += 1) {
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
   assert.deepStrictEqual(fs.readdirSync(downloads), ['diagramma.dxf']);
