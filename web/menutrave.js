@@ -46,7 +46,10 @@ class Core {
         } else if (reply.kind === 'broken') reject(new Error(reply.message));
       };
       this.worker.onerror = (event) => reject(new Error(event.message || 'worker'));
-      for (const event of window.menutraveEarly || []) this.worker.onmessage(event);
+      for (const event of window.menutraveEarly || []) {
+        if (event.type === 'error') this.worker.onerror(event);
+        else this.worker.onmessage(event);
+      }
       window.menutraveEarly = [];
     });
   }
