@@ -337,7 +337,7 @@ TEST(SoftExt, AgreesWithTheFpuOnIntegerEdges) {
         for (std::int64_t d = -3; d <= 3; ++d) {
             const std::int64_t v = static_cast<std::int64_t>(static_cast<u64>(base) + static_cast<u64>(d));
             checkInt64(c, v);
-            checkInt64(c, -v);
+            checkInt64(c, static_cast<std::int64_t>(0 - static_cast<u64>(v)));  // wraps at the lowest
         }
     }
     // Halves and quarters around +-2^63 and the 32-bit limits, for the
