@@ -256,8 +256,7 @@ bool DxfDocument::writeRaw(RawSink sink, void* context) const {
     return out.ok();
 }
 
-bool DxfDocument::writePartRaw(WritePosition& at, std::int64_t records, RawSink sink,
-                               void* context) const {
+bool DxfDocument::writePartRaw(WritePosition& at, std::int64_t records, RawSink sink, void* context) const {
     Output out(sink, context);
     std::int64_t budget = records < 1 ? 1 : records;
     while (at.chunk < chunks_.size() && budget > 0 && out.ok()) {

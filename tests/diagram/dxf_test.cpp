@@ -491,7 +491,8 @@ TEST(DxfWrite, PartsJoinToTheText) {
     docs.emplace_back("one sample", diagramOf(Typed{"-0,01", "70,75", "37,31", "129,19"}));
     docs.emplace_back("empty", DxfDocument{});
     std::string error;
-    docs.emplace_back("cut inside a record", diagramOf(Typed{"10000", "900000000000000", "0", "0"}, ',', &error, 1));
+    docs.emplace_back("cut inside a record",
+                      diagramOf(Typed{"10000", "900000000000000", "0", "0"}, ',', &error, 1));
     DxfDocument mixed;
     const BeamInputs in = inputsOf(defaults, ',');
     mixed.beginEntities();
@@ -506,8 +507,8 @@ TEST(DxfWrite, PartsJoinToTheText) {
 
     for (const auto& [name, doc] : docs) {
         const std::string whole = doc.text();
-        for (const std::int64_t records : {std::int64_t{0}, std::int64_t{1}, std::int64_t{3}, std::int64_t{64},
-                                           std::int64_t{1} << 40}) {
+        for (const std::int64_t records :
+             {std::int64_t{0}, std::int64_t{1}, std::int64_t{3}, std::int64_t{64}, std::int64_t{1} << 40}) {
             SCOPED_TRACE(std::string(name) + ", parts of " + std::to_string(records));
             DxfDocument::WritePosition at;
             std::string joined;
