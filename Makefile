@@ -2,7 +2,8 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test run bench bench-soft package clean cross-deps native-calc cross-arm64 cross-windows
+.PHONY: deps configure build test run bench bench-soft package clean cross-deps native-calc cross-arm64 \
+        cross-windows web serve bench-web
 
 deps:
 	@bash scripts/install-deps.sh
@@ -30,6 +31,21 @@ bench-soft: deps
 	cmake --build $(SOFT_BUILD) --target menutrave_bench
 	$(SOFT_BUILD)/bench/menutrave_bench
 
+# The web page, static files only, in build-web/ (the same build as above).
+web: configure
+	cmake --build $(BUILD) --target menutrave_web
+
+# The page in headless Chromium against the batch command.
+bench-web: build
+	bash tests/web/npm-ci.sh $(BUILD)/tests/web/npm
+	NODE_PATH=$(CURDIR)/$(BUILD)/tests/web/npm/node_modules node bench/web_bench.js build-web $(BUILD)/src/cli/menutrave-calc
+
+# Tries the page on this machine only: http://localhost:8000/
+PORT ?= 8000
+serve: web
+	@echo "menutrave nel browser: http://localhost:$(PORT)/"
+	python3 -m http.server --bind 127.0.0.1 --directory build-web $(PORT)
+
 # The Debian package, from its own build: the tested optimisation level,
 # stripped by CPack, installed under /usr.
 PACKAGE_BUILD ?= build-package
@@ -37,7 +53,7 @@ PACKAGE_BUILD ?= build-package
 package: deps
 	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_INSTALL_PREFIX=/usr -DMENUTRAVE_TESTS=OFF -DMENUTRAVE_BENCH=OFF \
-	  -DMENUTRAVE_SANITIZE=OFF
+	  -DMENUTRAVE_SANITIZE=OFF -DMENUTRAVE_WEB=OFF
 	cmake --build $(PACKAGE_BUILD)
 	cd $(PACKAGE_BUILD) && cpack -G DEB
 

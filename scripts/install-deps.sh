@@ -27,6 +27,8 @@ packages=(
   librecad
   clang libclang-rt-14-dev
   locales
+  # the web page: its WebAssembly build and the browser its tests drive
+  emscripten chromium
   # make package: dpkg-shlibdeps computes Depends; the scalable icon is drawn
   # with Qt's SVG module; the check validates the desktop entry and the
   # AppStream metadata and runs lintian
@@ -62,6 +64,12 @@ if [ ${#missing[@]} -gt 0 ]; then
     sleep 10
   done
   as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# npm installs the browser tests' driver from its lockfile; a node that
+# comes with its own npm needs no Debian one.
+if ! command -v npm >/dev/null 2>&1; then
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends npm
 fi
 
 # The tests check that an Italian C library locale changes nothing.
