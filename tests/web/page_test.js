@@ -291,9 +291,22 @@ check('during a long span the page answers and the bar moves', async ({ browser,
       window.barSeen.push([Number(bar.getAttribute('aria-valuemax')), Number(bar.getAttribute('aria-valuenow'))]);
     }).observe(bar, { attributes: true });
   });
-  await page.click('#calcolo');
-  await page.click('#mdtxt');
-  const during = await page.evaluate(() => ({ focus: document.activeElement.id, ntxt: document.getElementById('ntxt').textContent }));
+  // The click on "calcola", then the next task of the page's thread: a click
+  // on a field, handled while the command still runs. Driven from inside the
+  // page, as the browser's own round trips could outlast the calculation.
+  const during = await page.evaluate(() => new Promise((resolve) => {
+    document.getElementById('calcolo').click();
+    setTimeout(() => {
+      const field = document.getElementById('mdtxt');
+      const at = field.getBoundingClientRect();
+      const options = { bubbles: true, cancelable: true, clientX: at.left + 5, clientY: at.top + 5 };
+      field.dispatchEvent(new MouseEvent('mousedown', options));
+      field.focus();
+      field.dispatchEvent(new MouseEvent('mouseup', options));
+      field.dispatchEvent(new MouseEvent('click', options));
+      resolve({ focus: document.activeElement.id, ntxt: document.getElementById('ntxt').textContent });
+    }, 0);
+  }));
   assert.strictEqual(during.focus, 'mdtxt');
   assert.strictEqual(during.ntxt, '000,00', 'the click was handled before the calculation ended');
   await page.keyboard.press('End');
