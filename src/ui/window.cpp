@@ -20,6 +20,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ui/actions.h"
 #include "ui/application.h"
 #include "ui/artwork.h"
 #include "ui/fonts.h"
@@ -132,6 +133,7 @@ Ttmenutrave::Ttmenutrave(SeparatorSource separatorSource, QWidget* parent)
     setAutoFillBackground(true);
 
     createComponents();
+    actions_ = std::make_unique<WindowActions>(this, [this] { return separator_; });
 
     resize(clientWidth, clientHeight);
     centreOnPrimaryScreen();

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "child_binary.h"
+
 // AddressSanitizer reserves terabytes of shadow address space, so an
 // address-space limit would stop the child before main.
 #if defined(__SANITIZE_ADDRESS__)
@@ -141,7 +143,8 @@ protected:
 
     Outcome run(const std::vector<std::string>& args, const ChildSettings& settings = {}) {
         const std::string outPath = dir_ + "/stdout", errPath = dir_ + "/stderr";
-        std::string program = MENUTRAVE_CALC_BINARY;
+        const bool dropping = settings.unprivileged && ::geteuid() == 0;
+        std::string program = dropping ? menutrave::testing::reachableBinary(MENUTRAVE_CALC_BINARY) : MENUTRAVE_CALC_BINARY;
         std::vector<std::string> copies(args);
         std::vector<char*> argv{program.data()};
         for (auto& a : copies) argv.push_back(a.data());
@@ -167,7 +170,7 @@ protected:
                 const rlimit fsize{settings.fileSize, settings.fileSize};
                 if (::setrlimit(RLIMIT_FSIZE, &fsize) != 0) ::_exit(127);
             }
-            if (settings.unprivileged && ::geteuid() == 0) {
+            if (dropping) {
                 if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
                     ::_exit(dropFailed);
             }
