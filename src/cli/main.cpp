@@ -1,8 +1,6 @@
 // menutrave-calc: the window's calculate command without the window. It runs
 // the same command from a new window's state and prints what the labels show.
-#include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <exception>
 #include <memory>
@@ -16,6 +14,7 @@
 #include "calc/currency.h"
 #include "calc/display.h"
 #include "calc/error.h"
+#include "cli/platform.h"
 #include "command/memory_window.h"
 #include "command/saved_inputs.h"
 #include "command/value_table.h"
@@ -102,11 +101,12 @@ const ValueOption* valueOption(std::string_view arg) {
 // Options only before the operands: an operand such as -1 or -0,02 must not
 // be taken for one, so the first argument that is not a known option starts
 // the operands. Only a "--word" that is no option is refused.
-Options parseArguments(int argc, char** argv, bool& help) {
+Options parseArguments(const std::vector<std::string>& args, bool& help) {
     Options options;
-    int i = 1;
+    std::size_t i = 0;
+    const std::size_t argc = args.size();
     for (; i < argc; ++i) {
-        const std::string_view arg = argv[i];
+        const std::string_view arg = args[i];
         if (arg == "--") {
             ++i;
             break;
@@ -123,7 +123,7 @@ Options parseArguments(int argc, char** argv, bool& help) {
         const ValueOption* option = valueOption(arg);
         if (arg == "--sep" || option != nullptr) {
             if (i + 1 >= argc) throw UsageError{"option " + std::string(arg) + " needs a value"};
-            const std::string value = argv[++i];
+            const std::string value = args[++i];
             if (arg == "--sep") {
                 if (options.separator) throw UsageError{"option --sep given twice"};
                 if (value.size() != 1) throw UsageError{"--sep takes exactly one character"};
@@ -140,7 +140,7 @@ Options parseArguments(int argc, char** argv, bool& help) {
         }
         break;
     }
-    for (; i < argc; ++i) options.operands.emplace_back(argv[i]);
+    for (; i < argc; ++i) options.operands.push_back(args[i]);
     if (options.dataPath) {
         if (!options.operands.empty()) throw UsageError{"no operands with --dati: the file gives them"};
         if (options.mdText || options.tdText) throw UsageError{"--md and --td cannot go with --dati"};
@@ -149,16 +149,6 @@ Options parseArguments(int argc, char** argv, bool& help) {
     }
     if (options.stepText && !options.tablePath) throw UsageError{"--passo needs --tabella"};
     return options;
-}
-
-// As the window reads it: one character, else a full stop.
-char localeSeparator() {
-    const std::lconv* conventions = std::localeconv();
-    if (conventions != nullptr && conventions->decimal_point != nullptr &&
-        std::strlen(conventions->decimal_point) == 1) {
-        return conventions->decimal_point[0];
-    }
-    return '.';
 }
 
 double readValue(const std::string& text, char separator) {
@@ -199,7 +189,7 @@ std::string today() {
 #endif
 
 int run(const Options& options) {
-    const char separator = options.separator ? *options.separator : localeSeparator();
+    const char separator = options.separator ? *options.separator : cli::localeSeparator();
     const CheckFields fields = typedFields(options);
     const TypedInputs typed{fields.L, fields.Q, fields.Ms, fields.Ts};
     MemoryWindow effects;
@@ -264,14 +254,12 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Once, as the window does, for the locale's separator; no number goes
-    // through the C library after this.
-    std::setlocale(LC_ALL, "");
+    cli::startUp();
 
     Options options;
     try {
         bool help = false;
-        options = parseArguments(argc, argv, help);
+        options = parseArguments(cli::arguments(argc, argv), help);
         if (help) {
             write(stdout, usageText);
             return std::fflush(stdout) == 0 ? 0 : exitFailure;

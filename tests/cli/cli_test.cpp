@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "png_decoder.h"
+#include "support/calc_command.h"
 #include "support/default_inputs.h"
 
 namespace menutrave {
@@ -75,9 +76,8 @@ protected:
             settings.stdoutPath.empty() ? path("out.txt") : settings.stdoutPath;
         const std::string errPath = path("err.txt");
         std::vector<char*> argv;
-        std::string program = MENUTRAVE_CALC_BINARY;
-        argv.push_back(program.data());
-        std::vector<std::string> copies(args);
+        std::vector<std::string> copies = testing::calcCommand();
+        copies.insert(copies.end(), args.begin(), args.end());
         for (auto& a : copies) argv.push_back(a.data());
         argv.push_back(nullptr);
         std::string localeVar = "LC_ALL=" + settings.locale;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "child_binary.h"
+#include "support/calc_command.h"
 
 // AddressSanitizer reserves terabytes of shadow address space, so an
 // address-space limit would stop the child before main.
@@ -144,9 +145,10 @@ protected:
     Outcome run(const std::vector<std::string>& args, const ChildSettings& settings = {}) {
         const std::string outPath = dir_ + "/stdout", errPath = dir_ + "/stderr";
         const bool dropping = settings.unprivileged && ::geteuid() == 0;
-        std::string program = dropping ? menutrave::testing::reachableBinary(MENUTRAVE_CALC_BINARY) : MENUTRAVE_CALC_BINARY;
-        std::vector<std::string> copies(args);
-        std::vector<char*> argv{program.data()};
+        std::vector<std::string> copies = menutrave::testing::calcCommand();
+        if (dropping) copies.back() = menutrave::testing::reachableBinary(MENUTRAVE_CALC_BINARY);
+        copies.insert(copies.end(), args.begin(), args.end());
+        std::vector<char*> argv;
         for (auto& a : copies) argv.push_back(a.data());
         argv.push_back(nullptr);
         std::string locale = "LC_ALL=C";
@@ -160,7 +162,8 @@ protected:
             const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
             if (!settings.cwd.empty() && ::chdir(settings.cwd.c_str()) != 0) ::_exit(127);
-            if (!HOSTILE_UNDER_ASAN) {
+            // An emulator's address space is its own, not the command's.
+            if (!HOSTILE_UNDER_ASAN && !menutrave::testing::calcEmulated()) {
                 const rlimit as{addressSpaceLimit, addressSpaceLimit};
                 if (::setrlimit(RLIMIT_AS, &as) != 0) ::_exit(127);
             }
@@ -334,7 +337,9 @@ std::vector<InputCase> inputCases() {
     // last sample before L / 2.
     cases.push_back(printing("LargeSpan", withField(0, "10000"),
                              results("999999", "4999,99", "000,00", "80,6404", "1,83")));
-    if (HOSTILE_UNDER_ASAN) {
+    // Sanitizers and emulators are slower: a shorter long span in the same
+    // time bound.
+    if (HOSTILE_UNDER_ASAN || menutrave::testing::calcEmulated()) {
         cases.push_back(printing("LongSpan", withField(0, "20000"),
                                  results("1999999", "9999,99", "000,00", "80,6404", "1,83")));
     } else {
