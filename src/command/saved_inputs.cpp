@@ -3,6 +3,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
 
 #include <cerrno>
 #include <cstdint>
@@ -68,10 +74,33 @@ std::string_view trimBlanks(std::string_view s) {
     return s;
 }
 
+#ifdef _WIN32
+// The C runtime's texts are those of the C library elsewhere.
+std::string reasonOf(int error) { return std::strerror(error); }
+
+// UTF-8 names reach the system as UTF-16; the bytes as they are, no text mode.
+int openForReading(const std::string& path) {
+    const int size = path.size() < 0x7fffffff
+                         ? ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(),
+                                                 static_cast<int>(path.size()), nullptr, 0)
+                         : 0;
+    if (size <= 0) {
+        errno = ENOENT;
+        return -1;
+    }
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()), wide.data(),
+                          size);
+    return ::_wopen(wide.c_str(), _O_RDONLY | _O_BINARY);
+}
+#else
 std::string reasonOf(int error) {
     const char* description = strerrordesc_np(error);
     return description != nullptr ? description : "errore " + std::to_string(error);
 }
+
+int openForReading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+#endif
 
 [[noreturn]] void lineError(std::size_t number, const std::string& problem) {
     throw Error("riga " + std::to_string(number) + ": " + problem);
@@ -141,7 +170,7 @@ BeamTexts readSavedInputs(const std::string& path) {
     auto fail = [&path](const std::string& problem) -> Error {
         return Error("\"" + path + "\": " + problem);
     };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openForReading(path);
     if (fd < 0) throw fail(reasonOf(errno));
     struct Closer {
         int fd;

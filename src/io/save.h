@@ -26,7 +26,8 @@ namespace menutrave {
 // Takes the next piece of a file's bytes; false when it could not be written.
 using ByteSink = std::function<bool(const char* data, std::size_t size)>;
 // Writes a whole file into the sink; false as soon as the sink refuses. It may
-// be called more than once per save and must give the same bytes each time.
+// be called twice in one save: a file rewritten in place is measured first,
+// so that room for its new size is reserved.
 using FileContent = std::function<bool(const ByteSink& sink)>;
 
 struct FileToSave {
