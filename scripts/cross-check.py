@@ -13,7 +13,9 @@ message that names a file names the same one. Only "Cannot create file"
 messages differ by design on Windows: the path is Wine's form of the same
 absolute path (drive Z: for the root, backslashes) and the reason is the
 system's own text; those cases give each platform's reason and the check
-builds the expected line from it.
+builds the expected line from it. The usage text of a build without the
+PDF report (cross builds) lacks the --relazione line: that line is left out
+of the native text before the usage cases compare.
 """
 import concurrent.futures
 import os
@@ -31,17 +33,17 @@ DEFAULTS_STOP = ["4.6", "70.75", "37.31", "129.19"]
 
 
 def case(name, args, files=("x.dxf", "x.png"), locale="C.UTF-8", setup=None,
-         stdout_to=None, reason=None, path=None, only=None):
+         stdout_to=None, reason=None, path=None, only=None, usage=False):
     """One row of the table.
 
     args: the arguments after the program name; files: the names the case
     asks to save (--dxf/--png are added for them unless args name them);
     reason: (Linux text, Windows text) of a "Cannot create file" message whose
     path is `path`, relative to the case's folder; only: the platforms the
-    case is meant for.
+    case is meant for; usage: the case prints the usage text.
     """
     return dict(name=name, args=list(args), files=files, locale=locale, setup=setup,
-                stdout_to=stdout_to, reason=reason, path=path, only=only)
+                stdout_to=stdout_to, reason=reason, path=path, only=only, usage=usage)
 
 
 def with_files(args, dxf="x.dxf", png="x.png"):
@@ -128,10 +130,20 @@ def cases():
     add(case("pixel out of range mid-run, negative", with_files(["--sep", ",", "4,6", "-10000000000", "0", "0"])))
 
     # Usage.
-    add(case("usage: no operands", [], files=()))
-    add(case("usage: --help", ["--help"], files=()))
-    add(case("usage: --sep twice", ["--sep", ",", "--sep", ","] + DEFAULTS, files=()))
+    add(case("usage: no operands", [], files=(), usage=True))
+    add(case("usage: --help", ["--help"], files=(), usage=True))
+    add(case("usage: --sep twice", ["--sep", ",", "--sep", ","] + DEFAULTS, files=(), usage=True))
     add(case("operands after --", with_files(["--sep", ",", "--", "-0,01", "1", "1", "1"])))
+
+    # Inputs read from a saved file.
+    saved = ("# menutrave: dati della trave\nL = 4,6\nQ = 70,75\nMs = 37,31\nMd = 191,59\n"
+             "Ts = 129,19\nTd = 196,26\n")
+    add(case("inputs from a saved file", with_files(["--sep", ",", "--dati", "trave.trave"]),
+             setup=make_file("trave.trave", saved.encode())))
+    add(case("inputs from a saved file, CR LF lines",
+             with_files(["--sep", ",", "--dati", "perché.trave"]),
+             setup=make_file("perché.trave", saved.replace("\n", "\r\n").encode())))
+    add(case("saved file missing", with_files(["--sep", ",", "--dati", "manca.trave"]), files=()))
 
     # Files.
     add(case("existing files replaced",
@@ -251,6 +263,10 @@ def run_once(command, env, row, folder):
     return dict(out=done.stdout or b"", err=done.stderr, status=done.returncode, files=files)
 
 
+def without_report(text):
+    return b"".join(line for line in text.splitlines(keepends=True) if b"--relazione" not in line)
+
+
 def windows_path(path):
     return "Z:" + path.replace("/", "\\")
 
@@ -269,6 +285,11 @@ def check(row, native_env, native, runner, folder):
             problems.append("native standard error unexpected: %r" % a["err"])
         if runner.platform == "windows":
             expected_err = (line % (windows_path(absolute), windows_reason)).encode()
+    if row["usage"]:
+        # Cross builds have no PDF report (no cairo for them): their usage
+        # text lacks the --relazione line and is otherwise the same.
+        a["out"], a["err"] = without_report(a["out"]), without_report(a["err"])
+        expected_err = a["err"]
     if a["out"] != b["out"]:
         problems.append("standard output: %r != %r" % (a["out"][:200], b["out"][:200]))
     if expected_err != b["err"]:
