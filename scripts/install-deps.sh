@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # Qt's own dialogs and buttons in Italian
+  qt6-translations-l10n
   fonts-wine fonts-liberation2
   python3 python3-ezdxf
   clang libclang-rt-14-dev

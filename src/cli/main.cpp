@@ -2,7 +2,6 @@
 // the same command from a new window's state and prints what the labels show.
 #include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
@@ -13,6 +12,7 @@
 
 #include "calc/display.h"
 #include "calc/error.h"
+#include "calc/separator.h"
 #include "diagram/png.h"
 #include "command/memory_window.h"
 
@@ -32,6 +32,7 @@ constexpr const char* usageText =
     "  --dxf FILE  save the DXF drawing to FILE\n"
     "  --png FILE  save the diagram to FILE as a PNG image\n"
     "  --help      show this text\n"
+    "  --version   show the version\n"
     "Options come before the operands, which may begin with '-' (-0,02).\n";
 
 void write(std::FILE* stream, const std::string& text) {
@@ -51,7 +52,9 @@ struct UsageError {
 // Options only before the operands: an operand such as -1 or -0,02 must not
 // be taken for one, so the first argument that is not a known option starts
 // the operands. Only a "--word" that is no option is refused.
-Options parseArguments(int argc, char** argv, bool& help) {
+enum class Request { calculate, help, version };
+
+Options parseArguments(int argc, char** argv, Request& request) {
     Options options;
     int i = 1;
     for (; i < argc; ++i) {
@@ -60,8 +63,8 @@ Options parseArguments(int argc, char** argv, bool& help) {
             ++i;
             break;
         }
-        if (arg == "--help") {
-            help = true;
+        if (arg == "--help" || arg == "--version") {
+            request = arg == "--help" ? Request::help : Request::version;
             return options;
         }
         if (arg == "--sep" || arg == "--dxf" || arg == "--png") {
@@ -88,18 +91,8 @@ Options parseArguments(int argc, char** argv, bool& help) {
     return options;
 }
 
-// As the window reads it: one character, else a full stop.
-char localeSeparator() {
-    const std::lconv* conventions = std::localeconv();
-    if (conventions != nullptr && conventions->decimal_point != nullptr &&
-        std::strlen(conventions->decimal_point) == 1) {
-        return conventions->decimal_point[0];
-    }
-    return '.';
-}
-
 int run(const Options& options) {
-    const char separator = options.separator ? *options.separator : localeSeparator();
+    const char separator = options.separator ? *options.separator : localeDecimalSeparator();
     const TypedInputs typed{options.operands[0], options.operands[1], options.operands[2],
                             options.operands[3]};
     MemoryWindow effects;
@@ -126,10 +119,11 @@ int main(int argc, char** argv) {
 
     Options options;
     try {
-        bool help = false;
-        options = parseArguments(argc, argv, help);
-        if (help) {
-            write(stdout, usageText);
+        Request request = Request::calculate;
+        options = parseArguments(argc, argv, request);
+        if (request != Request::calculate) {
+            write(stdout, request == Request::help ? std::string(usageText)
+                                                   : std::string("menutrave-calc " MENUTRAVE_VERSION "\n"));
             return std::fflush(stdout) == 0 ? 0 : exitFailure;
         }
     } catch (const UsageError& e) {

@@ -1,0 +1,41 @@
+// Runs a built program as a user would, bounded: a wall-clock limit after
+// which it is killed, and optional limits on address space and file size.
+#pragma once
+
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace menutrave::testing {
+
+struct RunSettings {
+    // The child's whole environment.
+    std::vector<std::string> environment{"LC_ALL=C"};
+    std::string cwd;               // empty: the test's own
+    std::string stdoutPath;        // empty: captured into Outcome::out
+    double wallSeconds = 20;
+    bool limitAddressSpace = true;  // to 1 GiB; never under AddressSanitizer
+    rlim_t fileSize = RLIM_INFINITY;
+    bool unprivileged = false;     // run as nobody (65534) when root
+};
+
+struct Outcome {
+    bool timedOut = false;
+    int exitCode = -1;  // -1 when ended by a signal or not started
+    int signal = 0;
+    std::string out, err;
+    double seconds = 0;
+};
+
+// The child's exit status when it could not give up root.
+constexpr int dropFailed = 125;
+
+// `scratch` is a folder for the captured streams.
+Outcome runProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& scratch, const RunSettings& settings = {});
+
+// The batch command built beside the tests.
+Outcome runCalc(const std::vector<std::string>& args, const std::string& scratch,
+                const RunSettings& settings = {});
+
+}  // namespace menutrave::testing
