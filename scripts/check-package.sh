@@ -54,7 +54,7 @@ check "Architecture is $(dpkg --print-architecture)" \
 check "Section is science" test "$(field Section)" = science
 check "Maintainer set" test -n "$(field Maintainer)"
 check "Description set" test -n "$(field Description)"
-for p in libqt6widgets6 libc6; do
+for p in libqt6widgets6 libc6 qt6-translations-l10n; do
   check "Depends has $p" has_name Depends "$p"
 done
 for p in fonts-wine fonts-liberation2; do

@@ -6,6 +6,19 @@
 #include <sys/resource.h>
 #include <vector>
 
+// AddressSanitizer reserves terabytes of shadow address space, so an
+// address-space limit would stop the child before main.
+#if defined(__SANITIZE_ADDRESS__)
+#define MENUTRAVE_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MENUTRAVE_UNDER_ASAN 1
+#endif
+#endif
+#ifndef MENUTRAVE_UNDER_ASAN
+#define MENUTRAVE_UNDER_ASAN 0
+#endif
+
 namespace menutrave::testing {
 
 struct RunSettings {
