@@ -9,14 +9,14 @@
 
 #include "calc/error.h"
 
-#define EXPECT_ERROR_MESSAGE(statement, expected)                                               \
-    do {                                                                                        \
-        bool menutraveThrew_ = false;                                                           \
-        try {                                                                                   \
-            statement;                                                                          \
-        } catch (const ::menutrave::Error& menutraveError_) {                                   \
-            menutraveThrew_ = true;                                                             \
-            EXPECT_EQ(menutraveError_.message(), std::string(expected)) << #statement;          \
-        }                                                                                       \
+#define EXPECT_ERROR_MESSAGE(statement, expected)                                              \
+    do {                                                                                       \
+        bool menutraveThrew_ = false;                                                          \
+        try {                                                                                  \
+            statement;                                                                         \
+        } catch (const ::menutrave::Error& menutraveError_) {                                  \
+            menutraveThrew_ = true;                                                            \
+            EXPECT_EQ(menutraveError_.message(), std::string(expected)) << #statement;         \
+        }                                                                                      \
         EXPECT_TRUE(menutraveThrew_) << #statement << " did not fail with a menutrave::Error"; \
     } while (false)

@@ -1,8 +1,8 @@
 #include "support/files.h"
 
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 
 namespace menutrave::testing {
 
@@ -19,9 +19,7 @@ bool fileExists(const std::string& path) {
 }
 
 void writeFile(const std::string& path, const std::string& bytes, mode_t mode) {
-    {
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-    }
+    { std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes; }
     ::chmod(path.c_str(), mode);
 }
 

@@ -1,8 +1,8 @@
 // Whole files as byte strings.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 namespace menutrave::testing {
 

@@ -20,13 +20,14 @@ constexpr rlim_t addressSpaceLimit = rlim_t{1} << 30;
 double secondsSince(const timespec& start) {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec - start.tv_sec) + static_cast<double>(now.tv_nsec - start.tv_nsec) * 1e-9;
+    return static_cast<double>(now.tv_sec - start.tv_sec) +
+           static_cast<double>(now.tv_nsec - start.tv_nsec) * 1e-9;
 }
 
 }  // namespace
 
-Outcome runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& scratch,
-                   const RunSettings& settings) {
+Outcome runProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& scratch, const RunSettings& settings) {
     const std::string outPath = settings.stdoutPath.empty() ? scratch + "/stdout" : settings.stdoutPath;
     const std::string errPath = scratch + "/stderr";
     std::string name = program;
@@ -58,7 +59,8 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
             if (::setrlimit(RLIMIT_FSIZE, &fsize) != 0) ::_exit(127);
         }
         if (settings.unprivileged && ::geteuid() == 0) {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(dropFailed);
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(dropFailed);
         }
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
@@ -91,7 +93,8 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
     return o;
 }
 
-Outcome runCalc(const std::vector<std::string>& args, const std::string& scratch, const RunSettings& settings) {
+Outcome runCalc(const std::vector<std::string>& args, const std::string& scratch,
+                const RunSettings& settings) {
     return runProgram(MENUTRAVE_CALC_BINARY, args, scratch, settings);
 }
 

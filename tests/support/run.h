@@ -2,8 +2,8 @@
 // which it is killed, and optional limits on address space and file size.
 #pragma once
 
-#include <string>
 #include <sys/resource.h>
+#include <string>
 #include <vector>
 
 // AddressSanitizer reserves terabytes of shadow address space, so an
@@ -24,12 +24,12 @@ namespace menutrave::testing {
 struct RunSettings {
     // The child's whole environment.
     std::vector<std::string> environment{"LC_ALL=C"};
-    std::string cwd;               // empty: the test's own
-    std::string stdoutPath;        // empty: captured into Outcome::out
+    std::string cwd;         // empty: the test's own
+    std::string stdoutPath;  // empty: captured into Outcome::out
     double wallSeconds = 20;
     bool limitAddressSpace = true;  // to 1 GiB; never under AddressSanitizer
     rlim_t fileSize = RLIM_INFINITY;
-    bool unprivileged = false;     // run as nobody (65534) when root
+    bool unprivileged = false;  // run as nobody (65534) when root
 };
 
 struct Outcome {

@@ -9,7 +9,9 @@ ui::Application& WindowFixture::app() { return *static_cast<ui::Application*>(QC
 
 void WindowFixture::SetUp() {
     ASSERT_TRUE(folder.isValid());
-    app().setErrorDisplay([this](const QString& caption, const QString& text) { shown.push_back({caption, text}); });
+    app().setErrorDisplay([this](const QString& caption, const QString& text) {
+        shown.push_back({caption, text});
+    });
     openWindow();
 }
 
