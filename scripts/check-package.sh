@@ -138,6 +138,9 @@ status=$?
 check "menutrave-calc exits 0" test "$status" -eq 0
 check "menutrave-calc prints the default inputs' results" test "$actual" = "$expected"
 check "menutrave-calc writes the 35815-byte DXF" test "$(stat -c %s "$work/grafico.dxf" 2>/dev/null)" = 35815
+check "menutrave-calc --version prints $version" test "$(/usr/bin/menutrave-calc --version)" = "menutrave-calc $version"
+check "menutrave --version prints $version without a display" \
+  test "$(env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/menutrave --version 2>/dev/null)" = "menutrave $version"
 
 # The window: still running after 2 s, then ended by the signal, not a crash.
 (cd "$work" && QT_QPA_PLATFORM=offscreen exec timeout 5 /usr/bin/menutrave) &
