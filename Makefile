@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test run bench package clean
+.PHONY: deps configure build test run bench bench-soft package clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -21,6 +21,14 @@ run: build
 
 bench: build
 	$(BUILD)/bench/menutrave_bench
+
+# The same benchmarks with the software extended type forced.
+SOFT_BUILD ?= build-bench-soft
+
+bench-soft: deps
+	cmake -S . -B $(SOFT_BUILD) -G Ninja -DMENUTRAVE_SOFT_EXTENDED=ON -DMENUTRAVE_UI=OFF -DMENUTRAVE_TESTS=OFF
+	cmake --build $(SOFT_BUILD) --target menutrave_bench
+	$(SOFT_BUILD)/bench/menutrave_bench
 
 # The Debian package, from its own build: the tested optimisation level,
 # stripped by CPack, installed under /usr.

@@ -14,6 +14,24 @@ command.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # The shipped binaries are the tested ones, without their debug sections.
 set(CPACK_STRIP_FILES ON)
+# Stripping keeps the compilers' version notes in .comment; they go too.
+set(shipped_programs menutrave-calc)
+if(TARGET menutrave)
+  list(APPEND shipped_programs menutrave)
+endif()
+foreach(program ${shipped_programs})
+  install(CODE "set(shipped_program [[${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${program}>]])
+set(shipped_objcopy [[${CMAKE_OBJCOPY}]])")
+  install(CODE [[
+    if(CMAKE_INSTALL_DO_STRIP)
+      set(file "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${shipped_program}")
+      execute_process(COMMAND "${shipped_objcopy}" --remove-section=.comment "${file}"
+                      RESULT_VARIABLE status)
+      if(NOT status EQUAL 0)
+        message(FATAL_ERROR "cannot remove .comment from ${file}")
+      endif()
+    endif()]])
+endforeach()
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package with `make package` and checks its fields and
-# files. With --install (or CI set), and as root or with sudo, it also installs
+# Builds the Debian package with `make package` and checks its fields, its
+# files and their metadata, and that lintian finds no error or warning. With --install (or CI set), and as root or with sudo, it also installs
 # the package with apt-get, runs both programs from /usr/bin and removes it.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -64,10 +64,18 @@ echo "Depends: $(field Depends)"
 
 # Contents.
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' > "$work/files"
-for f in /usr/bin/menutrave /usr/bin/menutrave-calc /usr/share/applications/menutrave.desktop; do
+doc=/usr/share/doc/menutrave
+for f in /usr/bin/menutrave /usr/bin/menutrave-calc /usr/share/applications/menutrave.desktop \
+         /usr/share/metainfo/org.example.menutrave.metainfo.xml \
+         /usr/share/man/man1/menutrave.1.gz /usr/share/man/man1/menutrave-calc.1.gz \
+         $doc/copyright $doc/changelog.gz $doc/README.md.gz $doc/guida.md.gz \
+         /usr/share/icons/hicolor/scalable/apps/menutrave.svg; do
   check "contains $f" grep -qx -- "$f" "$work/files"
 done
-check "contains hicolor icons" grep -qE '^/usr/share/icons/hicolor/[^/]+/apps/menutrave\.png$' "$work/files"
+for size in 16 24 32 48 64 128 256; do
+  check "contains the ${size}x${size} icon" \
+    grep -qx -- "/usr/share/icons/hicolor/${size}x${size}/apps/menutrave.png" "$work/files"
+done
 check "no menutrave-artwork" bash -c "! grep -q 'menutrave-artwork' '$work/files'"
 check "everything under /usr" bash -c "! grep -v '^/usr\(/\|$\)' '$work/files' | grep -v '^/$' | grep -q ."
 
@@ -75,7 +83,47 @@ root="$work/root"
 dpkg-deb -x "$deb" "$root"
 for f in "$root"/usr/bin/*; do
   check "$(basename "$f") is stripped" bash -c "file -b '$f' | grep -q ', stripped'"
+  check "$(basename "$f") has no .comment section" \
+    bash -c "! objdump -h '$f' | grep -q ' \.comment '"
 done
+
+# The changelog's latest entry is this version.
+changelog_version=$(gzip -dc "$root$doc/changelog.gz" | sed -n '1s/^menutrave (\([^)]*\)).*/\1/p')
+check "changelog's latest entry is $version" test "$changelog_version" = "$version"
+metainfo="$root/usr/share/metainfo/org.example.menutrave.metainfo.xml"
+release_version=$(grep -o '<release version="[^"]*"' "$metainfo" | head -n 1 | cut -d'"' -f2)
+check "AppStream's latest release is $version" test "$release_version" = "$version"
+for page in "$root"/usr/share/man/man1/*.1.gz; do
+  check "$(basename "$page") names version $version" \
+    bash -c "gzip -dc '$page' | head -n 1 | grep -qF '\"menutrave $version\"'"
+done
+check "copyright is machine-readable" \
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$root$doc/copyright"
+for page in "$root"/usr/share/man/man1/*.1.gz; do
+  check "$(basename "$page") formats without warnings" \
+    bash -c "test -z \"\$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z '$page' 2>&1 >/dev/null)\""
+done
+svg="$root/usr/share/icons/hicolor/scalable/apps/menutrave.svg"
+check "scalable icon is an SVG drawing" grep -q '<svg' "$svg"
+
+# AppStream: no network here, so the screenshot's address is checked for
+# its form only.
+if command -v appstreamcli >/dev/null; then
+  check "appstreamcli validate" \
+    appstreamcli validate --no-net "$metainfo"
+else
+  bad "appstreamcli missing (package appstream)"
+fi
+
+# Debian's own checks; any error or warning fails, the rest is shown.
+if command -v lintian >/dev/null; then
+  lintian --display-info --fail-on error,warning "$deb" > "$work/lintian" 2>&1
+  status=$?
+  cat "$work/lintian"
+  check "lintian: no error or warning" test "$status" -eq 0
+else
+  bad "lintian missing (package lintian)"
+fi
 
 # Each icon's PNG header carries the size its folder names.
 png_size() {
@@ -96,6 +144,9 @@ if command -v desktop-file-validate >/dev/null; then
 else
   echo "skip desktop-file-validate (package desktop-file-utils not installed)"
 fi
+for key in 'Keywords' 'Keywords\[it\]' 'GenericName\[it\]' 'Comment\[it\]'; do
+  check "desktop entry has ${key//\\/}" grep -q "^$key=" "$desktop"
+done
 exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
 icon_name=$(sed -n 's/^Icon=//p' "$desktop")
 check "desktop Exec '$exec_name' is in /usr/bin" test -x "$root/usr/bin/$exec_name"

@@ -11,11 +11,18 @@ packages=(
   # Qt's own dialogs and buttons in Italian
   qt6-translations-l10n
   fonts-wine fonts-liberation2
+  # the calculation report: cairo's PDF surface, the font it embeds, and
+  # pdftotext/pdffonts/pdftoppm to read it back in tests and docs
+  libcairo2-dev fonts-dejavu-core poppler-utils
   python3 python3-ezdxf
+  # the annotated DXF is drawn by LibreCAD in a test
+  librecad
   clang libclang-rt-14-dev
   locales
-  # make package: dpkg-shlibdeps computes Depends; the check validates the desktop entry
-  dpkg-dev file desktop-file-utils
+  # make package: dpkg-shlibdeps computes Depends; the scalable icon is drawn
+  # with Qt's SVG module; the check validates the desktop entry and the
+  # AppStream metadata and runs lintian
+  dpkg-dev file desktop-file-utils qt6-svg-dev appstream lintian
 )
 
 missing=()

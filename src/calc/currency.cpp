@@ -1,6 +1,5 @@
 #include "calc/currency.h"
 
-#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -24,17 +23,17 @@ public:
         static const PowersOfTen table;
         return table;
     }
-    long double low(int n) const { return low_[n]; }        // 10^n, n < 32
-    long double mid(int j) const { return mid_[j]; }        // 10^(32 j), j < 16
-    long double high(int m) const { return high_[m]; }      // 10^(512 m), m < 10
+    Ext low(int n) const { return low_[n]; }        // 10^n, n < 32
+    Ext mid(int j) const { return mid_[j]; }        // 10^(32 j), j < 16
+    Ext high(int m) const { return high_[m]; }      // 10^(512 m), m < 10
 
 private:
     PowersOfTen() {
         std::vector<std::uint32_t> big{1};  // little-endian base 2^32
         for (int e = 0; e <= 512 * 9; ++e) {
-            if (e < 32) low_[e] = rounded(big);
-            if (e % 32 == 0 && e / 32 < 16) mid_[e / 32] = rounded(big);
-            if (e % 512 == 0) high_[e / 512] = rounded(big);
+            if (e < 32) low_.push_back(rounded(big));
+            if (e % 32 == 0 && e / 32 < 16) mid_.push_back(rounded(big));
+            if (e % 512 == 0) high_.push_back(rounded(big));
             std::uint64_t carry = 0;
             for (auto& word : big) {
                 const std::uint64_t v = std::uint64_t{word} * 10 + carry;
@@ -50,7 +49,7 @@ private:
     }
 
     // The big integer rounded to a 64-bit significand, ties to even.
-    static long double rounded(const std::vector<std::uint32_t>& big) {
+    static Ext rounded(const std::vector<std::uint32_t>& big) {
         const std::int64_t top = static_cast<std::int64_t>(big.size()) * 32 - 1 -
                                  __builtin_clz(big.back());  // index of the highest set bit
         const std::int64_t shift = top >= 63 ? top - 63 : 0;
@@ -61,15 +60,19 @@ private:
             bool sticky = false;
             for (std::int64_t i = shift - 2; i >= 0 && !sticky; --i) sticky = bit(big, i);
             if (half && (sticky || (mantissa & 1u))) {
-                if (++mantissa == 0) return std::ldexp(1.0L, static_cast<int>(shift + 64));
+                if (++mantissa == 0) return Ext::fromBits({static_cast<std::uint16_t>(kBias + 64 + shift), kTopBit});
             }
         }
-        return std::ldexp(static_cast<long double>(mantissa), static_cast<int>(shift));
+        if (top < 63) return Ext(static_cast<std::int64_t>(mantissa));
+        return Ext::fromBits({static_cast<std::uint16_t>(kBias + 63 + shift), mantissa});
     }
 
-    long double low_[32];
-    long double mid_[16];
-    long double high_[10];
+    static constexpr std::int64_t kBias = 16383;
+    static constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
+
+    std::vector<Ext> low_;
+    std::vector<Ext> mid_;
+    std::vector<Ext> high_;
 };
 
 U128 pow10u128(int n) {
@@ -124,13 +127,12 @@ void throwInvalidOperation() { throw Error(messages::invalidOperation); }
 
 // Beyond the 32-bit range nothing truncates to a valid integer: the text of
 // t either cannot be made or names a number ParseInteger refuses.
-void throwNotWhole(long double x) {
-    if (!std::isfinite(x)) throwInvalidOperation();
-    const long double t = std::trunc(x);
-    if (t > static_cast<long double>(kCurrencyWholeLimit) ||
-        t < -static_cast<long double>(kCurrencyWholeLimit))
-        throwInvalidOperation();
-    const auto whole = static_cast<std::int64_t>(t);
+void throwNotWhole(Ext x) {
+    if (!x.isFinite()) throwInvalidOperation();
+    const Ext t = x.trunc();
+    const Ext limit(kCurrencyWholeLimit);
+    if (t > limit || t < -limit) throwInvalidOperation();
+    const std::int64_t whole = t.truncToInt64();
     char buf[24];
     const std::size_t n = WriteCurrencyText(Currency{whole * 10000}, '.', buf);
     throw Error(messages::invalidInteger(std::string(buf, n)));
@@ -147,13 +149,13 @@ Currency ParseCurrency(std::string_view text, char separator) {
     // N both exactly (while it fits 64 bits) and as the extended steps give it.
     std::uint64_t exactN = 0;
     bool fits = true;
-    long double extendedN = 0;
+    Ext extendedN(0);
     std::int64_t fractionDigits = 0;
     bool mantissa = false;
     const auto takeDigit = [&](char c) {
         const unsigned digit = static_cast<unsigned>(c - '0');
-        extendedN = extendedN * 10;
-        extendedN = extendedN + digit;
+        extendedN = extendedN * Ext(10);
+        extendedN = extendedN + Ext(static_cast<std::int32_t>(digit));
         if (fits && (__builtin_mul_overflow(exactN, 10u, &exactN) ||
                      __builtin_add_overflow(exactN, digit, &exactN)))
             fits = false;
@@ -206,23 +208,24 @@ Currency ParseCurrency(std::string_view text, char separator) {
     }
 
     // Beyond the exact bounds: the value the extended steps give.
-    long double value = extendedN;
+    Ext value = extendedN;
     if (k <= -5120) {
-        value = 0;
+        value = Ext(0);
     } else if (k != 0) {
         const PowersOfTen& tens = PowersOfTen::get();
         const std::int64_t a = k < 0 ? -k : k;
-        const long double factors[3] = {tens.low(static_cast<int>(a % 32)),
+        const Ext factors[3] = {tens.low(static_cast<int>(a % 32)),
                                         tens.mid(static_cast<int>((a / 32) % 16)),
                                         tens.high(static_cast<int>(a / 512))};
-        for (const long double f : factors) {
-            if (f == 1) continue;
+        for (const Ext f : factors) {
+            if (f == Ext(1)) continue;
             value = k > 0 ? value * f : value / f;
         }
     }
     if (negative) value = -value;
-    if (!detail::roundsIntoCurrency(value)) throw invalid();
-    return Currency{__builtin_llrintl(value)};
+    std::int64_t count;
+    if (!detail::roundIntoCurrency(value, count)) throw invalid();
+    return Currency{count};
 }
 
 std::size_t WriteCurrencyText(Currency value, char separator, char* buf) {

@@ -2,6 +2,8 @@
 // the same command from a new window's state and prints what the labels show.
 #include <clocale>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <exception>
 #include <memory>
 #include <new>
@@ -10,11 +12,20 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/checks.h"
+#include "calc/currency.h"
 #include "calc/display.h"
 #include "calc/error.h"
 #include "calc/separator.h"
-#include "diagram/png.h"
 #include "command/memory_window.h"
+#include "command/saved_inputs.h"
+#include "command/value_table.h"
+#include "diagram/annotated_dxf.h"
+#include "diagram/png.h"
+#include "io/save.h"
+#ifdef MENUTRAVE_REPORT_PDF
+#include "report/pdf.h"
+#endif
 
 namespace {
 
@@ -24,30 +35,71 @@ constexpr int exitFailure = 1;
 constexpr int exitUsage = 2;
 
 constexpr const char* usageText =
-    "usage: menutrave-calc [--sep C] [--dxf FILE] [--png FILE] [--] L Q Ms Ts\n"
+    "usage: menutrave-calc [options] [--] L Q Ms Ts\n"
+    "       menutrave-calc [options] --dati FILE.trave\n"
     "Runs the \"calcola\" command on the span L (metri), the load Q (KN), the left\n"
     "end moment Ms (KN*m) and the left end shear Ts (KN), read as typed, and\n"
     "prints the five results.\n"
-    "  --sep C     decimal separator of inputs and results (default: the locale's)\n"
-    "  --dxf FILE  save the DXF drawing to FILE\n"
-    "  --png FILE  save the diagram to FILE as a PNG image\n"
-    "  --help      show this text\n"
-    "  --version   show the version\n"
-    "Options come before the operands, which may begin with '-' (-0,02).\n";
+    "  --sep C            decimal separator of inputs and results (default: the locale's)\n"
+    "  --dxf FILE         save the DXF drawing to FILE\n"
+    "  --png FILE         save the diagram to FILE as a PNG image\n"
+    "  --md TEXT          the right end moment Md (KN*m), read as typed\n"
+    "  --td TEXT          the right end shear Td (KN), read as typed\n"
+    "  --dati FILE        read L, Q, Ms, Md, Ts and Td from a saved .trave file\n"
+    "                     instead of the operands\n"
+    "  --controlli        print the checks after the results\n"
+    "  --dxf-quotato FILE save the annotated drawing (DXF R12) to FILE\n"
+    "  --tabella FILE     save the table of x, M and V (CSV) to FILE\n"
+#ifdef MENUTRAVE_REPORT_PDF
+    "  --relazione FILE   save the calculation report (PDF) to FILE\n"
+#endif
+    "  --passo S          the table's step in metri, written with the separator\n"
+    "                     (default: a tenth of a metre)\n"
+    "  --help             show this text\n"
+    "  --version          show the version\n"
+    "Options come before the operands, which may begin with '-' (-0,02).\n"
+    "All files are written, or none.\n";
 
-void write(std::FILE* stream, const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
-}
+void write(std::FILE* stream, const std::string& text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
 struct Options {
     std::optional<char> separator;
     std::optional<std::string> dxfPath, pngPath;
+    std::optional<std::string> reportPath;  // --relazione, where the report is built in
+    std::optional<std::string> annotatedPath, tablePath, stepText;
+    std::optional<std::string> mdText, tdText, dataPath;
+    bool checks = false;
     std::vector<std::string> operands;
 };
 
 struct UsageError {
     std::string problem;
 };
+
+// The options that take a value, and where it goes.
+struct ValueOption {
+    const char* name;
+    std::optional<std::string> Options::*value;
+};
+constexpr ValueOption valueOptions[] = {
+    {"--dxf", &Options::dxfPath},
+    {"--png", &Options::pngPath},
+#ifdef MENUTRAVE_REPORT_PDF
+    {"--relazione", &Options::reportPath},
+#endif
+    {"--dxf-quotato", &Options::annotatedPath},
+    {"--tabella", &Options::tablePath},
+    {"--passo", &Options::stepText},
+    {"--md", &Options::mdText},
+    {"--td", &Options::tdText},
+    {"--dati", &Options::dataPath},
+};
+
+const ValueOption* valueOption(std::string_view arg) {
+    for (const ValueOption& option : valueOptions)
+        if (arg == option.name) return &option;
+    return nullptr;
+}
 
 // Options only before the operands: an operand such as -1 or -0,02 must not
 // be taken for one, so the first argument that is not a known option starts
@@ -67,7 +119,13 @@ Options parseArguments(int argc, char** argv, Request& request) {
             request = arg == "--help" ? Request::help : Request::version;
             return options;
         }
-        if (arg == "--sep" || arg == "--dxf" || arg == "--png") {
+        if (arg == "--controlli") {
+            if (options.checks) throw UsageError{"option --controlli given twice"};
+            options.checks = true;
+            continue;
+        }
+        const ValueOption* option = valueOption(arg);
+        if (arg == "--sep" || option != nullptr) {
             if (i + 1 >= argc) throw UsageError{"option " + std::string(arg) + " needs a value"};
             const std::string value = argv[++i];
             if (arg == "--sep") {
@@ -75,9 +133,9 @@ Options parseArguments(int argc, char** argv, Request& request) {
                 if (value.size() != 1) throw UsageError{"--sep takes exactly one character"};
                 options.separator = value[0];
             } else {
-                auto& path = arg == "--dxf" ? options.dxfPath : options.pngPath;
-                if (path) throw UsageError{"option " + std::string(arg) + " given twice"};
-                path = value;
+                auto& slot = options.*(option->value);
+                if (slot) throw UsageError{"option " + std::string(arg) + " given twice"};
+                slot = value;
             }
             continue;
         }
@@ -87,25 +145,112 @@ Options parseArguments(int argc, char** argv, Request& request) {
         break;
     }
     for (; i < argc; ++i) options.operands.emplace_back(argv[i]);
-    if (options.operands.size() != 4) throw UsageError{"expected four operands: L Q Ms Ts"};
+    if (options.dataPath) {
+        if (!options.operands.empty()) throw UsageError{"no operands with --dati: the file gives them"};
+        if (options.mdText || options.tdText) throw UsageError{"--md and --td cannot go with --dati"};
+    } else if (options.operands.size() != 4) {
+        throw UsageError{"expected four operands: L Q Ms Ts"};
+    }
+    if (options.stepText && !options.tablePath) throw UsageError{"--passo needs --tabella"};
     return options;
 }
 
+double readValue(const std::string& text, char separator) {
+    return CurrencyToDouble(ParseCurrency(text, separator));
+}
+
+// Md and Td only annotate the drawing's title: one that does not read is
+// left out there, and the checks say why.
+std::optional<double> readOptional(const std::optional<std::string>& text, char separator) {
+    if (!text) return std::nullopt;
+    try {
+        return readValue(*text, separator);
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
+// The six texts: the operands with --md and --td, or a saved file.
+CheckFields typedFields(const Options& options) {
+    if (options.dataPath) {
+        const BeamTexts saved = readSavedInputs(*options.dataPath);
+        return CheckFields{saved.L, saved.Q, saved.Ms, saved.Ts, saved.Md, saved.Td};
+    }
+    return CheckFields{options.operands[0], options.operands[1], options.operands[2],
+                       options.operands[3], options.mdText,      options.tdText};
+}
+
+#ifdef MENUTRAVE_REPORT_PDF
+// The report's date, dd/mm/yyyy in local time.
+std::string today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) == nullptr) return "sconosciuta";
+    char text[16];
+    const std::size_t length = std::strftime(text, sizeof text, "%d/%m/%Y", &local);
+    return std::string(text, length);
+}
+#endif
+
 int run(const Options& options) {
     const char separator = options.separator ? *options.separator : localeDecimalSeparator();
-    const TypedInputs typed{options.operands[0], options.operands[1], options.operands[2],
-                            options.operands[3]};
+    const CheckFields fields = typedFields(options);
+    const TypedInputs typed{fields.L, fields.Q, fields.Ms, fields.Ts};
     MemoryWindow effects;
     calculate(typed, separator, effects);
 
-    if (options.dxfPath) effects.doc.saveToFile(*options.dxfPath);
-    if (options.pngPath) savePng(effects.surface(), *options.pngPath);
+    // Every file's content is made before the first is written, and they are
+    // saved together; the results are printed after them, so that a drawing
+    // sent to standard output comes first, whole.
+    std::vector<FileToSave> files;
+    if (options.dxfPath) {
+        files.push_back(
+            {*options.dxfPath, [&effects](const ByteSink& sink) { return effects.doc.write(sink); }});
+    }
+    std::string png;
+    if (options.pngPath) {
+        png = encodePng(effects.surface());
+        files.push_back(
+            {*options.pngPath, [&png](const ByteSink& sink) { return sink(png.data(), png.size()); }});
+    }
+#ifdef MENUTRAVE_REPORT_PDF
+    std::optional<report::Report> built;  // held until the files are written
+    if (options.reportPath) {
+        report::ReportRequest request;
+        request.L = fields.L;
+        request.Q = fields.Q;
+        request.Ms = fields.Ms;
+        request.Md = fields.Md;
+        request.Ts = fields.Ts;
+        request.Td = fields.Td;
+        request.separator = separator;
+        request.date = today();
+        built = report::buildReport(request);
+        files.push_back({*options.reportPath, report::pdfContent(*built)});
+    }
+#endif
+    // The calculation has read these four already.
+    const BeamInputs in{readValue(fields.L, separator), readValue(fields.Q, separator),
+                        readValue(fields.Ms, separator), readValue(fields.Ts, separator)};
+    if (options.annotatedPath) {
+        const AnnotatedInputs annotated{in, readOptional(fields.Md, separator),
+                                        readOptional(fields.Td, separator)};
+        files.push_back(annotatedDxfFile(*options.annotatedPath, annotated));
+    }
+    if (options.tablePath) {
+        const double step = options.stepText ? readValue(*options.stepText, separator) : defaultTableStep;
+        files.push_back(valueTableFile(*options.tablePath, in, step, separator));
+    }
+    saveFiles(files);
 
-    write(stdout, "intervalli usati: " + effects.ntxt + "\n" +
-                      "primo nullo: " + effects.pntxt + "\n" +
-                      "ultimo nullo: " + effects.untxt + "\n" +
-                      "Momento in campata: " + effects.Mcamptxt + "\n" +
-                      "Posizione da inizio trave: " + effects.xmaxtxt + "\n");
+    std::string out = "intervalli usati: " + effects.ntxt + "\n" + "primo nullo: " + effects.pntxt + "\n" +
+                      "ultimo nullo: " + effects.untxt + "\n" + "Momento in campata: " + effects.Mcamptxt +
+                      "\n" + "Posizione da inizio trave: " + effects.xmaxtxt + "\n";
+    if (options.checks) {
+        const SampledLabels labels{effects.pntxt, effects.untxt, effects.Mcamptxt, effects.xmaxtxt};
+        out += checksText(runChecks(fields, separator, labels));
+    }
+    write(stdout, out);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) throw Error(messages::streamWriteError);
     return 0;
 }

@@ -94,25 +94,31 @@ char* copy(char* out, const NumberText& number) {
     return out + number.size;
 }
 
+// The record's fixed lines; the numbers' places are left empty.
+constexpr std::string_view recordTemplate[LineRecord::lines] = {
+    "0", "LINE", "8", "0", "10", {}, "20", {}, "30", "0.0", "11", {}, "21", {}, "31", "0.0"};
+
 // The lines of one record, for a record cut short by a failed number.
 void putPartialRecord(Output& out, std::int64_t lines, const NumberText& sx, const NumberText& sy,
                       const DiagramPoint& end) {
     NumberText ex, ey;
-    if (lines >= 12) ex.set(end.X);
-    if (lines >= 14) ey.set(end.Y);
-    const std::string_view record[16] = {"0",  "LINE", "8",  "0",       "10", sx.view(),
-                                         "20", sy.view(), "30", "0.0",    "11", ex.view(),
-                                         "21", ey.view(), "31", "0.0"};
+    if (lines > LineRecord::endX) ex.set(end.X);
+    if (lines > LineRecord::endY) ey.set(end.Y);
     for (std::int64_t k = 0; k < lines; ++k) {
-        out.put(record[k]);
+        std::string_view line = recordTemplate[k];
+        if (k == LineRecord::startX) line = sx.view();
+        if (k == LineRecord::startY) line = sy.view();
+        if (k == LineRecord::endX) line = ex.view();
+        if (k == LineRecord::endY) line = ey.view();
+        out.put(line);
         out.put("\r\n");
     }
 }
 
 void putRun(Output& out, const BeamInputs& in, std::int32_t firstIndex,
             const DiagramPoint& firstPrevious, std::int64_t lines) {
-    const std::int64_t records = lines / 16;
-    const std::int64_t rest = lines % 16;
+    const std::int64_t records = lines / LineRecord::lines;
+    const std::int64_t rest = lines % LineRecord::lines;
     NumberText sx, sy, ex, ey;
     sx.set(firstPrevious.X);
     sy.set(firstPrevious.Y);
@@ -122,6 +128,7 @@ void putRun(Output& out, const BeamInputs& in, std::int32_t firstIndex,
         ey.set(p.Y);
         char* o = out.reserveRecord();
         if (o == nullptr) return;
+        // The record's lines joined, each number copied between them.
         o = copy(o, "0\r\nLINE\r\n8\r\n0\r\n10\r\n");
         o = copy(o, sx);
         o = copy(o, "\r\n20\r\n");
@@ -178,15 +185,13 @@ void DxfDocument::endEntities() {
 }
 
 void DxfDocument::addLine(Ext startX, Ext startY, Ext endX, Ext endY) {
-    for (const char* line : {"0", "LINE", "8", "0", "10"}) appendLiteral(line);
-    appendNumber(startX);
-    appendLiteral("20");
-    appendNumber(startY);
-    for (const char* line : {"30", "0.0", "11"}) appendLiteral(line);
-    appendNumber(endX);
-    appendLiteral("21");
-    appendNumber(endY);
-    for (const char* line : {"31", "0.0"}) appendLiteral(line);
+    for (std::int64_t k = 0; k < LineRecord::lines; ++k) {
+        if (k == LineRecord::startX) appendNumber(startX);
+        else if (k == LineRecord::startY) appendNumber(startY);
+        else if (k == LineRecord::endX) appendNumber(endX);
+        else if (k == LineRecord::endY) appendNumber(endY);
+        else appendLiteral(recordTemplate[k]);
+    }
 }
 
 bool DxfDocument::sameInputs(const BeamInputs& a, const BeamInputs& b) {
@@ -218,20 +223,20 @@ void DxfDocument::addSampleLineSlowly(const BeamInputs& in, std::int32_t i, cons
     SampleRun& run = std::get<SampleRun>(chunks_.back());
     // Each end number is checked when its line is reached; a failure leaves
     // the lines before it in the document.
-    auto reach = [&](std::int64_t linesBefore, double v) {
+    auto reach = [&](std::int64_t offset, double v) {
         try {
             CurrencyFromReal(Ext(v));
         } catch (...) {
-            run.lines += linesBefore;
-            lineCount_ += linesBefore;
+            run.lines += offset;
+            lineCount_ += offset;
             runOpen_ = false;
             throw;
         }
     };
-    reach(11, current.X);
-    reach(13, current.Y);
-    run.lines += 16;
-    lineCount_ += 16;
+    reach(LineRecord::endX, current.X);
+    reach(LineRecord::endY, current.Y);
+    run.lines += LineRecord::lines;
+    lineCount_ += LineRecord::lines;
     runOpen_ = true;
     nextIndex_ = std::int64_t{i} + 1;
     runEnd_ = current;

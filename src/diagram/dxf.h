@@ -21,6 +21,26 @@
 
 namespace menutrave {
 
+// One LINE record, 16 lines, group code and value in turn:
+//
+//    0 "0"   an entity follows      1 "LINE"
+//    2 "8"   its layer follows      3 "0"     layer 0
+//    4 "10"  start X follows        5 start X
+//    6 "20"  start Y follows        7 start Y
+//    8 "30"  start Z follows        9 "0.0"   always this literal
+//   10 "11"  end X follows         11 end X
+//   12 "21"  end Y follows         13 end Y
+//   14 "31"  end Z follows         15 "0.0"
+//
+// The four numbers are RealText with a full stop. Offsets count from 0.
+struct LineRecord {
+    static constexpr std::int64_t lines = 16;
+    static constexpr std::int64_t startX = 5;
+    static constexpr std::int64_t startY = 7;
+    static constexpr std::int64_t endX = 11;
+    static constexpr std::int64_t endY = 13;
+};
+
 class DxfDocument {
 public:
     void clear();
@@ -41,8 +61,8 @@ public:
             FitsCurrency(Ext(current.X)) && FitsCurrency(Ext(current.Y))) {
             SampleRun& run = *std::get_if<SampleRun>(&chunks_.back());
             if (sameInputs(in, run.in)) {
-                run.lines += 16;
-                lineCount_ += 16;
+                run.lines += LineRecord::lines;
+                lineCount_ += LineRecord::lines;
                 nextIndex_ = std::int64_t{i} + 1;
                 runEnd_ = current;
                 return;
@@ -79,7 +99,7 @@ private:
         BeamInputs in;
         std::int32_t firstIndex = 0;
         DiagramPoint firstPrevious;
-        std::int64_t lines = 0;  // 16 per complete record, plus a partial one
+        std::int64_t lines = 0;  // LineRecord::lines per record, plus a partial one
     };
     using Chunk = std::variant<Literal, SampleRun>;
     using RawSink = bool (*)(void* context, const char* data, std::size_t size);

@@ -1,6 +1,19 @@
 // Saving a file: the one module through which every export reaches the disk.
 // Failures carry the messages of the DXF export: "Cannot create file ..."
 // with the absolute path and the system's reason, or "Stream write error".
+//
+// What a save guarantees:
+// - A regular file is replaced whole or not at all where the replacement can
+//   keep it what it was (one link, its owner, group, mode and attributes, a
+//   folder that takes a new file): the new bytes go to a temporary file that
+//   takes the name only once complete; an interrupted save leaves nothing.
+// - Otherwise (hard links, an owner or group the new file cannot keep, a
+//   sticky or read-only folder, no room for one more file) the file is
+//   rewritten in place under an exclusive lock, with its new size reserved
+//   before one old byte is touched; a second writer is refused.
+// - Anything that is not a regular file (a pipe, a terminal, /dev/stdout) is
+//   written as it is opened; a pipe nobody reads fails at once.
+// - Links are followed by the system, with its protections.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +25,8 @@ namespace menutrave {
 
 // Takes the next piece of a file's bytes; false when it could not be written.
 using ByteSink = std::function<bool(const char* data, std::size_t size)>;
-// Writes a whole file into the sink; false as soon as the sink refuses.
+// Writes a whole file into the sink; false as soon as the sink refuses. It may
+// be called more than once per save and must give the same bytes each time.
 using FileContent = std::function<bool(const ByteSink& sink)>;
 
 struct FileToSave {
@@ -24,7 +38,8 @@ struct FileToSave {
 // every byte is written.
 void saveFile(const std::string& path, const FileContent& content);
 
-// Several files of one command.
+// Several files of one command, all or nothing: no file is replaced unless
+// every one of them could be written.
 void saveFiles(const std::vector<FileToSave>& files);
 
 }  // namespace menutrave

@@ -152,9 +152,13 @@ QImage applicationIconImage(int size) {
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    // Drawn on a 128-unit grid.
-    p.scale(size / 128.0, size / 128.0);
+    p.scale(size / double(iconGrid), size / double(iconGrid));
+    paintApplicationIcon(p);
+    p.end();
+    return image;
+}
 
+void paintApplicationIcon(QPainter& p) {
     // The tower, seen from the front right: front face, right side, top.
     const QPolygonF front({QPointF(30, 18), QPointF(84, 18), QPointF(84, 122), QPointF(30, 122)});
     const QPolygonF side({QPointF(84, 18), QPointF(104, 6), QPointF(104, 108), QPointF(84, 122)});
@@ -199,9 +203,6 @@ QImage applicationIconImage(int size) {
     sheen.setColorAt(1, QColor(255, 255, 255, 10));
     p.setBrush(sheen);
     p.drawEllipse(QRectF(centre.x() - radius * 0.8, centre.y() - radius * 0.95, radius * 1.6, radius * 0.95));
-
-    p.end();
-    return image;
 }
 
 QIcon applicationIcon() {

@@ -1,10 +1,16 @@
-// Writes the application icon as PNG files, one per size, for installing
-// under share/icons/hicolor: menutrave-artwork DIR.
+// Writes the application icon for installing under share/icons/hicolor:
+// menutrave-artwork DIR writes DIR/menutrave-SIZE.png for each size and,
+// when built with Qt's SVG module, the scalable DIR/menutrave.svg.
 #include <QDir>
+#include <QPainter>
 #include <QString>
 #include <cstdio>
 
 #include "ui/artwork.h"
+
+#ifdef MENUTRAVE_ARTWORK_SVG
+#include <QSvgGenerator>
+#endif
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -23,5 +29,24 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+#ifdef MENUTRAVE_ARTWORK_SVG
+    const QString svgPath = QStringLiteral("%1/menutrave.svg").arg(folder);
+    QSvgGenerator svg;
+    svg.setFileName(svgPath);
+    svg.setSize(QSize(menutrave::ui::iconGrid, menutrave::ui::iconGrid));
+    svg.setViewBox(QRect(0, 0, menutrave::ui::iconGrid, menutrave::ui::iconGrid));
+    svg.setTitle(QStringLiteral("menutrave"));
+    QPainter p;
+    if (!p.begin(&svg)) {
+        std::fprintf(stderr, "menutrave-artwork: cannot write %s\n", qPrintable(svgPath));
+        return 1;
+    }
+    p.setRenderHint(QPainter::Antialiasing);
+    menutrave::ui::paintApplicationIcon(p);
+    if (!p.end()) {
+        std::fprintf(stderr, "menutrave-artwork: cannot write %s\n", qPrintable(svgPath));
+        return 1;
+    }
+#endif
     return 0;
 }

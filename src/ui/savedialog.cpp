@@ -6,12 +6,17 @@
 namespace menutrave::ui {
 
 SaveFileDialog::SaveFileDialog(QObject* parent)
+    : SaveFileDialog(parent, QStringLiteral("sd"), QStringLiteral("grafico momento"),
+                     QStringLiteral("Grafico momento DXF (*.dxf)"), QStringLiteral("dxf")) {}
+
+SaveFileDialog::SaveFileDialog(QObject* parent, const QString& objectName, const QString& offeredName,
+                               const QString& filter, const QString& defaultSuffix)
     : QObject(parent),
-      fileName_(QStringLiteral("grafico momento")),
-      filter_(QStringLiteral("Grafico momento DXF (*.dxf)")),
-      defaultSuffix_(QStringLiteral("dxf")),
+      fileName_(offeredName),
+      filter_(filter),
+      defaultSuffix_(defaultSuffix),
       prompt_(&SaveFileDialog::fileDialogPrompt) {
-    setObjectName(QStringLiteral("sd"));
+    setObjectName(objectName);
 }
 
 bool SaveFileDialog::execute(QWidget* parent) {

@@ -25,6 +25,7 @@
 
 #include "calc/separator.h"
 #include "command/new_window.h"
+#include "ui/actions.h"
 #include "ui/application.h"
 #include "ui/artwork.h"
 #include "ui/fonts.h"
@@ -222,6 +223,7 @@ Ttmenutrave::Ttmenutrave(SeparatorSource separatorSource, QWidget* parent)
     setAutoFillBackground(true);
 
     createComponents();
+    actions_ = std::make_unique<WindowActions>(this, [this] { return separator_; });
 
     resize(clientWidth, clientHeight);
     centreOnPrimaryScreen();

@@ -27,6 +27,7 @@ class QPushButton;
 namespace menutrave::ui {
 
 class SaveFileDialog;
+class WindowActions;
 
 // The drawing area: nothing of its own until it is given a surface, then
 // the surface at its top-left corner, unscaled and opaque.
@@ -68,6 +69,8 @@ public:
 
     char decimalSeparator() const { return separator_; }
     SaveFileDialog& saveDialog() { return *sd; }
+    // The context menu's entries and their shortcuts.
+    WindowActions& actions() { return *actions_; }
     // Null until the first calculation.
     const Surface* drawingSurface() const { return surface_.get(); }
     const DxfDocument& dxfDocument() const { return document_; }
@@ -135,6 +138,9 @@ private:
     // long span's document is kept compactly by DxfDocument itself.
     DxfDocument document_;
     std::unique_ptr<Surface> surface_;
+
+    // Not a child object: the window's children are its 40 components.
+    std::unique_ptr<WindowActions> actions_;
 
     bool shownOnce_ = false;
     Pending pending_;

@@ -233,17 +233,20 @@ TEST(RealText, AgreesWithExactRoundingOnRandomDoubles) {
 }
 
 TEST(CurrencyFromReal, FailsOutsideTheRange) {
-    const long double inf = std::numeric_limits<long double>::infinity();
-    const long double cases[] = {1e15L, -1e15L, inf, -inf, std::numeric_limits<long double>::quiet_NaN(),
-                                 922337203685477.58075L, -922337203685477.58085L};
-    for (const long double v : cases) {
-        EXPECT_EQ(failure([&] { CurrencyFromReal(Ext::fromLongDouble(v)); }), "Invalid floating point operation");
+    const double inf = std::numeric_limits<double>::infinity();
+    // The extended values nearest 922337203685477.58075 and its negative
+    // neighbour -922337203685477.58085: p rounds just beyond the range.
+    const Ext beyondMax = Ext::fromBits({0x4030, 0xD1B71758E219652Bu});
+    const Ext beyondMin = Ext::fromBits({0xC030, 0xD1B71758E219652Du});
+    const Ext cases[] = {Ext(1e15), Ext(-1e15), Ext(inf), Ext(-inf), Ext(std::nan("")), beyondMax, beyondMin};
+    for (const Ext v : cases) {
+        EXPECT_EQ(failure([&] { CurrencyFromReal(v); }), "Invalid floating point operation");
     }
-    EXPECT_EQ(CurrencyFromReal(Ext::fromLongDouble(922337203685477.5807L)).count, kMax);
-    EXPECT_EQ(CurrencyFromReal(Ext::fromLongDouble(-922337203685477.5808L)).count, kMin);
+    EXPECT_EQ(CurrencyFromReal(Ext(kMax) / Ext(10000)).count, kMax);
+    EXPECT_EQ(CurrencyFromReal(Ext(kMin) / Ext(10000)).count, kMin);
     // p = 2^63 - 0.5 is a tie that goes to the even 2^63: out of range.
-    EXPECT_EQ(failure([] { CurrencyFromReal(Ext::fromLongDouble((0x1p63L - 0.5L) / 10000)); }),
-              "Invalid floating point operation");
+    const Ext tie = Ext::fromBits({16383 + 62, ~std::uint64_t{0}});  // 2^63 - 0.5
+    EXPECT_EQ(failure([&] { CurrencyFromReal(tie / Ext(10000)); }), "Invalid floating point operation");
 }
 
 TEST(IntegerText, WritesPlainIntegers) {
@@ -282,43 +285,64 @@ TEST(ParseInteger, RejectsWithTheMessage) {
 }
 
 // WholeThroughText spelled out the slow way, through the text and back.
-std::int32_t throughText(Ext v) {
-    const long double t = std::trunc(v.value());
-    return ParseInteger(CurrencyText(CurrencyFromReal(Ext::fromLongDouble(t)), ','));
+std::int32_t throughText(Ext v) { return ParseInteger(CurrencyText(CurrencyFromReal(v.trunc()), ',')); }
+
+// The neighbouring extended value toward +infinity (up) or -infinity.
+Ext neighbour(Ext v, bool up) {
+    constexpr std::uint64_t top = std::uint64_t{1} << 63;
+    Ext::Bits b = v.bits();
+    const bool negative = (b.signExp & 0x8000) != 0;
+    int field = b.signExp & 0x7FFF;
+    if (b.sig == 0) return Ext::fromBits({static_cast<std::uint16_t>(up ? 0 : 0x8000), 1});
+    if (up != negative) {  // away from zero
+        if (++b.sig == 0) {
+            b.sig = top;
+            ++field;
+        } else if (field == 0 && b.sig == top) {
+            field = 1;
+        }
+    } else if (b.sig == top && field > 1) {
+        b.sig = ~std::uint64_t{0};
+        --field;
+    } else {
+        if (field == 1 && b.sig == top) field = 0;
+        --b.sig;
+    }
+    return Ext::fromBits({static_cast<std::uint16_t>((negative ? 0x8000 : 0) | field), b.sig});
 }
 
 TEST(WholeThroughText, TruncatesOrFailsAsTheText) {
     struct Case {
-        long double v;
+        Ext v;
         std::int32_t result;
         const char* message;
     };
+    const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {nextafterl(100.0L, 0.0L), 99, ""},
-        {2.9999L, 2, ""},
-        {-2.7L, -2, ""},
-        {-0.7L, 0, ""},
-        {-0.0L, 0, ""},
-        {2147483647.99L, 2147483647, ""},
-        {-2147483648.5L, std::numeric_limits<std::int32_t>::min(), ""},
-        {nextafterl(-2147483649.0L, 0.0L), std::numeric_limits<std::int32_t>::min(), ""},
-        {2147483648.0L, 0, "'2147483648' is not a valid integer value"},
-        {-2147483649.0L, 0, "'-2147483649' is not a valid integer value"},
-        {-3000000000.9L, 0, "'-3000000000' is not a valid integer value"},
-        {922337203685477.9L, 0, "'922337203685477' is not a valid integer value"},
-        {-922337203685477.9L, 0, "'-922337203685477' is not a valid integer value"},
-        {922337203685478.0L, 0, "Invalid floating point operation"},
-        {-922337203685478.0L, 0, "Invalid floating point operation"},
-        {1e15L, 0, "Invalid floating point operation"},
-        {std::numeric_limits<long double>::infinity(), 0, "Invalid floating point operation"},
-        {-std::numeric_limits<long double>::infinity(), 0, "Invalid floating point operation"},
-        {std::numeric_limits<long double>::quiet_NaN(), 0, "Invalid floating point operation"},
+        {neighbour(Ext(100), false), 99, ""},
+        {Ext(2.9999), 2, ""},
+        {Ext(-2.7), -2, ""},
+        {Ext(-0.7), 0, ""},
+        {Ext(-0.0), 0, ""},
+        {Ext(2147483647.99), 2147483647, ""},
+        {Ext(-2147483648.5), std::numeric_limits<std::int32_t>::min(), ""},
+        {neighbour(Ext(-2147483649.0), true), std::numeric_limits<std::int32_t>::min(), ""},
+        {Ext(2147483648.0), 0, "'2147483648' is not a valid integer value"},
+        {Ext(-2147483649.0), 0, "'-2147483649' is not a valid integer value"},
+        {Ext(-3000000000.9), 0, "'-3000000000' is not a valid integer value"},
+        {Ext(922337203685477.9), 0, "'922337203685477' is not a valid integer value"},
+        {Ext(-922337203685477.9), 0, "'-922337203685477' is not a valid integer value"},
+        {Ext(922337203685478.0), 0, "Invalid floating point operation"},
+        {Ext(-922337203685478.0), 0, "Invalid floating point operation"},
+        {Ext(1e15), 0, "Invalid floating point operation"},
+        {Ext(inf), 0, "Invalid floating point operation"},
+        {Ext(-inf), 0, "Invalid floating point operation"},
+        {Ext(std::nan("")), 0, "Invalid floating point operation"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<double>(c.v));
-        const Ext v = Ext::fromLongDouble(c.v);
+        SCOPED_TRACE(c.v.store());
         std::int32_t got = 0;
-        EXPECT_EQ(failure([&] { got = WholeThroughText(v); }), c.message);
+        EXPECT_EQ(failure([&] { got = WholeThroughText(c.v); }), c.message);
         if (*c.message == '\0') {
             EXPECT_EQ(got, c.result);
         }
@@ -326,35 +350,35 @@ TEST(WholeThroughText, TruncatesOrFailsAsTheText) {
 }
 
 TEST(WholeThroughText, AgreesWithTheTextFormAtEveryBoundary) {
-    std::vector<long double> values;
-    const long double edges[] = {0, 1, 2147483647, 2147483648, 2147483649, 922337203685477, 922337203685478};
-    for (const long double e : edges) {
-        for (const long double s : {e, -e}) {
-            long double up = s, down = s;
+    std::vector<Ext> values;
+    const std::int64_t edges[] = {0, 1, 2147483647, 2147483648, 2147483649, 922337203685477, 922337203685478};
+    for (const std::int64_t e : edges) {
+        for (const Ext s : {Ext(e), Ext(-e)}) {
+            Ext up = s, down = s;
             for (int i = 0; i < 40; ++i) {
                 values.push_back(up);
                 values.push_back(down);
-                up = nextafterl(up, HUGE_VALL);
-                down = nextafterl(down, -HUGE_VALL);
+                up = neighbour(up, true);
+                down = neighbour(down, false);
             }
-            for (const long double f : {0.25L, 0.5L, 0.75L, 0.999999L}) {
-                values.push_back(s + f);
-                values.push_back(s - f);
+            for (const double f : {0.25, 0.5, 0.75, 0.999999}) {
+                values.push_back(s + Ext(f));
+                values.push_back(s - Ext(f));
             }
         }
     }
     std::mt19937_64 rng(3);
     for (int i = 0; i < 100000; ++i) {
-        long double v = static_cast<long double>(static_cast<std::int64_t>(rng()) >> (rng() % 64)) +
-                        static_cast<long double>(rng() % 1000) / 1000;
-        values.push_back(v);
+        const auto whole = static_cast<std::int64_t>(rng()) >> (rng() % 64);
+        const auto thousandths = static_cast<std::int32_t>(rng() % 1000);
+        values.push_back(Ext(whole) + Ext(thousandths) / Ext(1000));
     }
-    for (const long double v : values) {
+    for (const Ext v : values) {
         std::int32_t fast = 0, slow = 0;
-        const std::string a = failure([&] { fast = WholeThroughText(Ext::fromLongDouble(v)); });
-        const std::string b = failure([&] { slow = throughText(Ext::fromLongDouble(v)); });
-        ASSERT_EQ(a, b) << static_cast<double>(v);
-        ASSERT_EQ(fast, slow) << static_cast<double>(v);
+        const std::string a = failure([&] { fast = WholeThroughText(v); });
+        const std::string b = failure([&] { slow = throughText(v); });
+        ASSERT_EQ(a, b) << v.store();
+        ASSERT_EQ(fast, slow) << v.store();
     }
 }
 

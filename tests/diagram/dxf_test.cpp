@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <malloc.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -714,14 +716,34 @@ TEST(DxfSave, PermissionFailuresAndWritableFileInLockedFolder) {
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"locked", "readonly.dxf"}));
 }
 
+// The reader is there before the save opens the pipe.
 TEST(DxfSave, FifoIsWrittenInPlace) {
     TempDir dir;
     const DxfDocument doc = diagramOf(defaults);
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    const int reader = ::open((dir / "pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::atomic<bool> finished{false};
+    std::string message;
+    std::thread saver([&] {
+        message = errorOf([&] { doc.saveToFile(dir / "pipe"); });
+        finished = true;
+    });
     std::string received;
-    std::thread reader([&] { received = fileBytes(dir / "pipe"); });
-    doc.saveToFile(dir / "pipe");
-    reader.join();
+    for (;;) {
+        char buffer[4096];
+        const ssize_t n = ::read(reader, buffer, sizeof buffer);
+        if (n > 0) {
+            received.append(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n == 0 && finished) break;  // no writer left, and the save is over
+        pollfd ready{reader, POLLIN, 0};
+        ::poll(&ready, 1, 10);
+    }
+    saver.join();
+    ::close(reader);
+    EXPECT_EQ(message, "(no error)");
     EXPECT_EQ(received, doc.text());
     EXPECT_TRUE(S_ISFIFO(modeOf(dir / "pipe")));
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"pipe"}));

@@ -385,12 +385,11 @@ TEST(EndingTest, ClosingLineAndAxisPerSpan) {
         in.L = e.L;
         const double r = drawingScale(e.L, 320);
         // The last sample is n + 1, n the extended quotient truncated.
-        const long double q = (Ext(e.L) / Ext(dx)).value();
-        const auto last = static_cast<std::int32_t>(std::trunc(q)) + 1;
+        const auto last = static_cast<std::int32_t>((Ext(e.L) / Ext(dx)).truncToInt64()) + 1;
         const DiagramPoint p = diagramPoint(sampleAt(in, last));
-        const long double column = std::trunc((Ext(p.X) * Ext(r)).value());
+        const std::int64_t column = (Ext(p.X) * Ext(r)).truncToInt64();
         ASSERT_EQ(column, e.lastColumn);
-        const i64 lastRow = b - static_cast<i64>(std::trunc((Ext(p.Y) * Ext(r)).value()));
+        const i64 lastRow = b - (Ext(p.Y) * Ext(r)).truncToInt64();
         if (e.lastRow) {
             ASSERT_EQ(lastRow, *e.lastRow);
         }

@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "support/child_binary.h"
 #include "support/files.h"
 
 namespace menutrave::testing {
@@ -30,7 +31,8 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
                    const std::string& scratch, const RunSettings& settings) {
     const std::string outPath = settings.stdoutPath.empty() ? scratch + "/stdout" : settings.stdoutPath;
     const std::string errPath = scratch + "/stderr";
-    std::string name = program;
+    const bool dropping = settings.unprivileged && ::geteuid() == 0;
+    std::string name = dropping ? reachableBinary(program) : program;
     std::vector<std::string> copies(args);
     std::vector<char*> argv{name.data()};
     for (auto& a : copies) argv.push_back(a.data());
@@ -58,7 +60,7 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
             const rlimit fsize{settings.fileSize, settings.fileSize};
             if (::setrlimit(RLIMIT_FSIZE, &fsize) != 0) ::_exit(127);
         }
-        if (settings.unprivileged && ::geteuid() == 0) {
+        if (dropping) {
             if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
                 ::_exit(dropFailed);
         }

@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QAbstractButton>
 #include <QPalette>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <clocale>
 #include <functional>
@@ -652,6 +654,22 @@ TEST_F(WindowTest, AnExportThatCannotCreateItsFileShowsWhy) {
     EXPECT_EQ(text.substr(0, start.size()), start);
     EXPECT_GT(text.size(), start.size() + 1);
     EXPECT_EQ(text.back(), '.');
+}
+
+// A pipe nobody reads: the message comes at once and the window goes on.
+// The alarm ends the run should the export ever wait for a reader.
+TEST_F(WindowTest, AnExportToAPipeNobodyReadsShowsWhyAtOnce) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("tubo.dxf")).constData(), 0600), 0);
+    click("calcolo");
+    answer = path("tubo.dxf");
+    ::alarm(120);
+    click("esporta");
+    ::alarm(0);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text.toStdString(),
+              "Cannot create file \"" + path("tubo.dxf").toStdString() + "\". No such device or address.");
+    click("calcolo");
+    EXPECT_EQ(shown.size(), 1u);
 }
 
 TEST_F(WindowTest, TheFileDialogHasTheExportSettings) {

@@ -1,0 +1,320 @@
+#include "calc/checks.h"
+
+#include <cmath>
+#include <utility>
+
+#include "calc/currency.h"
+#include "calc/error.h"
+
+namespace menutrave {
+
+namespace {
+
+constexpr const char* unitLength = "metri";
+constexpr const char* unitForce = "KN";
+constexpr const char* unitMoment = "KN*m";
+
+bool isZero(Ext v) { return !(v < Ext(0.0)) && !(v > Ext(0.0)); }
+Ext absolute(Ext v) { return v < Ext(0.0) ? Ext(0.0) - v : v; }
+Ext larger(Ext a, Ext b) { return a < b ? b : a; }
+
+// A field read as the calculation reads it, or why it could not be.
+struct Field {
+    const char* name;
+    std::optional<double> value;
+    std::string problem;
+};
+
+Field readField(const char* name, const std::optional<std::string>& text, char separator) {
+    Field f{name, std::nullopt, {}};
+    if (!text) {
+        f.problem = std::string(name) + " non indicato";
+        return f;
+    }
+    try {
+        f.value = CurrencyToDouble(ParseCurrency(*text, separator));
+    } catch (const Error& e) {
+        f.problem = std::string(name) + ": " + e.message();
+    }
+    return f;
+}
+
+// The first problem among the fields a check needs, or empty.
+std::string problemOf(std::initializer_list<const Field*> needed) {
+    for (const Field* f : needed)
+        if (!f->value) return f->problem;
+    return {};
+}
+
+class Writer {
+public:
+    explicit Writer(char separator) : separator_(separator) {}
+    // Beyond the Currency range a value has no text form; say so instead of
+    // failing the whole list.
+    std::string number(Ext v) const {
+        if (!FitsCurrency(v)) return "fuori scala";
+        return RealText(v, separator_);
+    }
+    char separator() const { return separator_; }
+
+private:
+    char separator_;
+};
+
+CheckLine notChecked(CheckKind kind, const char* caption, std::string note) {
+    CheckLine line{kind, caption, {}, Verdict::notChecked, std::move(note)};
+    return line;
+}
+
+// first - second against max(0.005 * larger |term|, 0.01).
+CheckLine equilibrium(CheckKind kind, const char* caption, const Writer& w, const char* firstName, Ext first,
+                      const char* secondName, Ext second, const char* unit) {
+    const Ext difference = first - second;
+    Ext tolerance = larger(absolute(first), absolute(second)) * Ext(5) / Ext(1000);
+    tolerance = larger(tolerance, Ext(0.01));
+    CheckLine line{kind, caption, {}, Verdict::information, {}};
+    line.terms = {{firstName, w.number(first), unit},
+                  {secondName, w.number(second), unit},
+                  {"differenza", w.number(difference), unit},
+                  {"tolleranza", w.number(tolerance), unit}};
+    line.verdict = absolute(difference) <= tolerance ? Verdict::withinTolerance : Verdict::beyondTolerance;
+    return line;
+}
+
+// The exact value beside the label that samples it, with sampled - exact.
+void addComparison(CheckLine& line, const Writer& w, Ext exact, const std::string* label, const char* unit) {
+    line.terms.push_back({"esatto", w.number(exact), unit});
+    if (label == nullptr) return;
+    line.terms.push_back({"campionato", *label, unit});
+    try {
+        const double sampled = CurrencyToDouble(ParseCurrency(*label, w.separator()));
+        line.terms.push_back({"differenza", w.number(Ext(sampled) - exact), unit});
+    } catch (const Error&) {
+        line.note = "l'etichetta non contiene un numero";
+    }
+}
+
+}  // namespace
+
+Ext squareRoot(Ext v) {
+    if (!(v > Ext(0.0))) return Ext(0.0);
+    // A double start then two Newton steps: each roughly doubles the bits,
+    // so 53 become more than the 64 of the significand.
+    Ext s(std::sqrt(v.store()));
+    if (!(s > Ext(0.0))) s = Ext(1e-300);
+    for (int step = 0; step < 2; ++step) s = (s + v / s) / Ext(2);
+    return s;
+}
+
+Ext momentAt(const BeamInputs& in, Ext x) {
+    Ext a = x * x;
+    a = a * Ext(in.Q);
+    a = a / Ext(2);
+    Ext b = Ext(in.Ts) * x;
+    b = b + Ext(-in.Ms);
+    return b - a;
+}
+
+Ext shearAt(const BeamInputs& in, Ext x) { return Ext(in.Ts) - Ext(in.Q) * x; }
+
+ExactPoints exactPoints(const BeamInputs& in) {
+    ExactPoints p;
+    const Ext L(in.L), Q(in.Q), Ms(in.Ms), Ts(in.Ts), zero(0.0);
+
+    if (Q > zero) {
+        const Ext x = Ts / Q;
+        if (x > zero && x < L) {
+            p.hasMax = true;
+            p.xMax = x;
+            Ext a = Ts * Ts;
+            a = a / Q;
+            a = a / Ext(2);
+            p.MMax = a - Ms;
+        }
+    }
+
+    Ext roots[2]{zero, zero};
+    int count = 0;
+    if (isZero(Q)) {
+        if (!isZero(Ts)) roots[count++] = Ms / Ts;
+    } else {
+        // Q/2 x^2 - Ts x + Ms = 0. The root whose formula would subtract
+        // nearly equal values is taken from the product of the roots instead.
+        Ext c = Q * Ms;
+        c = c * Ext(2);
+        const Ext discriminant = Ts * Ts - c;
+        if (!(discriminant < zero)) {
+            const Ext s = squareRoot(discriminant);
+            const Ext t = Ts < zero ? Ts - s : Ts + s;
+            roots[count++] = t / Q;
+            if (!isZero(t) && discriminant > zero) roots[count++] = Ms * Ext(2) / t;
+        }
+    }
+    if (count == 2 && roots[1] < roots[0]) std::swap(roots[0], roots[1]);
+    for (int k = 0; k < count; ++k)
+        if (!(roots[k] < zero) && !(roots[k] > L)) p.zeros[p.zeroCount++] = roots[k];
+    return p;
+}
+
+const char* verdictText(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::withinTolerance:
+            return "entro la tolleranza";
+        case Verdict::beyondTolerance:
+            return "fuori tolleranza";
+        case Verdict::information:
+            return "";
+        case Verdict::notChecked:
+            return "non eseguito";
+    }
+    return "";
+}
+
+std::vector<CheckLine> runChecks(const CheckFields& fields, char separator,
+                                 const std::optional<SampledLabels>& labels) {
+    const Writer w(separator);
+    const Field L = readField("L", fields.L, separator);
+    const Field Q = readField("Q", fields.Q, separator);
+    const Field Ms = readField("Ms", fields.Ms, separator);
+    const Field Md = readField("Md", fields.Md, separator);
+    const Field Ts = readField("Ts", fields.Ts, separator);
+    const Field Td = readField("Td", fields.Td, separator);
+
+    std::vector<CheckLine> lines;
+
+    const char* const verticalCaption = "equilibrio alla traslazione verticale";
+    if (std::string problem = problemOf({&L, &Q, &Ts, &Td}); !problem.empty()) {
+        lines.push_back(notChecked(CheckKind::verticalEquilibrium, verticalCaption, problem));
+    } else {
+        lines.push_back(equilibrium(CheckKind::verticalEquilibrium, verticalCaption, w, "Ts + Td",
+                                    Ext(*Ts.value) + Ext(*Td.value), "Q*L", Ext(*Q.value) * Ext(*L.value),
+                                    unitForce));
+    }
+
+    const char* const momentCaption = "momento all'estremo destro";
+    if (std::string problem = problemOf({&L, &Q, &Ms, &Ts, &Md}); !problem.empty()) {
+        lines.push_back(notChecked(CheckKind::endMoment, momentCaption, problem));
+    } else {
+        const BeamInputs in{*L.value, *Q.value, *Ms.value, *Ts.value};
+        lines.push_back(equilibrium(CheckKind::endMoment, momentCaption, w, "Ts*L - Ms - Q*L^2/2",
+                                    momentAt(in, Ext(in.L)), "-Md", Ext(-*Md.value), unitMoment));
+    }
+
+    const char* const maxCaption = "controllo del momento massimo";
+    const char* const positionCaption = "controllo della posizione del massimo";
+    const char* const firstCaption = "controllo del primo nullo";
+    const char* const lastCaption = "controllo dell'ultimo nullo";
+    if (std::string problem = problemOf({&L, &Q, &Ms, &Ts}); !problem.empty()) {
+        for (auto [kind, caption] :
+             {std::pair{CheckKind::maxMoment, maxCaption}, std::pair{CheckKind::maxPosition, positionCaption},
+              std::pair{CheckKind::firstZero, firstCaption}, std::pair{CheckKind::lastZero, lastCaption}})
+            lines.push_back(notChecked(kind, caption, problem));
+    } else {
+        const BeamInputs in{*L.value, *Q.value, *Ms.value, *Ts.value};
+        const ExactPoints p = exactPoints(in);
+        if (p.hasMax) {
+            CheckLine moment{CheckKind::maxMoment, maxCaption, {}, Verdict::information, {}};
+            addComparison(moment, w, p.MMax, labels ? &labels->maxMoment : nullptr, unitMoment);
+            // The sampled maximum starts from 0, so it never shows a negative one.
+            if (p.MMax < Ext(0.0) && moment.note.empty())
+                moment.note = "il momento è negativo su tutta la campata: il campionamento parte da 0";
+            lines.push_back(std::move(moment));
+            CheckLine position{CheckKind::maxPosition, positionCaption, {}, Verdict::information, {}};
+            addComparison(position, w, p.xMax, labels ? &labels->maxPosition : nullptr, unitLength);
+            lines.push_back(std::move(position));
+        } else {
+            std::string why;
+            const Ext zero(0.0);
+            if (isZero(Ext(in.Q))) {
+                why = "Q = 0: il momento varia linearmente, nessun massimo interno";
+            } else if (Ext(in.Q) < zero) {
+                why = "Q negativo: nessun massimo interno";
+            } else {
+                why = "x = Ts/Q = " + w.number(Ext(in.Ts) / Ext(in.Q)) +
+                      " metri fuori dalla campata: nessun massimo interno";
+            }
+            lines.push_back(notChecked(CheckKind::maxMoment, maxCaption, why));
+            lines.push_back(notChecked(CheckKind::maxPosition, positionCaption, why));
+        }
+
+        // Which exact zero each label stands for.
+        std::optional<Ext> first, last;
+        if (p.zeroCount == 2) {
+            first = p.zeros[0];
+            last = p.zeros[1];
+        } else if (p.zeroCount == 1) {
+            if (p.zeros[0] < Ext(in.L) / Ext(2)) first = p.zeros[0];
+            else last = p.zeros[0];
+        }
+        const bool allZero = isZero(Ext(in.Q)) && isZero(Ext(in.Ts)) && isZero(Ext(in.Ms));
+        auto zeroLine = [&](CheckKind kind, const char* caption, const std::optional<Ext>& x,
+                            const std::string* label) {
+            if (!x) {
+                lines.push_back(notChecked(kind, caption,
+                                           allZero ? "il momento è nullo su tutta la campata"
+                                                   : "nessun nullo esatto corrispondente nella campata"));
+                return;
+            }
+            CheckLine line{kind, caption, {}, Verdict::information, {}};
+            addComparison(line, w, *x, label, unitLength);
+            lines.push_back(std::move(line));
+        };
+        zeroLine(CheckKind::firstZero, firstCaption, first, labels ? &labels->firstZero : nullptr);
+        zeroLine(CheckKind::lastZero, lastCaption, last, labels ? &labels->lastZero : nullptr);
+    }
+
+    const char* const leftCaption = "taglio all'estremo sinistro";
+    const char* const rightCaption = "taglio all'estremo destro";
+    const char* const shearZeroCaption = "taglio nullo";
+    if (std::string problem = problemOf({&Ts}); !problem.empty()) {
+        lines.push_back(notChecked(CheckKind::shearLeft, leftCaption, problem));
+    } else {
+        CheckLine line{CheckKind::shearLeft, leftCaption, {}, Verdict::information, {}};
+        line.terms = {{"V(0) = Ts", w.number(Ext(*Ts.value)), unitForce}};
+        lines.push_back(std::move(line));
+    }
+    if (std::string problem = problemOf({&L, &Q, &Ts}); !problem.empty()) {
+        lines.push_back(notChecked(CheckKind::shearRight, rightCaption, problem));
+        lines.push_back(notChecked(CheckKind::shearZero, shearZeroCaption, problem));
+    } else {
+        const BeamInputs in{*L.value, *Q.value, 0.0, *Ts.value};
+        CheckLine right{CheckKind::shearRight, rightCaption, {}, Verdict::information, {}};
+        right.terms = {{"V(L) = Ts - Q*L", w.number(shearAt(in, Ext(in.L))), unitForce}};
+        if (Td.value) right.terms.push_back({"-Td", w.number(Ext(-*Td.value)), unitForce});
+        lines.push_back(std::move(right));
+
+        if (isZero(Ext(in.Q))) {
+            lines.push_back(notChecked(CheckKind::shearZero, shearZeroCaption,
+                                       isZero(Ext(in.Ts)) ? "Q = 0 e Ts = 0: taglio nullo ovunque"
+                                                          : "Q = 0: taglio costante, mai nullo"));
+        } else {
+            const Ext x = Ext(in.Ts) / Ext(in.Q);
+            CheckLine zero{CheckKind::shearZero, shearZeroCaption, {}, Verdict::information, {}};
+            zero.terms = {{"x = Ts/Q", w.number(x), unitLength}};
+            if (x < Ext(0.0) || x > Ext(in.L)) zero.note = "fuori dalla campata";
+            lines.push_back(std::move(zero));
+        }
+    }
+    return lines;
+}
+
+std::string checksText(const std::vector<CheckLine>& lines) {
+    std::string text;
+    for (const CheckLine& line : lines) {
+        text += line.caption;
+        text += ':';
+        bool firstTerm = true;
+        for (const CheckTerm& term : line.terms) {
+            text += firstTerm ? " " : "; ";
+            firstTerm = false;
+            text += term.name + " = " + term.value + " " + term.unit;
+        }
+        const std::string verdict = verdictText(line.verdict);
+        if (!verdict.empty()) text += (line.terms.empty() ? " " : ": ") + verdict;
+        if (!line.note.empty()) text += " (" + line.note + ")";
+        text += '\n';
+    }
+    return text;
+}
+
+}  // namespace menutrave

@@ -1,0 +1,568 @@
+// The 80-bit extended format in software: sign, 15-bit exponent and a 64-bit
+// significand with its explicit integer bit, each result rounded to nearest,
+// ties to even, at the full 64 bits, with gradual underflow, infinities and
+// NaNs behaving as on an x87 FPU whose exceptions are all masked. It is the
+// engine of `Ext` wherever the hardware has no such type.
+//
+// Only canonical encodings are made: the integer bit is set exactly when the
+// exponent field is not zero.
+#pragma once
+
+#include <cstdint>
+
+#if defined(__SIZEOF_INT128__) && !defined(MENUTRAVE_SOFT_EXTENDED_PORTABLE)
+#define MENUTRAVE_SOFT_EXTENDED_INT128 1
+#endif
+
+// The fast paths inline into the caller, the general roads stay out of line.
+#if defined(__GNUC__) || defined(__clang__)
+#define MENUTRAVE_SOFT_HOT inline __attribute__((always_inline))
+#define MENUTRAVE_SOFT_COLD inline __attribute__((noinline))
+#else
+#define MENUTRAVE_SOFT_HOT inline
+#define MENUTRAVE_SOFT_COLD inline
+#endif
+
+namespace menutrave {
+namespace soft {
+
+struct SoftExt {
+    std::uint16_t signExp = 0;  // sign bit, then the biased exponent
+    std::uint64_t sig = 0;      // integer bit at the top
+};
+
+namespace detail {
+
+constexpr int kBias = 16383;
+constexpr int kMaxField = 0x7FFF;
+constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
+constexpr std::uint64_t kQuiet = std::uint64_t{1} << 62;
+
+// The result of every invalid operation: negative, quiet, no payload.
+constexpr SoftExt kDefaultNaN{0xFFFF, kTop | kQuiet};
+
+// The portable forms of the wide integer steps, for compilers without a
+// 128-bit integer type or the bit-scan builtin; tested against both.
+inline int countLeadingZerosPortable(std::uint64_t v) {  // v != 0
+    int n = 0;
+    for (std::uint64_t bit = kTop; (v & bit) == 0; bit >>= 1) ++n;
+    return n;
+}
+
+inline int countLeadingZeros(std::uint64_t v) {  // v != 0
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_clzll(v);
+#else
+    return countLeadingZerosPortable(v);
+#endif
+}
+
+// A 128-bit unsigned value as two halves; the arithmetic the formats need.
+struct Wide {
+    std::uint64_t hi;
+    std::uint64_t lo;
+};
+
+inline Wide mul64Portable(std::uint64_t a, std::uint64_t b) {
+    const std::uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32;
+    const std::uint64_t b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
+    const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    const std::uint64_t middle = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
+    return Wide{p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), (middle << 32) | (p00 & 0xFFFFFFFFu)};
+}
+
+// (hi:lo) / d with hi < d: quotient and remainder both fit 64 bits.
+// Restoring division, one quotient bit a step; the running remainder stays
+// below d but may need a 65th bit before the subtraction.
+inline std::uint64_t div128Portable(std::uint64_t hi, std::uint64_t lo, std::uint64_t d, std::uint64_t& rem) {
+    std::uint64_t r = hi, q = 0;
+    for (int i = 63; i >= 0; --i) {
+        const bool carry = (r & kTop) != 0;
+        r = (r << 1) | ((lo >> i) & 1u);
+        q <<= 1;
+        if (carry || r >= d) {
+            r -= d;
+            q |= 1u;
+        }
+    }
+    rem = r;
+    return q;
+}
+
+inline Wide mul64(std::uint64_t a, std::uint64_t b) {
+#ifdef MENUTRAVE_SOFT_EXTENDED_INT128
+    __extension__ const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
+    return Wide{static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
+#else
+    return mul64Portable(a, b);
+#endif
+}
+
+inline std::uint64_t div128(std::uint64_t hi, std::uint64_t lo, std::uint64_t d, std::uint64_t& rem) {
+#ifdef MENUTRAVE_SOFT_EXTENDED_INT128
+    __extension__ const unsigned __int128 n = (static_cast<unsigned __int128>(hi) << 64) | lo;
+    rem = static_cast<std::uint64_t>(n % d);
+    return static_cast<std::uint64_t>(n / d);
+#else
+    return div128Portable(hi, lo, d, rem);
+#endif
+}
+
+// Shifts right by n, folding every bit shifted out into bit 0, so a later
+// rounding still sees that something was there.
+inline Wide shiftRightSticky(Wide v, std::int64_t n) {
+    if (n <= 0) return v;
+    if (n >= 128) return Wide{0, (v.hi | v.lo) != 0 ? 1u : 0u};
+    if (n >= 64) {
+        const std::uint64_t lost = n == 64 ? v.lo : (v.lo | (v.hi << (128 - n)));
+        return Wide{0, (n == 64 ? v.hi : v.hi >> (n - 64)) | (lost != 0 ? 1u : 0u)};
+    }
+    const std::uint64_t lost = v.lo << (64 - n);
+    return Wide{v.hi >> n, (v.lo >> n) | (v.hi << (64 - n)) | (lost != 0 ? 1u : 0u)};
+}
+
+inline Wide shiftLeft(Wide v, int n) {  // 0 <= n < 128
+    if (n == 0) return v;
+    if (n >= 64) return Wide{v.lo << (n - 64), 0};
+    return Wide{(v.hi << n) | (v.lo >> (64 - n)), v.lo << n};
+}
+
+// A finite nonzero value taken apart: magnitude sig * 2^(exp - 63), sig with
+// its top bit set (subnormals normalised).
+struct Unpacked {
+    bool negative;
+    std::int32_t exp;
+    std::uint64_t sig;
+};
+
+inline int fieldOf(SoftExt v) { return v.signExp & kMaxField; }
+inline bool signOf(SoftExt v) { return (v.signExp >> 15) != 0; }
+inline bool isNaN(SoftExt v) { return fieldOf(v) == kMaxField && (v.sig << 1) != 0; }
+inline bool isInf(SoftExt v) { return fieldOf(v) == kMaxField && (v.sig << 1) == 0; }
+inline bool isZero(SoftExt v) { return v.sig == 0; }
+
+inline SoftExt make(bool negative, int field, std::uint64_t sig) {
+    return SoftExt{static_cast<std::uint16_t>((negative ? 0x8000 : 0) | field), sig};
+}
+inline SoftExt zero(bool negative) { return make(negative, 0, 0); }
+inline SoftExt infinity(bool negative) { return make(negative, kMaxField, kTop); }
+inline SoftExt quieted(SoftExt v) { return SoftExt{v.signExp, v.sig | kQuiet}; }
+
+inline Unpacked unpack(SoftExt v) {  // finite, nonzero
+    const int field = fieldOf(v);
+    std::int32_t exp = (field == 0 ? 1 : field) - kBias;
+    std::uint64_t sig = v.sig;
+    const int shift = countLeadingZeros(sig);
+    sig <<= shift;
+    exp -= shift;
+    return Unpacked{signOf(v), exp, sig};
+}
+
+// Rounds magnitude m * 2^(exp - 127), m's top bit set, to `bits` significant
+// bits at an exponent no lower than minExp (below it the precision shrinks,
+// as subnormals do). Gives the rounded significand, below 2^bits and with
+// bit bits-1 set unless subnormal (or zero), and its exponent; the caller
+// checks the exponent for overflow.
+inline std::uint64_t roundTo(Wide m, std::int32_t& exp, int bits, std::int32_t minExp) {
+    if (exp < minExp) {
+        m = shiftRightSticky(m, std::int64_t{minExp} - exp);
+        exp = minExp;
+    }
+    const int drop = 64 - bits;  // bits of the high half below the kept ones
+    std::uint64_t kept = m.hi >> drop;
+    bool above, half;
+    if (drop == 0) {
+        above = m.lo > kTop;
+        half = m.lo == kTop;
+    } else {
+        const std::uint64_t rest = m.hi & ((std::uint64_t{1} << drop) - 1);
+        const std::uint64_t halfway = std::uint64_t{1} << (drop - 1);
+        above = rest > halfway || (rest == halfway && m.lo != 0);
+        half = rest == halfway && m.lo == 0;
+    }
+    if (above || (half && (kept & 1u))) {
+        ++kept;
+        if (bits == 64 ? kept == 0 : kept == (std::uint64_t{1} << bits)) {
+            kept = std::uint64_t{1} << (bits - 1);
+            ++exp;
+        }
+    }
+    return kept;
+}
+
+// Packs magnitude m * 2^(exp - 127), m's top bit set, rounded.
+MENUTRAVE_SOFT_COLD SoftExt roundPack(bool negative, std::int32_t exp, Wide m) {
+    const std::int32_t minExp = 1 - kBias;
+    const std::uint64_t sig = roundTo(m, exp, 64, minExp);
+    if (exp + kBias >= kMaxField) return infinity(negative);
+    return make(negative, (sig & kTop) != 0 ? exp + kBias : 0, sig);
+}
+
+// The NaN an operation with a NaN operand gives: a signalling one quieted;
+// of two, a quiet one before a signalling one, else the larger significand.
+inline SoftExt propagateNaN(SoftExt a, SoftExt b) {
+    if (!isNaN(a)) return quieted(b);
+    if (!isNaN(b)) return quieted(a);
+    const bool quietA = (a.sig & kQuiet) != 0, quietB = (b.sig & kQuiet) != 0;
+    if (quietA != quietB) return quietA ? a : b;
+    if (a.sig != b.sig) return quieted(a.sig > b.sig ? a : b);
+    return quieted(signOf(a) ? b : a);
+}
+
+// |a| + |b| or |a| - |b| with the sign `negative` given to the larger.
+inline SoftExt addMagnitudes(SoftExt a, SoftExt b, bool negativeResult, bool subtract) {
+    Unpacked x = unpack(a), y = unpack(b);
+    bool negative = negativeResult;
+    if (y.exp > x.exp || (y.exp == x.exp && y.sig > x.sig)) {
+        const Unpacked t = x;
+        x = y;
+        y = t;
+        if (subtract) negative = !negative;
+    }
+    const Wide big{x.sig, 0};
+    const Wide small = shiftRightSticky(Wide{y.sig, 0}, std::int64_t{x.exp} - y.exp);
+    std::int32_t exp = x.exp;
+    if (!subtract) {
+        Wide sum{big.hi + small.hi, big.lo + small.lo};
+        if (sum.lo < big.lo) ++sum.hi;
+        if (sum.hi < big.hi) {  // carry out of bit 127
+            sum = shiftRightSticky(sum, 1);
+            sum.hi |= kTop;
+            ++exp;
+        }
+        return roundPack(negative, exp, sum);
+    }
+    Wide diff{big.hi - small.hi, big.lo - small.lo};
+    if (big.lo < small.lo) --diff.hi;
+    if (diff.hi == 0 && diff.lo == 0) return zero(false);  // exact cancellation: +0
+    const int shift = diff.hi != 0 ? countLeadingZeros(diff.hi) : 64 + countLeadingZeros(diff.lo);
+    return roundPack(negative, exp - shift, shiftLeft(diff, shift));
+}
+
+MENUTRAVE_SOFT_COLD SoftExt addSigned(SoftExt a, SoftExt b, bool negateB) {
+    if (isNaN(a) || isNaN(b)) return propagateNaN(a, b);
+    const bool signA = signOf(a);
+    const bool signB = signOf(b) != negateB;
+    if (isInf(a)) {
+        if (isInf(b) && signA != signB) return kDefaultNaN;
+        return infinity(signA);
+    }
+    if (isInf(b)) return infinity(signB);
+    if (isZero(a)) {
+        if (isZero(b)) return zero(signA && signB);
+        return make(signB, fieldOf(b), b.sig);
+    }
+    if (isZero(b)) return a;
+    return addMagnitudes(a, b, signA, signA != signB);
+}
+
+// The fast paths: normal operands whose result is normal, the case of
+// nearly every operation. Anything else takes the general road.
+MENUTRAVE_SOFT_HOT bool isNormalField(int field) { return static_cast<unsigned>(field - 1) < kMaxField - 1; }
+
+// Rounds hi, the top of a significand, by lo, the bits below it; false when
+// the exponent field leaves the normal range.
+MENUTRAVE_SOFT_HOT bool roundNormal(std::uint64_t& hi, std::uint64_t lo, int& field) {
+    if (lo > kTop || (lo == kTop && (hi & 1u))) {
+        if (++hi == 0) {
+            hi = kTop;
+            ++field;
+        }
+    }
+    return isNormalField(field);
+}
+
+MENUTRAVE_SOFT_HOT bool addFast(SoftExt a, SoftExt b, bool negateB, SoftExt& out) {
+    int fa = fieldOf(a), fb = fieldOf(b);
+    if (!isNormalField(fa) || !isNormalField(fb)) return false;
+    bool sa = signOf(a);
+    const bool sb = signOf(b) != negateB;
+    const bool subtract = sa != sb;
+    std::uint64_t x = a.sig, y = b.sig;
+    if (fb > fa || (fb == fa && y > x)) {
+        std::uint64_t t = x;
+        x = y;
+        y = t;
+        const int f = fa;
+        fa = fb;
+        fb = f;
+        sa = sb;
+    }
+    const int d = fa - fb;
+    if (d >= 64) return false;
+    // y aligned below x: exact in 128 bits.
+    const std::uint64_t yLo = d == 0 ? 0 : y << (64 - d);
+    const std::uint64_t yHi = y >> d;
+    std::uint64_t hi, lo;
+    int field = fa;
+    if (!subtract) {
+        lo = yLo;
+        hi = x + yHi;
+        if (hi < x) {  // carry: one bit more, the lost one kept as sticky
+            lo = (lo >> 1) | (hi << 63);  // the bit shifted out is 0: d < 64
+            hi = (hi >> 1) | kTop;
+            ++field;
+        }
+    } else {
+        // Exact; more than one bit cancels only when d < 2, and then the
+        // difference fits 64 bits once normalised.
+        lo = 0 - yLo;
+        hi = x - yHi - (yLo != 0 ? 1u : 0u);
+        if (hi == 0) {
+            if (lo == 0) {
+                out = zero(false);
+                return true;
+            }
+            hi = lo;
+            lo = 0;
+            field -= 64;
+        }
+        const int shift = countLeadingZeros(hi);
+        if (shift != 0) {
+            hi = (hi << shift) | (lo >> (64 - shift));
+            lo <<= shift;
+            field -= shift;
+        }
+    }
+    if (!roundNormal(hi, lo, field)) return false;
+    out = make(sa, field, hi);
+    return true;
+}
+
+MENUTRAVE_SOFT_HOT bool mulFast(SoftExt a, SoftExt b, SoftExt& out) {
+    const int fa = fieldOf(a), fb = fieldOf(b);
+    if (!isNormalField(fa) || !isNormalField(fb)) return false;
+    Wide p = mul64(a.sig, b.sig);
+    int field = fa + fb - kBias + 1;
+    if ((p.hi & kTop) == 0) {
+        p.hi = (p.hi << 1) | (p.lo >> 63);
+        p.lo <<= 1;
+        --field;
+    }
+    if (!roundNormal(p.hi, p.lo, field)) return false;
+    out = make(signOf(a) != signOf(b), field, p.hi);
+    return true;
+}
+
+// Division by a power of two is exact while the result stays normal.
+MENUTRAVE_SOFT_HOT bool divFast(SoftExt a, SoftExt b, SoftExt& out) {
+    const int fa = fieldOf(a), fb = fieldOf(b);
+    if (!isNormalField(fa) || !isNormalField(fb) || b.sig != kTop) return false;
+    const int field = fa - fb + kBias;
+    if (!isNormalField(field)) return false;
+    out = make(signOf(a) != signOf(b), field, a.sig);
+    return true;
+}
+
+}  // namespace detail
+
+using detail::isNaN;
+inline bool isFinite(SoftExt v) { return detail::fieldOf(v) != detail::kMaxField; }
+
+MENUTRAVE_SOFT_HOT SoftExt negate(SoftExt v) { return SoftExt{static_cast<std::uint16_t>(v.signExp ^ 0x8000), v.sig}; }
+
+MENUTRAVE_SOFT_HOT SoftExt fromInt64(std::int64_t v) {
+    if (v == 0) return detail::zero(false);
+    const bool negative = v < 0;
+    std::uint64_t magnitude = static_cast<std::uint64_t>(v);
+    if (negative) magnitude = 0 - magnitude;
+    const int shift = detail::countLeadingZeros(magnitude);
+    return detail::make(negative, detail::kBias + 63 - shift, magnitude << shift);
+}
+
+// Exact: every double, subnormals included, is a normal extended value.
+MENUTRAVE_SOFT_HOT SoftExt fromDoubleBits(std::uint64_t bits) {
+    const bool negative = (bits >> 63) != 0;
+    const int field = static_cast<int>((bits >> 52) & 0x7FF);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    if (static_cast<unsigned>(field - 1) < 0x7FE)
+        return detail::make(negative, field - 1023 + detail::kBias, detail::kTop | (fraction << 11));
+    if (field == 0x7FF) {
+        if (fraction == 0) return detail::infinity(negative);
+        return detail::make(negative, detail::kMaxField, detail::kTop | detail::kQuiet | (fraction << 11));
+    }
+    if (field == 0) {
+        if (fraction == 0) return detail::zero(negative);
+        const int shift = detail::countLeadingZeros(fraction);
+        return detail::make(negative, detail::kBias - 1022 - (shift - 11), fraction << shift);
+    }
+    return detail::make(negative, field - 1023 + detail::kBias, detail::kTop | (fraction << 11));
+}
+
+namespace detail {
+MENUTRAVE_SOFT_COLD std::uint64_t toDoubleGeneral(SoftExt v) {
+    const std::uint64_t sign = std::uint64_t{signOf(v)} << 63;
+    if (isNaN(v)) return sign | (std::uint64_t{0xFFF} << 51) | ((v.sig << 1) >> 12);
+    if (isInf(v)) return sign | (std::uint64_t{0x7FF} << 52);
+    if (isZero(v)) return sign;
+    const Unpacked u = unpack(v);
+    std::int32_t exp = u.exp;
+    const std::uint64_t sig = roundTo(Wide{u.sig, 0}, exp, 53, -1022);
+    if (exp > 1023) return sign | (std::uint64_t{0x7FF} << 52);
+    const std::uint64_t field = (sig >> 52) != 0 ? static_cast<std::uint64_t>(exp + 1023) : 0;
+    return sign | (field << 52) | (sig & ((std::uint64_t{1} << 52) - 1));
+}
+}  // namespace detail
+
+// Rounded once to the nearest double, ties to even, subnormal doubles and
+// overflow to infinity included. A NaN keeps its sign and the top of its
+// payload, quieted.
+MENUTRAVE_SOFT_HOT std::uint64_t toDoubleBits(SoftExt v) {
+    // Fast path: a normal double, rounded by the 11 bits below its 53.
+    const int normalExp = detail::fieldOf(v) - detail::kBias;
+    if (normalExp >= -1022 && normalExp <= 1023) {
+        std::uint64_t kept = v.sig >> 11;
+        const std::uint64_t rest = v.sig & 0x7FF;
+        std::uint64_t field = static_cast<std::uint64_t>(normalExp + 1023);
+        if (rest > 0x400 || (rest == 0x400 && (kept & 1u))) {
+            if (++kept >> 53) {
+                kept >>= 1;
+                ++field;
+            }
+        }
+        if (field < 0x7FF)
+            return (std::uint64_t{detail::signOf(v)} << 63) | (field << 52) | (kept & ((std::uint64_t{1} << 52) - 1));
+    }
+    return detail::toDoubleGeneral(v);
+}
+
+MENUTRAVE_SOFT_HOT SoftExt add(SoftExt a, SoftExt b) {
+    SoftExt r;
+    return detail::addFast(a, b, false, r) ? r : detail::addSigned(a, b, false);
+}
+MENUTRAVE_SOFT_HOT SoftExt sub(SoftExt a, SoftExt b) {
+    SoftExt r;
+    return detail::addFast(a, b, true, r) ? r : detail::addSigned(a, b, true);
+}
+
+namespace detail {
+MENUTRAVE_SOFT_COLD SoftExt mulGeneral(SoftExt a, SoftExt b) {
+    if (isNaN(a) || isNaN(b)) return propagateNaN(a, b);
+    const bool negative = signOf(a) != signOf(b);
+    if (isInf(a) || isInf(b)) {
+        if (isZero(a) || isZero(b)) return kDefaultNaN;
+        return infinity(negative);
+    }
+    if (isZero(a) || isZero(b)) return zero(negative);
+    const Unpacked x = unpack(a), y = unpack(b);
+    Wide p = mul64(x.sig, y.sig);
+    std::int32_t exp = x.exp + y.exp + 1;
+    if ((p.hi & kTop) == 0) {
+        p = shiftLeft(p, 1);
+        --exp;
+    }
+    return roundPack(negative, exp, p);
+}
+}  // namespace detail
+
+MENUTRAVE_SOFT_HOT SoftExt mul(SoftExt a, SoftExt b) {
+    SoftExt r;
+    return detail::mulFast(a, b, r) ? r : detail::mulGeneral(a, b);
+}
+
+namespace detail {
+MENUTRAVE_SOFT_COLD SoftExt divGeneral(SoftExt a, SoftExt b) {
+    if (isNaN(a) || isNaN(b)) return propagateNaN(a, b);
+    const bool negative = signOf(a) != signOf(b);
+    if (isInf(a)) return isInf(b) ? kDefaultNaN : infinity(negative);
+    if (isInf(b)) return zero(negative);
+    if (isZero(b)) return isZero(a) ? kDefaultNaN : infinity(negative);
+    if (isZero(a)) return zero(negative);
+    const Unpacked x = unpack(a), y = unpack(b);
+    std::int32_t exp = x.exp - y.exp;
+    std::uint64_t rem = 0, q;
+    if (x.sig >= y.sig) {
+        q = div128(x.sig >> 1, x.sig << 63, y.sig, rem);
+    } else {
+        q = div128(x.sig, 0, y.sig, rem);
+        --exp;
+    }
+    // The remainder only decides the rounding: is it zero, below, at or
+    // above half the divisor?
+    std::uint64_t low = 0;
+    if (rem != 0) low = rem < y.sig - rem ? 1u : rem == y.sig - rem ? kTop : kTop | 1u;
+    return roundPack(negative, exp, Wide{q, low});
+}
+}  // namespace detail
+
+MENUTRAVE_SOFT_HOT SoftExt div(SoftExt a, SoftExt b) {
+    SoftExt r;
+    return detail::divFast(a, b, r) ? r : detail::divGeneral(a, b);
+}
+
+// Three-way order; false from every comparison with a NaN.
+inline bool less(SoftExt a, SoftExt b) {
+    using namespace detail;
+    if (isNaN(a) || isNaN(b)) return false;
+    if (isZero(a) && isZero(b)) return false;
+    const bool sa = signOf(a), sb = signOf(b);
+    if (sa != sb) return sa;
+    const int fa = fieldOf(a), fb = fieldOf(b);
+    const bool magnitudeLess = fa != fb ? fa < fb : a.sig < b.sig;
+    const bool magnitudeEqual = fa == fb && a.sig == b.sig;
+    return sa ? !magnitudeLess && !magnitudeEqual : magnitudeLess;
+}
+inline bool equal(SoftExt a, SoftExt b) {
+    using namespace detail;
+    if (isNaN(a) || isNaN(b)) return false;
+    if (isZero(a) && isZero(b)) return true;
+    return a.signExp == b.signExp && a.sig == b.sig;
+}
+
+// To the nearest integer, ties to even, or with `truncate` toward zero.
+// False for NaN, infinities and results beyond the 64-bit range.
+inline bool toInt64(SoftExt v, bool truncate, std::int64_t& out) {
+    using namespace detail;
+    if (!isFinite(v)) return false;
+    out = 0;
+    if (isZero(v)) return true;
+    const Unpacked u = unpack(v);
+    if (u.exp > 63) return false;
+    std::uint64_t magnitude;
+    if (u.exp == 63) {
+        magnitude = u.sig;
+    } else if (u.exp < -1) {
+        magnitude = 0;  // below a half
+    } else {
+        const int shift = 63 - u.exp;  // 1 to 64
+        magnitude = shift == 64 ? 0 : u.sig >> shift;
+        if (!truncate) {
+            const std::uint64_t rest = shift == 64 ? u.sig : u.sig << (64 - shift);
+            if (rest > kTop || (rest == kTop && (magnitude & 1u))) ++magnitude;  // may reach 2^63
+        }
+    }
+    if (u.negative) {
+        if (magnitude > kTop) return false;
+        out = static_cast<std::int64_t>(0 - magnitude);
+        return true;
+    }
+    if (magnitude >= kTop) return false;
+    out = static_cast<std::int64_t>(magnitude);
+    return true;
+}
+
+// Toward zero to an integral value; the sign of a zero result is kept.
+inline SoftExt trunc(SoftExt v) {
+    using namespace detail;
+    if (isNaN(v)) return quieted(v);
+    if (!isFinite(v) || isZero(v)) return v;
+    const int field = fieldOf(v);
+    const int exp = field - kBias;
+    if (field == 0 || exp < 0) return zero(signOf(v));
+    if (exp >= 63) return v;
+    return SoftExt{v.signExp, v.sig & ~((~std::uint64_t{0}) >> (exp + 1))};
+}
+
+// v * 2^n, rounded once.
+inline SoftExt ldexp(SoftExt v, int n) {
+    using namespace detail;
+    if (isNaN(v)) return quieted(v);
+    if (!isFinite(v) || isZero(v)) return v;
+    const Unpacked u = unpack(v);
+    const std::int64_t wanted = std::int64_t{u.exp} + n;  // clamped so the int32 cannot overflow
+    const std::int32_t exp = static_cast<std::int32_t>(wanted > 40000 ? 40000 : wanted < -40000 ? -40000 : wanted);
+    return roundPack(u.negative, exp, Wide{u.sig, 0});
+}
+
+}  // namespace soft
+}  // namespace menutrave

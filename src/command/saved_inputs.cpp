@@ -1,0 +1,172 @@
+#include "command/saved_inputs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <memory>
+
+#include "calc/currency.h"
+#include "calc/error.h"
+
+namespace menutrave {
+
+namespace {
+
+constexpr const char* header = "# menutrave: dati della trave";
+// Six short lines: anything much larger is not one of these files.
+constexpr std::size_t maximumSize = 64 * 1024;
+
+struct Slot {
+    const char* name;
+    std::string BeamTexts::*text;
+};
+constexpr Slot slots[] = {{"L", &BeamTexts::L},   {"Q", &BeamTexts::Q},   {"Ms", &BeamTexts::Ms},
+                          {"Md", &BeamTexts::Md}, {"Ts", &BeamTexts::Ts}, {"Td", &BeamTexts::Td}};
+
+bool validUtf8(std::string_view s) {
+    std::size_t k = 0;
+    while (k < s.size()) {
+        const auto c = static_cast<unsigned char>(s[k]);
+        std::size_t extra;
+        std::uint32_t least;
+        if (c < 0x80) {
+            ++k;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            least = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            least = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            least = 0x10000;
+        } else {
+            return false;
+        }
+        if (s.size() - k <= extra) return false;
+        std::uint32_t code = c & (0x3F >> extra);
+        for (std::size_t j = 1; j <= extra; ++j) {
+            const auto d = static_cast<unsigned char>(s[k + j]);
+            if ((d & 0xC0) != 0x80) return false;
+            code = (code << 6) | (d & 0x3F);
+        }
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        k += extra + 1;
+    }
+    return true;
+}
+
+std::string_view trimBlanks(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+std::string reasonOf(int error) {
+    const char* description = strerrordesc_np(error);
+    return description != nullptr ? description : "errore " + std::to_string(error);
+}
+
+[[noreturn]] void lineError(std::size_t number, const std::string& problem) {
+    throw Error("riga " + std::to_string(number) + ": " + problem);
+}
+
+}  // namespace
+
+std::string savedInputsText(const BeamTexts& texts) {
+    std::string out = std::string(header) + "\n";
+    for (const Slot& slot : slots) {
+        const std::string& text = texts.*(slot.text);
+        if (text.find_first_of(std::string_view("\n\r\0", 3)) != std::string::npos)
+            throw Error(std::string("il testo di ") + slot.name + " contiene un a capo o un carattere nullo");
+        if (!validUtf8(text)) throw Error(std::string("il testo di ") + slot.name + " non è in UTF-8");
+        out += slot.name;
+        out += " = ";
+        out += text;
+        out += '\n';
+    }
+    return out;
+}
+
+FileToSave savedInputsFile(const std::string& path, const BeamTexts& texts) {
+    auto text = std::make_shared<const std::string>(savedInputsText(texts));
+    return {path, [text](const ByteSink& sink) { return sink(text->data(), text->size()); }};
+}
+
+BeamTexts parseSavedInputs(std::string_view content) {
+    if (content.substr(0, 3) == "\xEF\xBB\xBF") content.remove_prefix(3);
+    if (!validUtf8(content)) throw Error("il file non è in UTF-8");
+    BeamTexts texts;
+    bool seen[std::size(slots)] = {};
+    std::size_t number = 0;
+    while (!content.empty()) {
+        ++number;
+        const std::size_t end = content.find('\n');
+        std::string_view line = content.substr(0, end);
+        content.remove_prefix(end == std::string_view::npos ? content.size() : end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty() || line.front() == '#') continue;
+        if (line.find('\r') != std::string_view::npos) lineError(number, "ritorno a capo isolato");
+        if (line.find('\0') != std::string_view::npos) lineError(number, "carattere nullo");
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos) lineError(number, "manca \"=\" dopo il nome");
+        const std::string_view name = trimBlanks(line.substr(0, equals));
+        std::string_view text = line.substr(equals + 1);
+        if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+        std::size_t k = 0;
+        while (k < std::size(slots) && name != slots[k].name) ++k;
+        if (k == std::size(slots))
+            lineError(number, "nome sconosciuto \"" + std::string(name) + "\" (attesi L, Q, Ms, Md, Ts, Td)");
+        if (seen[k]) lineError(number, std::string(slots[k].name) + " indicato due volte");
+        seen[k] = true;
+        texts.*(slots[k].text) = std::string(text);
+    }
+    std::string missing;
+    for (std::size_t k = 0; k < std::size(slots); ++k) {
+        if (seen[k]) continue;
+        if (!missing.empty()) missing += ", ";
+        missing += slots[k].name;
+    }
+    if (!missing.empty()) throw Error("mancano i dati: " + missing);
+    return texts;
+}
+
+BeamTexts readSavedInputs(const std::string& path) {
+    auto fail = [&path](const std::string& problem) -> Error {
+        return Error("\"" + path + "\": " + problem);
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw fail(reasonOf(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw fail(reasonOf(errno));
+    if (!S_ISREG(st.st_mode)) throw fail("non è un file");
+    std::string content;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw fail(reasonOf(errno));
+        }
+        if (n == 0) break;
+        content.append(buffer, static_cast<std::size_t>(n));
+        if (content.size() > maximumSize) throw fail("file troppo grande per i dati di una trave");
+    }
+    try {
+        return parseSavedInputs(content);
+    } catch (const Error& e) {
+        throw fail(e.message());
+    }
+}
+
+}  // namespace menutrave

@@ -1,0 +1,44 @@
+// Saved inputs: the six typed texts of one beam in a small readable file
+// (".trave"), so that an engineer keeps one file per beam.
+//
+//   # menutrave: dati della trave
+//   L = 4,6
+//   Q = 70,75
+//   ...
+//
+// UTF-8 without a byte-order mark, lines ended by LF. Each field is written
+// "name = text": the name, one blank, "=", one blank, the text exactly as
+// typed (blanks inside and around it included). Reading takes the name as
+// what precedes the first "=", blanks around it ignored, and the text as all
+// that follows the "=" less one blank if there is one; so a text keeps any
+// further blanks at either end. Reading is strict: every one of the six
+// names exactly once, nothing else but comment lines ("#" first) and empty
+// lines; a CR before the LF and a byte-order mark at the start are accepted.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "io/save.h"
+
+namespace menutrave {
+
+struct BeamTexts {
+    std::string L, Q, Ms, Md, Ts, Td;
+};
+
+// The file's text. Throws Error when a text cannot be kept in one line or is
+// not UTF-8.
+std::string savedInputsText(const BeamTexts& texts);
+
+// For saveFile/saveFiles. Checks the texts when called, before any file is
+// touched (it throws as savedInputsText).
+FileToSave savedInputsFile(const std::string& path, const BeamTexts& texts);
+
+// Throws Error with an Italian message naming the line at fault.
+BeamTexts parseSavedInputs(std::string_view content);
+
+// Reads and parses a file; the message of a failure starts with its path.
+BeamTexts readSavedInputs(const std::string& path);
+
+}  // namespace menutrave

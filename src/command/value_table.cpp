@@ -1,0 +1,135 @@
+#include "command/value_table.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "calc/checks.h"
+#include "calc/currency.h"
+#include "calc/error.h"
+
+namespace menutrave {
+
+namespace {
+
+struct ExactRow {
+    Ext x;
+    std::string note;
+};
+
+class TableWriter {
+public:
+    TableWriter(const BeamInputs& in, char separator, const ByteSink& sink)
+        : in_(in), separator_(separator), delimiter_(separator == ',' ? ';' : ','), sink_(sink) {
+        buffer_.reserve(flushSize + 256);
+    }
+
+    bool header() {
+        buffer_ += "x (metri)";
+        buffer_ += delimiter_;
+        buffer_ += "M (KN*m)";
+        buffer_ += delimiter_;
+        buffer_ += "V (KN)";
+        buffer_ += delimiter_;
+        buffer_ += "nota\r\n";
+        return true;
+    }
+
+    bool row(Ext x, const std::string& note) {
+        buffer_ += RealText(x, separator_);
+        buffer_ += delimiter_;
+        buffer_ += RealText(momentAt(in_, x), separator_);
+        buffer_ += delimiter_;
+        buffer_ += RealText(shearAt(in_, x), separator_);
+        buffer_ += delimiter_;
+        buffer_ += note;
+        buffer_ += "\r\n";
+        return buffer_.size() < flushSize || flush();
+    }
+
+    bool flush() {
+        const bool ok = buffer_.empty() || sink_(buffer_.data(), buffer_.size());
+        buffer_.clear();
+        return ok;
+    }
+
+private:
+    static constexpr std::size_t flushSize = 1 << 16;
+    const BeamInputs& in_;
+    char separator_;
+    char delimiter_;
+    const ByteSink& sink_;
+    std::string buffer_;
+};
+
+std::vector<ExactRow> exactRows(const BeamInputs& in) {
+    const ExactPoints p = exactPoints(in);
+    std::vector<ExactRow> rows;
+    auto add = [&rows](Ext x, const char* note) {
+        for (ExactRow& r : rows) {
+            if (!(r.x < x) && !(r.x > x)) {
+                r.note += " e ";
+                r.note += note;
+                return;
+            }
+        }
+        rows.push_back({x, note});
+    };
+    if (p.hasMax) add(p.xMax, "massimo");
+    for (int k = 0; k < p.zeroCount; ++k) add(p.zeros[k], "nullo");
+    std::sort(rows.begin(), rows.end(), [](const ExactRow& a, const ExactRow& b) { return a.x < b.x; });
+    return rows;
+}
+
+bool writeTable(const BeamInputs& in, double step, char separator, const ByteSink& sink) {
+    TableWriter out(in, separator, sink);
+    out.header();
+    const std::vector<ExactRow> exact = exactRows(in);
+    std::size_t next = 0;
+    // The exact points before x, then x's own row with the note of a point
+    // that coincides with it.
+    auto rowAt = [&](Ext x) {
+        std::string note;
+        for (; next < exact.size() && !(exact[next].x > x); ++next) {
+            if (exact[next].x < x) {
+                if (!out.row(exact[next].x, exact[next].note)) return false;
+            } else {
+                note = exact[next].note;
+            }
+        }
+        return out.row(x, note);
+    };
+    for (std::int64_t i = 0;; ++i) {
+        const double x = (Ext(i) * Ext(step)).store();
+        if (!(x < in.L)) break;
+        if (!rowAt(Ext(x))) return false;
+    }
+    if (!rowAt(Ext(in.L))) return false;
+    return out.flush();
+}
+
+}  // namespace
+
+FileToSave valueTableFile(const std::string& path, const BeamInputs& in, double step, char separator) {
+    if (!(step > 0)) throw Error("il passo della tabella deve essere maggiore di zero");
+    if (in.L < 0) throw Error("la luce L è negativa: nessuna tabella");
+    if (Ext(in.L) / Ext(step) > Ext(maximumTableRows - 1))
+        throw Error("la tabella avrebbe più di " + std::to_string(maximumTableRows) +
+                    " righe: scegliere un passo più lungo");
+    // M is a parabola and V a line: their largest magnitudes over [0, L] lie
+    // at the ends or at Ts/Q. Refused here, with a margin for the rounding
+    // between those points and the rows, a value beyond the Currency range
+    // cannot stop the table halfway through a save.
+    std::vector<Ext> extremes = {momentAt(in, Ext(0.0)), momentAt(in, Ext(in.L)), shearAt(in, Ext(0.0)),
+                                 shearAt(in, Ext(in.L)), Ext(in.L)};
+    if (in.Q != 0) {
+        const Ext x = Ext(in.Ts) / Ext(in.Q);
+        if (x > Ext(0.0) && x < Ext(in.L)) extremes.push_back(momentAt(in, x));
+    }
+    for (Ext v : extremes)
+        if (!(v < Ext(900000000000000.0)) || !(v > Ext(-900000000000000.0)))
+            throw Error(messages::invalidOperation);
+    return {path,
+            [in, step, separator](const ByteSink& sink) { return writeTable(in, step, separator, sink); }};
+}
+
+}  // namespace menutrave

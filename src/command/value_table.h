@@ -1,0 +1,31 @@
+// The table of values: x, M(x) and V(x) along the span every `passo`, plus
+// the exact maximum and zero points, as CSV for a spreadsheet.
+//
+// Rows: x = i * passo in extended, stored, for i = 0, 1, ... while x < L;
+// then x = L itself; the exact points within [0, L] (ExactPoints) go in
+// between in order, and one that falls on a row's x only adds its note to
+// that row. M and V are computed in extended at each x and written with
+// RealText and the caller's separator, as the labels are. Fields are
+// separated by ';' when the decimal separator is a comma, else by ','; lines
+// end with CR LF; the first line names the columns and their units.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "calc/moment.h"
+#include "io/save.h"
+
+namespace menutrave {
+
+inline constexpr double defaultTableStep = 0.1;
+// A span and a step that would give more rows are refused.
+inline constexpr std::int64_t maximumTableRows = 1000000;
+
+// Throws Error when the step is not positive, L is negative, the table would
+// exceed maximumTableRows, or a value would come near the end of the
+// Currency range ("Invalid floating point operation"). The content streams
+// the rows and gives the same bytes on every call.
+FileToSave valueTableFile(const std::string& path, const BeamInputs& in, double step, char separator);
+
+}  // namespace menutrave

@@ -1,0 +1,18 @@
+// The POSIX way of saving, with the choices a test may make.
+#pragma once
+
+#include <vector>
+
+#include "io/save.h"
+
+namespace menutrave::save_detail {
+
+struct PosixSaveOptions {
+    // An unnamed temporary file (O_TMPFILE) where the file system has one;
+    // false: always a named one, as on file systems without it.
+    bool unnamedTemporary = true;
+};
+
+void saveFilesPosix(const std::vector<FileToSave>& files, const PosixSaveOptions& options);
+
+}  // namespace menutrave::save_detail

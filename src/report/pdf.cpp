@@ -1,0 +1,760 @@
+#include "report/pdf.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "calc/currency.h"
+#include "calc/error.h"
+
+namespace menutrave::report {
+
+namespace {
+
+// A4 in points.
+constexpr double pageWidth = 595.2756;
+constexpr double pageHeight = 841.8898;
+constexpr double left = 62;
+constexpr double right = pageWidth - 56;
+constexpr double top = 64;
+constexpr double bottom = pageHeight - 64;
+constexpr double textWidth = right - left;
+
+const char* const sans = "DejaVu Sans";
+const char* const mono = "DejaVu Sans Mono";
+
+struct Rgb {
+    double r, g, b;
+};
+constexpr Rgb ink{0.11, 0.12, 0.14};
+constexpr Rgb accent{0.08, 0.23, 0.44};
+constexpr Rgb muted{0.38, 0.41, 0.46};
+constexpr Rgb ruleColour{0.68, 0.72, 0.78};
+constexpr Rgb headFill{0.88, 0.92, 0.97};
+constexpr Rgb zebra{0.965, 0.973, 0.985};
+constexpr Rgb grid{0.86, 0.88, 0.91};
+constexpr Rgb momentColour{0.10, 0.30, 0.62};
+constexpr Rgb shearColour{0.72, 0.33, 0.06};
+constexpr Rgb markColour{0.78, 0.10, 0.12};
+constexpr Rgb passColour{0.09, 0.48, 0.20};
+constexpr Rgb failColour{0.78, 0.10, 0.12};
+// The beam scheme, in the colours of the window's picture.
+constexpr Rgb loadGreen{0.157, 0.745, 0.329};
+constexpr Rgb beamBrown{0.659, 0.388, 0.267};
+constexpr Rgb momentRed{0.89, 0.13, 0.17};
+constexpr Rgb shearBlue{0.212, 0.239, 0.647};
+
+// cairo takes UTF-8 only, and a typed text may hold anything: invalid
+// sequences and control characters become U+FFFD.
+std::string printable(const std::string& text, bool keepNewlines = false) {
+    static const std::string replacement = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(text.size());
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            if ((c < 0x20 && !(keepNewlines && c == '\n')) || c == 0x7F) out += replacement;
+            else out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        std::uint32_t code = 0;
+        if (c >= 0xC2 && c <= 0xDF) length = 2, code = c & 0x1F;
+        else if (c >= 0xE0 && c <= 0xEF) length = 3, code = c & 0x0F;
+        else if (c >= 0xF0 && c <= 0xF4) length = 4, code = c & 0x07;
+        bool valid = length > 0 && i + length <= n;
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80) valid = false;
+            else code = (code << 6) | (s[i + k] & 0x3F);
+        }
+        if (valid) {
+            const std::uint32_t lowest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+            valid = code >= lowest && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF) &&
+                    !(code >= 0x80 && code < 0xA0);
+        }
+        if (valid) {
+            out.append(text, i, length);
+            i += length;
+        } else {
+            out += replacement;
+            ++i;
+        }
+    }
+    return out;
+}
+
+// Byte offsets where each UTF-8 character starts, and the end.
+std::vector<std::size_t> characterStarts(const std::string& s) {
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) starts.push_back(i);
+    }
+    starts.push_back(s.size());
+    return starts;
+}
+
+// A cell shows at most this many characters of a typed text; a pasted
+// megabyte would otherwise take pages and minutes to lay out.
+constexpr std::size_t cellCharacters = 300;
+// The closing command is printed whole, or not at all beyond this length.
+constexpr std::size_t commandCharacters = 4000;
+
+std::size_t characterCount(const std::string& s) { return characterStarts(s).size() - 1; }
+
+std::string shortened(const std::string& s, std::size_t characters) {
+    const std::vector<std::size_t> starts = characterStarts(s);
+    if (starts.size() - 1 <= characters) return s;
+    return s.substr(0, starts[characters]) + "\u2026";
+}
+
+enum class Align { left, centre, right };
+
+struct Cell {
+    std::string text;
+    Rgb colour = ink;
+    bool bold = false;
+};
+
+struct Column {
+    double width;
+    Align align;
+};
+
+class Writer {
+public:
+    Writer(cairo_t* cr, const Report& report) : cr_(cr), report_(report) {}
+
+    void font(double size, bool bold = false, bool monospace = false, bool italic = false) {
+        cairo_select_font_face(cr_, monospace ? mono : sans,
+                               italic ? CAIRO_FONT_SLANT_OBLIQUE : CAIRO_FONT_SLANT_NORMAL,
+                               bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(cr_, size);
+    }
+    void colour(Rgb c) { cairo_set_source_rgb(cr_, c.r, c.g, c.b); }
+
+    double width(const std::string& s) {
+        cairo_text_extents_t e;
+        cairo_text_extents(cr_, s.c_str(), &e);
+        return e.x_advance;
+    }
+
+    // Baseline at y.
+    void text(double x, double y, const std::string& s, Align align = Align::left) {
+        if (align == Align::centre) x -= width(s) / 2;
+        else if (align == Align::right) x -= width(s);
+        cairo_move_to(cr_, x, y);
+        cairo_show_text(cr_, s.c_str());
+    }
+
+    // Lines of at most maxWidth in the current font: broken at spaces, and
+    // inside a word only when the word alone is too wide.
+    std::vector<std::string> wrap(const std::string& s, double maxWidth) {
+        const std::size_t newline = s.find('\n');
+        if (newline != std::string::npos) {
+            std::vector<std::string> lines = wrap(s.substr(0, newline), maxWidth);
+            for (std::string& l : wrap(s.substr(newline + 1), maxWidth)) lines.push_back(std::move(l));
+            return lines;
+        }
+        std::vector<std::string> lines;
+        std::string line;
+        std::size_t i = 0;
+        while (i <= s.size()) {
+            std::size_t space = s.find(' ', i);
+            if (space == std::string::npos) space = s.size();
+            std::string word = s.substr(i, space - i);
+            const std::string candidate = line.empty() ? word : line + " " + word;
+            if (width(candidate) <= maxWidth) {
+                line = candidate;
+            } else {
+                if (!line.empty()) lines.push_back(line);
+                line.clear();
+                while (width(word) > maxWidth) {
+                    const std::vector<std::size_t> starts = characterStarts(word);
+                    std::size_t fit = 1;
+                    while (fit + 1 < starts.size() && width(word.substr(0, starts[fit + 1])) <= maxWidth)
+                        ++fit;
+                    lines.push_back(word.substr(0, starts[fit]));
+                    word.erase(0, starts[fit]);
+                }
+                line = word;
+            }
+            i = space + 1;
+        }
+        if (!line.empty() || lines.empty()) lines.push_back(line);
+        return lines;
+    }
+
+    double y = top;
+
+    void startPage() {
+        ++page_;
+        y = top;
+        // Running head.
+        font(7.5);
+        colour(muted);
+        text(left, top - 26, "Relazione di calcolo \u2014 momento flettente in campata");
+        text(right, top - 26, printable(report_.date), Align::right);
+        line(left, top - 21, right, top - 21, ruleColour, 0.5);
+    }
+
+    void endPage() {
+        line(left, bottom + 16, right, bottom + 16, ruleColour, 0.5);
+        font(7.5);
+        colour(muted);
+        text(left, bottom + 27,
+             printable(report_.program + " " + report_.version + " (" + report_.commit + ")"));
+        text(right, bottom + 27, "Pagina " + std::to_string(page_), Align::right);
+        cairo_show_page(cr_);
+    }
+
+    // Room for h more points on this page, else a new page.
+    void ensure(double h) {
+        if (y + h > bottom) {
+            endPage();
+            startPage();
+        }
+    }
+
+    void line(double x0, double y0, double x1, double y1, Rgb c, double w) {
+        colour(c);
+        cairo_set_line_width(cr_, w);
+        cairo_move_to(cr_, x0, y0);
+        cairo_line_to(cr_, x1, y1);
+        cairo_stroke(cr_);
+    }
+
+    void fillRect(double x, double y0, double w, double h, Rgb c) {
+        colour(c);
+        cairo_rectangle(cr_, x, y0, w, h);
+        cairo_fill(cr_);
+    }
+
+    // A numbered heading, kept on the page with `following` points of what
+    // comes after it.
+    void heading(int number, const std::string& title, double following = 60) {
+        y += 10;
+        ensure(26 + following);
+        font(12, true);
+        colour(accent);
+        text(left, y + 12, std::to_string(number) + ".  " + title);
+        y += 17;
+        line(left, y, right, y, accent, 0.8);
+        y += 9;
+    }
+
+    void paragraph(const std::string& s, double size = 9.5, Rgb c = ink, bool monospace = false,
+                   double indent = 0) {
+        font(size, false, monospace);
+        const double lineHeight = size * 1.38;
+        for (const std::string& l : wrap(printable(s), textWidth - indent)) {
+            ensure(lineHeight);
+            font(size, false, monospace);
+            colour(c);
+            text(left + indent, y + size, l);
+            y += lineHeight;
+        }
+        y += 4;
+    }
+
+    // A table with a shaded head row, repeated on a new page; cells wrap.
+    void table(const std::vector<Column>& columns, const std::vector<std::string>& head,
+               const std::vector<std::vector<Cell>>& rows, double size = 9) {
+        const double pad = 4;
+        const double lineHeight = size * 1.3;
+        auto rowLines = [&](const std::vector<Cell>& row, bool bold) {
+            std::vector<std::vector<std::string>> lines;
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                font(size, bold || row[c].bold);
+                lines.push_back(wrap(shortened(printable(row[c].text, true), cellCharacters),
+                                     columns[c].width - 2 * pad));
+            }
+            return lines;
+        };
+        auto heightOf = [&](const std::vector<std::vector<std::string>>& lines) {
+            std::size_t most = 1;
+            for (const auto& l : lines) most = std::max(most, l.size());
+            return static_cast<double>(most) * lineHeight + 2 * pad - (lineHeight - size) + 2;
+        };
+        auto drawRow = [&](const std::vector<Cell>& row, const std::vector<std::vector<std::string>>& lines,
+                           double h, bool headRow, bool shaded) {
+            if (headRow) fillRect(left, y, tableWidth(columns), h, headFill);
+            else if (shaded) fillRect(left, y, tableWidth(columns), h, zebra);
+            double x = left;
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                font(size, headRow || row[c].bold);
+                colour(headRow ? accent : row[c].colour);
+                double ty = y + pad + size;
+                for (const std::string& l : lines[c]) {
+                    const double w = columns[c].width;
+                    if (columns[c].align == Align::left) text(x + pad, ty, l);
+                    else if (columns[c].align == Align::right) text(x + w - pad, ty, l, Align::right);
+                    else text(x + w / 2, ty, l, Align::centre);
+                    ty += lineHeight;
+                }
+                x += columns[c].width;
+            }
+            y += h;
+            line(left, y, left + tableWidth(columns), y, headRow ? accent : ruleColour, headRow ? 0.8 : 0.4);
+        };
+        std::vector<Cell> headCells;
+        for (const std::string& h : head) headCells.push_back(Cell{h});
+        const auto headLines = rowLines(headCells, true);
+        const double headHeight = heightOf(headLines);
+        bool needHead = true;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const auto lines = rowLines(rows[r], false);
+            const double h = heightOf(lines);
+            if (y + h + (needHead ? headHeight : 0) > bottom) {
+                ensure(bottom - top);  // next page
+                needHead = true;
+            }
+            if (needHead) {
+                line(left, y, left + tableWidth(columns), y, accent, 0.8);
+                drawRow(headCells, headLines, headHeight, true, false);
+                needHead = false;
+            }
+            drawRow(rows[r], lines, h, false, r % 2 == 1);
+        }
+        y += 8;
+    }
+
+    cairo_t* cr() { return cr_; }
+
+private:
+    static double tableWidth(const std::vector<Column>& columns) {
+        double w = 0;
+        for (const Column& c : columns) w += c.width;
+        return w;
+    }
+
+    cairo_t* cr_;
+    const Report& report_;
+    int page_ = 0;
+};
+
+void arrowHead(cairo_t* cr, double x, double y, double dx, double dy, double size) {
+    const double length = std::hypot(dx, dy);
+    if (length == 0) return;
+    dx /= length;
+    dy /= length;
+    cairo_move_to(cr, x, y);
+    cairo_line_to(cr, x - dx * size - dy * size * 0.45, y - dy * size + dx * size * 0.45);
+    cairo_line_to(cr, x - dx * size + dy * size * 0.45, y - dy * size - dx * size * 0.45);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
+void arrow(Writer& w, double x0, double y0, double x1, double y1, Rgb c, double width, double head) {
+    cairo_t* cr = w.cr();
+    const double length = std::hypot(x1 - x0, y1 - y0);
+    const double shorten = length > 0 ? (length - head * 0.8) / length : 0;
+    w.line(x0, y0, x0 + (x1 - x0) * shorten, y0 + (y1 - y0) * shorten, c, width);
+    w.colour(c);
+    arrowHead(cr, x1, y1, x1 - x0, y1 - y0, head);
+}
+
+// The beam scheme with every input drawn in its positive sense.
+void drawScheme(Writer& w, double x, double y) {
+    cairo_t* cr = w.cr();
+    const double beamLeft = x + 95, beamRight = x + 335, beamY = y + 78;
+    const double loadTop = y + 28, loadBottom = beamY - 9;
+
+    // Load.
+    w.colour(loadGreen);
+    cairo_set_line_width(cr, 1.2);
+    cairo_rectangle(cr, beamLeft, loadTop, beamRight - beamLeft, loadBottom - loadTop);
+    cairo_set_source_rgba(cr, loadGreen.r, loadGreen.g, loadGreen.b, 0.10);
+    cairo_fill_preserve(cr);
+    w.colour(loadGreen);
+    cairo_stroke(cr);
+    for (int k = 0; k <= 10; ++k) {
+        const double ax = beamLeft + 6 + (beamRight - beamLeft - 12) * k / 10.0;
+        arrow(w, ax, loadTop, ax, loadBottom, loadGreen, 1.0, 5);
+    }
+    w.font(10, true);
+    w.colour(loadGreen);
+    w.text((beamLeft + beamRight) / 2, loadTop - 6, "Q", Align::centre);
+
+    // Beam and its axis.
+    w.fillRect(beamLeft, beamY - 4, beamRight - beamLeft, 8, beamBrown);
+    cairo_set_dash(cr, std::vector<double>{6, 2, 1.5, 2}.data(), 4, 0);
+    w.line(beamLeft - 22, beamY, beamRight + 22, beamY, muted, 0.5);
+    cairo_set_dash(cr, nullptr, 0, 0);
+
+    // x from the left end.
+    arrow(w, beamLeft, beamY + 20, beamLeft + 40, beamY + 20, ink, 0.8, 5);
+    w.font(9, false, false, true);
+    w.colour(ink);
+    w.text(beamLeft + 44, beamY + 23, "x");
+
+    // Span.
+    const double dimY = beamY + 48;
+    w.line(beamLeft, beamY + 8, beamLeft, dimY + 4, muted, 0.5);
+    w.line(beamRight, beamY + 8, beamRight, dimY + 4, muted, 0.5);
+    w.colour(beamBrown);
+    arrow(w, (beamLeft + beamRight) / 2, dimY, beamLeft, dimY, beamBrown, 0.8, 5);
+    arrow(w, (beamLeft + beamRight) / 2, dimY, beamRight, dimY, beamBrown, 0.8, 5);
+    w.font(10, true);
+    w.colour(beamBrown);
+    w.text((beamLeft + beamRight) / 2, dimY - 4, "L", Align::centre);
+
+    // End moments: hogging, anticlockwise at the left end, clockwise at the right.
+    const double radius = 26;
+    const double pi = std::acos(-1.0);
+    auto endMoment = [&](double cx, bool atLeft) {
+        w.colour(momentRed);
+        cairo_set_line_width(cr, 1.6);
+        double endAngle;
+        cairo_new_path(cr);  // shown text leaves a current point the arc would join
+        if (atLeft) {
+            cairo_arc_negative(cr, cx, beamY, radius, -70 * pi / 180, 160 * pi / 180);
+            endAngle = 160 * pi / 180;
+        } else {
+            cairo_arc(cr, cx, beamY, radius, -110 * pi / 180, 20 * pi / 180);
+            endAngle = 20 * pi / 180;
+        }
+        cairo_stroke(cr);
+        const double tx = cx + radius * std::cos(endAngle), ty = beamY + radius * std::sin(endAngle);
+        const double dx = atLeft ? std::sin(endAngle) : -std::sin(endAngle);
+        const double dy = atLeft ? -std::cos(endAngle) : std::cos(endAngle);
+        arrowHead(cr, tx + dx * 3, ty + dy * 3, dx, dy, 7);
+        w.font(10, true);
+        w.colour(momentRed);
+        w.text(atLeft ? cx - radius - 8 : cx + radius + 8, beamY - radius + 2, atLeft ? "Ms" : "Md",
+               atLeft ? Align::right : Align::left);
+    };
+    endMoment(beamLeft, true);
+    endMoment(beamRight, false);
+
+    // End shears, upwards.
+    auto endShear = [&](double sx, const char* name) {
+        arrow(w, sx, beamY + 44, sx, beamY + 6, shearBlue, 1.6, 7);
+        w.font(10, true);
+        w.colour(shearBlue);
+        w.text(sx + 6, beamY + 40, name);
+    };
+    endShear(beamLeft, "Ts");
+    endShear(beamRight, "Td");
+}
+
+// Round steps of 1, 2 or 5 times a power of ten, about `count` of them.
+double niceStep(double span, int count) {
+    if (!(span > 0) || !std::isfinite(span)) return 1;
+    const double raw = span / count;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0, 10.0}) {
+        if (m * power >= raw) return m * power;
+    }
+    return 10 * power;
+}
+
+std::string tickText(double v, char separator) {
+    if (std::fabs(v) < 1e-12) v = 0;
+    if (std::fabs(v) < 1e12) return RealText(Ext(v), separator);
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific, 2);
+    std::string s(buffer, result.ptr);
+    for (char& c : s) {
+        if (c == '.') c = separator;
+    }
+    return s;
+}
+
+struct PlotStyle {
+    Rgb colour;
+    bool positiveDown;  // moments: sagging drawn below the axis
+    std::string yName;  // "M [kN·m]"
+    std::string note;
+};
+
+void drawPlot(Writer& w, const Diagram& d, const PlotStyle& style, char separator, double height) {
+    cairo_t* cr = w.cr();
+    double xMin = d.xMin, xMax = d.xMax, yMin = d.yMin, yMax = d.yMax;
+    if (!(xMax > xMin)) xMax = xMin + 1;
+    if (!(yMax > yMin)) {
+        yMin -= 1;
+        yMax += 1;
+    }
+    const double yPad = (yMax - yMin) * 0.12;
+    yMin -= yPad;
+    yMax += yPad;
+
+    // The values' labels decide where the frame starts, clear of the axis name.
+    std::vector<std::pair<double, std::string>> yTicks;
+    const double yStep = niceStep(yMax - yMin, 6);
+    for (double t = std::ceil(yMin / yStep) * yStep; t <= yMax + yStep * 1e-9 && yTicks.size() < 40;
+         t += yStep) {
+        yTicks.emplace_back(t, tickText(t, separator));
+    }
+    w.font(7.5);
+    double widest = 0;
+    for (const auto& tick : yTicks) widest = std::max(widest, w.width(tick.second));
+    const double frameLeft = left + 20 + widest, frameRight = right - 8;
+    const double frameTop = w.y + 6, frameBottom = w.y + height - 34;
+    const double xPad = (xMax - xMin) * 0.02;
+    xMin -= xPad;
+    xMax += xPad;
+
+    auto px = [&](double x) { return frameLeft + (x - xMin) / (xMax - xMin) * (frameRight - frameLeft); };
+    auto py = [&](double v) {
+        const double t = (v - yMin) / (yMax - yMin);
+        return style.positiveDown ? frameTop + t * (frameBottom - frameTop)
+                                  : frameBottom - t * (frameBottom - frameTop);
+    };
+
+    // Grid and tick labels.
+    w.font(7.5);
+    const double xStep = niceStep(xMax - xMin, 8);
+    int ticks = 0;
+    for (double t = std::ceil(xMin / xStep) * xStep; t <= xMax + xStep * 1e-9 && ticks < 40;
+         t += xStep, ++ticks) {
+        w.line(px(t), frameTop, px(t), frameBottom, grid, 0.4);
+        w.colour(muted);
+        w.text(px(t), frameBottom + 10, tickText(t, separator), Align::centre);
+    }
+    for (const auto& [t, label] : yTicks) {
+        w.line(frameLeft, py(t), frameRight, py(t), grid, 0.4);
+        w.colour(muted);
+        w.text(frameLeft - 4, py(t) + 2.5, label, Align::right);
+    }
+    w.colour(ruleColour);
+    cairo_set_line_width(cr, 0.6);
+    cairo_rectangle(cr, frameLeft, frameTop, frameRight - frameLeft, frameBottom - frameTop);
+    cairo_stroke(cr);
+
+    // The curve, shaded down to the axis.
+    cairo_save(cr);
+    cairo_rectangle(cr, frameLeft, frameTop, frameRight - frameLeft, frameBottom - frameTop);
+    cairo_clip(cr);
+    if (!d.curve.empty()) {
+        cairo_move_to(cr, px(d.curve.front().x), py(0));
+        for (const Point& p : d.curve) cairo_line_to(cr, px(p.x), py(p.y));
+        cairo_line_to(cr, px(d.curve.back().x), py(0));
+        cairo_close_path(cr);
+        cairo_set_source_rgba(cr, style.colour.r, style.colour.g, style.colour.b, 0.13);
+        cairo_fill(cr);
+        w.line(px(d.xMin), py(0), px(d.xMax), py(0), ink, 1.0);
+        w.colour(style.colour);
+        cairo_set_line_width(cr, 1.3);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_move_to(cr, px(d.curve.front().x), py(d.curve.front().y));
+        for (const Point& p : d.curve) cairo_line_to(cr, px(p.x), py(p.y));
+        cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+
+    // Marks, each caption kept inside the frame, alternately above and below.
+    int k = 0;
+    for (const Mark& m : d.marks) {
+        const double mx = px(m.at.x), my = py(m.at.y);
+        w.colour(markColour);
+        cairo_new_path(cr);
+        cairo_arc(cr, mx, my, 2.4, 0, 2 * std::acos(-1.0));
+        cairo_fill(cr);
+        w.font(7.5, true);
+        const std::string caption = printable(m.caption);
+        const double tw = w.width(caption);
+        double tx = std::clamp(mx - tw / 2, frameLeft + 3, frameRight - 3 - tw);
+        const bool above = (my - frameTop) > (frameBottom - my) ? true
+                           : (my - frameTop) < 18               ? false
+                                                                : k % 2 == 0;
+        double ty = above ? my - 12 : my + 18;
+        ty = std::clamp(ty, frameTop + 10, frameBottom - 4);
+        w.line(mx, my, std::clamp(mx, tx, tx + tw), above ? ty + 2 : ty - 8, markColour, 0.4);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
+        cairo_rectangle(cr, tx - 1.5, ty - 8, tw + 3, 10.5);
+        cairo_fill(cr);
+        w.colour(markColour);
+        w.text(tx, ty, caption);
+        ++k;
+    }
+
+    // Axis names.
+    w.font(8.5, true);
+    w.colour(ink);
+    w.text((frameLeft + frameRight) / 2, frameBottom + 22, "x [m]", Align::centre);
+    cairo_save(cr);
+    cairo_move_to(cr, left + 8, (frameTop + frameBottom) / 2 + w.width(style.yName) / 2);
+    cairo_rotate(cr, -std::acos(-1.0) / 2);
+    cairo_show_text(cr, style.yName.c_str());
+    cairo_restore(cr);
+    w.y += height;
+    w.paragraph(style.note, 8, muted);
+}
+
+cairo_status_t writeToSink(void* closure, const unsigned char* data, unsigned int length) {
+    auto* sink = static_cast<const ByteSink*>(closure);
+    return (*sink)(reinterpret_cast<const char*>(data), length) ? CAIRO_STATUS_SUCCESS
+                                                                : CAIRO_STATUS_WRITE_ERROR;
+}
+
+void render(cairo_t* cr, const Report& r) {
+    Writer w(cr, r);
+    w.startPage();
+
+    // Title block.
+    w.fillRect(left, w.y, textWidth, 74, accent);
+    w.font(20, true);
+    w.colour(Rgb{1, 1, 1});
+    w.text(left + 16, w.y + 31, "Relazione di calcolo");
+    w.font(10);
+    w.text(left + 16, w.y + 50, "Momento flettente e taglio in una campata di trave");
+    w.text(left + 16, w.y + 63, "soggetta a carico uniformemente distribuito");
+    w.font(8.5);
+    w.text(right - 14, w.y + 31, printable(r.date), Align::right);
+    w.y += 86;
+
+    w.heading(1, "Codice di calcolo", 60);
+    const double identity = 150;
+    w.table({{identity, Align::left}, {textWidth - identity, Align::left}}, {"Voce", "Descrizione"},
+            {{{"Programma"},
+              {printable(r.program) + " \u2014 calcolo del momento in campata e del suo diagramma"}},
+             {{"Versione"}, {printable(r.version)}},
+             {{"Revisione del codice"}, {printable(r.commit)}},
+             {{"Data della relazione"}, {printable(r.date)}},
+             {{"Aritmetica"}, {"estesa a 80 bit, risultati memorizzati in doppia precisione"}}});
+
+    w.heading(2, "Dati di ingresso", 80);
+    std::vector<std::vector<Cell>> inputs;
+    for (const InputRow& in : r.inputs)
+        inputs.push_back({{in.quantity}, {in.symbol, ink, true}, {in.text}, {in.unit}});
+    w.table({{220, Align::left}, {60, Align::centre}, {130, Align::right}, {textWidth - 410, Align::left}},
+            {"Grandezza", "Simbolo", "Valore", "Unit\u00e0"}, inputs);
+    w.paragraph("I valori sono riportati come digitati; il separatore decimale \u00e8 \u00ab" +
+                    std::string(1, r.separator) + "\u00bb.",
+                8, muted);
+
+    w.heading(3, "Schema statico e convenzione dei segni", 170);
+    drawScheme(w, left + 40, w.y);
+    w.y += 150;
+    w.paragraph(r.signConvention);
+
+    w.heading(4, "Modello di calcolo", 90);
+    w.font(12, false, false, true);
+    w.colour(ink);
+    w.ensure(44);
+    w.text(left + textWidth / 2, w.y + 14, printable(r.formula), Align::centre);
+    w.text(left + textWidth / 2, w.y + 34, printable(r.shearFormula), Align::centre);
+    w.y += 46;
+    w.paragraph(r.sampling);
+
+    w.heading(5, "Risultati", 110);
+    std::vector<std::vector<Cell>> results;
+    for (const ResultRow& row : r.results)
+        results.push_back({{row.caption}, {row.text, ink, true}, {row.unit}});
+    w.table({{220, Align::left}, {130, Align::right}, {textWidth - 350, Align::left}},
+            {"Risultato", "Valore", "Unit\u00e0"}, results);
+    bool untouched = false;
+    for (const ResultRow& row : r.results) untouched = untouched || row.text == "000,00";
+    w.paragraph("Campioni calcolati: " + std::to_string(r.sampleCount) +
+                    (untouched ? ". \u00ab000,00\u00bb \u00e8 il testo iniziale di un'etichetta che nessun "
+                                 "campione ha aggiornato"
+                               : std::string()) +
+                    ". I valori sono quelli che la finestra appena aperta mostra dopo \u00abcalcola\u00bb "
+                    "con gli stessi dati.",
+                8, muted);
+
+    w.heading(6, "Controlli", 80);
+    if (r.checks.empty()) {
+        w.paragraph("Nessun controllo disponibile.");
+    } else {
+        std::vector<std::vector<Cell>> checks;
+        for (const CheckRow& c : r.checks) {
+            const Rgb verdictColour = c.outcome == CheckRow::Outcome::passed   ? passColour
+                                      : c.outcome == CheckRow::Outcome::failed ? failColour
+                                                                               : muted;
+            std::string values;
+            for (const std::string& v : c.values) values += (values.empty() ? "" : "\n") + v;
+            std::string verdict = c.verdict;
+            if (!c.note.empty()) verdict += (verdict.empty() ? "" : "\n") + c.note;
+            checks.push_back({{c.quantity}, {values}, {verdict, verdictColour}});
+        }
+        w.table({{150, Align::left}, {190, Align::left}, {textWidth - 340, Align::left}},
+                {"Controllo", "Valori", "Esito"}, checks, 8);
+    }
+
+    w.heading(7, "Diagramma del momento flettente", 250);
+    std::string momentNote = "Momenti positivi (fibre inferiori tese) disegnati sotto l'asse. ";
+    if (r.drawnCount < r.sampleCount) {
+        momentNote += "Curva disegnata con " + std::to_string(r.drawnCount) + " dei " +
+                      std::to_string(r.sampleCount) +
+                      " campioni: per ogni gruppo il primo, il minimo, il massimo e l'ultimo.";
+    } else {
+        momentNote += "Curva per i " + std::to_string(r.sampleCount) + " campioni calcolati.";
+    }
+    drawPlot(w, r.moment, PlotStyle{momentColour, true, "M [kN\u00b7m]", momentNote}, r.separator, 240);
+
+    w.heading(8, "Diagramma del taglio", 230);
+    drawPlot(w, r.shear,
+             PlotStyle{shearColour, false, "V [kN]",
+                       "Taglio positivo disegnato sopra l'asse: V(x) = Ts \u2212 Q\u00b7x."},
+             r.separator, 220);
+
+    w.heading(9, "Tabella dei valori", 120);
+    std::vector<std::vector<Cell>> table;
+    for (std::size_t k = 0; k < r.table.size(); ++k) {
+        const std::string fraction = k == 0 ? "0" : k == 10 ? "L" : std::to_string(k) + "/10 L";
+        table.push_back({{fraction}, {r.table[k].x}, {r.table[k].M}, {r.table[k].V}});
+    }
+    w.table({{textWidth * 0.19, Align::centre},
+             {textWidth * 0.27, Align::right},
+             {textWidth * 0.27, Align::right},
+             {textWidth * 0.27, Align::right}},
+            {"Sezione", "x [m]", "M(x) [kN\u00b7m]", "V(x) [kN]"}, table);
+
+    w.heading(10, "Riproducibilit\u00e0", 70);
+    if (characterCount(printable(r.command)) <= commandCharacters) {
+        w.paragraph(
+            "I risultati di questa relazione si riottengono con il comando seguente, su una sola riga, "
+            "che stampa i cinque risultati e i controlli:");
+        w.y += 2;
+        w.paragraph(r.command, 8.5, accent, true, 12);
+    } else {
+        w.paragraph("Il comando che riottiene i risultati supera " + std::to_string(commandCharacters) +
+                    " caratteri per la lunghezza dei testi digitati e non \u00e8 riportato: si ottiene dagli "
+                    "stessi dati con menutrave-calc --controlli.");
+    }
+    w.paragraph(
+        "Il codice \u00e8 identificato dal nome, dalla versione e dalla revisione riportati al punto 1.",
+        9.5);
+    w.endPage();
+}
+
+}  // namespace
+
+FileContent pdfContent(const Report& report) {
+    return [&report](const ByteSink& sink) {
+        cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
+            &writeToSink, const_cast<ByteSink*>(&sink), pageWidth, pageHeight);
+        std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> owned(surface,
+                                                                                 &cairo_surface_destroy);
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, "Relazione di calcolo");
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR,
+                                       printable(report.program + " " + report.version).c_str());
+        cairo_t* cr = cairo_create(surface);
+        std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cr, &cairo_destroy);
+        render(cr, report);
+        const cairo_status_t drawn = cairo_status(cr);
+        context.reset();
+        cairo_surface_finish(surface);
+        const cairo_status_t written = cairo_surface_status(surface);
+        if (written == CAIRO_STATUS_WRITE_ERROR) return false;
+        if (drawn != CAIRO_STATUS_SUCCESS) throw Error(cairo_status_to_string(drawn));
+        if (written != CAIRO_STATUS_SUCCESS) throw Error(cairo_status_to_string(written));
+        return true;
+    };
+}
+
+void savePdf(const Report& report, const std::string& path) { saveFile(path, pdfContent(report)); }
+
+}  // namespace menutrave::report

@@ -1,0 +1,105 @@
+// The calculation report ("Relazione di calcolo"): everything it shows, worked
+// out once from the typed texts, so that every front end prints the same
+// numbers. Rendering (PDF) lives apart; this model is plain data.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace menutrave::report {
+
+// The six fields as typed; Md and Td may be absent (the batch command
+// without --md/--td), which the checks then say.
+struct ReportRequest {
+    std::string L, Q, Ms, Ts;
+    std::optional<std::string> Md, Td;
+    char separator = ',';
+    std::string date;  // as printed, e.g. "16/12/2026"
+};
+
+struct InputRow {
+    std::string quantity;  // "Luce della campata"
+    std::string symbol;    // "L"
+    std::string text;      // as typed
+    std::string unit;      // "m"
+};
+
+struct ResultRow {
+    std::string caption;  // the window's caption
+    std::string text;     // as the label shows it
+    std::string unit;
+};
+
+// One check, already in words for a table.
+struct CheckRow {
+    std::string quantity;             // what is checked
+    std::vector<std::string> values;  // "Ts + Td = 325,45 KN", one per term
+    std::string verdict;              // "entro la tolleranza", ... or empty
+    std::string note;                 // why it was not made, or a remark
+    enum class Outcome { passed, failed, information, notDone } outcome = Outcome::information;
+};
+
+struct Point {
+    double x = 0;  // m
+    double y = 0;  // kN*m or kN
+};
+
+// A point marked on a diagram, with its caption.
+struct Mark {
+    Point at;
+    std::string caption;
+};
+
+struct Diagram {
+    std::vector<Point> curve;  // in increasing x
+    std::vector<Mark> marks;
+    double xMin = 0, xMax = 0, yMin = 0, yMax = 0;  // every point and mark inside
+};
+
+struct TableRow {
+    std::string x, M, V;  // same text forms as the labels
+};
+
+struct Report {
+    std::string program;  // "menutrave"
+    std::string version;
+    std::string commit;
+    std::string date;
+    char separator = ',';  // of every number the report writes
+
+    std::vector<InputRow> inputs;
+    std::string signConvention;
+    std::string formula;
+    std::string shearFormula;
+    std::string sampling;
+
+    std::vector<ResultRow> results;
+    std::vector<CheckRow> checks;
+
+    Diagram moment;  // samples, thinned out for drawing when there are many
+    Diagram shear;
+    std::size_t sampleCount = 0;  // samples the calculation took
+    std::size_t drawnCount = 0;   // of which on the moment curve
+
+    std::vector<TableRow> table;  // x at tenths of the span
+
+    std::string command;  // the batch command line that prints the same results
+};
+
+// Most points kept on the drawn moment curve; beyond it each run of samples
+// is drawn by its first, lowest, highest and last.
+inline constexpr std::size_t maxDrawnPoints = 4000;
+
+// Runs the calculate command on the texts. Throws Error as the command does
+// when the calculation cannot be done (the report needs its results).
+Report buildReport(const ReportRequest& request);
+
+// A word for the shell that reads back as exactly `text`.
+std::string shellQuoted(const std::string& text);
+
+// The command line that reproduces the report's numbers.
+std::string reproducingCommand(const ReportRequest& request);
+
+}  // namespace menutrave::report

@@ -1,0 +1,326 @@
+#include "ui/actions.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDate>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "calc/currency.h"
+#include "calc/error.h"
+#include "command/saved_inputs.h"
+#include "command/value_table.h"
+#include "diagram/annotated_dxf.h"
+#include "io/save.h"
+#include "report/checks_rows.h"
+#include "report/pdf.h"
+#include "ui/application.h"
+
+namespace menutrave::ui {
+
+namespace {
+
+const char* const fieldNames[] = {"ltxt", "qtxt", "mstxt", "mdtxt", "tstxt", "tdtxt"};
+
+struct EntrySpec {
+    const char* objectName;
+    const char* text;
+    QKeyCombination shortcut;
+};
+
+const EntrySpec entrySpecs[WindowActions::entryCount] = {
+    {"azioneControlli", "Controlli\u2026", Qt::CTRL | Qt::Key_K},
+    {"azioneRelazione", "Relazione di calcolo (PDF)\u2026", Qt::CTRL | Qt::Key_P},
+    {"azioneDxfQuotato", "DXF quotato\u2026", Qt::CTRL | Qt::Key_E},
+    {"azioneTabella", "Tabella dei valori (CSV)\u2026", Qt::CTRL | Qt::Key_T},
+    {"azioneSalvaDati", "Salva dati\u2026", Qt::CTRL | Qt::Key_S},
+    {"azioneApriDati", "Apri dati\u2026", Qt::CTRL | Qt::Key_O},
+    {"azioneCopiaRisultati", "Copia risultati", Qt::CTRL | Qt::Key_C},
+};
+
+// The results as the window shows them: caption, label, unit.
+struct ResultSpec {
+    const char* caption;
+    const char* label;
+    const char* unit;
+};
+const ResultSpec resultSpecs[] = {
+    {"Momento in campata", "Mcamptxt", "KN*m"}, {"Posizione da inizio trave", "xmaxtxt", "metri"},
+    {"primo nullo", "pntxt", "metri"},          {"ultimo nullo", "untxt", "metri"},
+    {"intervalli usati", "ntxt", nullptr},
+};
+
+QString fromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+}  // namespace
+
+WindowActions::WindowActions(QWidget* window, SeparatorSource separator)
+    : window_(window),
+      separator_(std::move(separator)),
+      menuRunner_([](QMenu& menu, const QPoint& at) { menu.exec(at); }),
+      dialogRunner_([](QDialog& dialog) { dialog.exec(); }),
+      openPrompt_([](const OpenRequest& request) -> std::optional<QString> {
+          const QString chosen =
+              QFileDialog::getOpenFileName(request.parent, QString(), request.offeredName, request.filter);
+          if (chosen.isEmpty()) return std::nullopt;
+          return chosen;
+      }) {
+    setObjectName(QStringLiteral("azioni"));
+    for (int e = 0; e < entryCount; ++e) {
+        auto* a = new QAction(QString::fromUtf8(entrySpecs[e].text), this);
+        a->setObjectName(QString::fromLatin1(entrySpecs[e].objectName));
+        a->setShortcut(QKeySequence(entrySpecs[e].shortcut));
+        a->setShortcutContext(Qt::WindowShortcut);
+        window_->addAction(a);
+        actions_[std::size_t(e)] = a;
+    }
+    connect(actions_[controlli], &QAction::triggered, this, [this] { guarded([this] { showChecks(); }); });
+    connect(actions_[relazione], &QAction::triggered, this, [this] { guarded([this] { saveReport(); }); });
+    connect(actions_[dxfQuotato], &QAction::triggered, this,
+            [this] { guarded([this] { saveAnnotatedDxf(); }); });
+    connect(actions_[tabella], &QAction::triggered, this, [this] { guarded([this] { saveTable(); }); });
+    connect(actions_[salvaDati], &QAction::triggered, this, [this] { guarded([this] { saveInputs(); }); });
+    connect(actions_[apriDati], &QAction::triggered, this, [this] { guarded([this] { openInputs(); }); });
+    connect(actions_[copiaRisultati], &QAction::triggered, this,
+            [this] { guarded([this] { copyResults(); }); });
+
+    reportDialog_ =
+        new SaveFileDialog(this, QStringLiteral("sdRelazione"), QStringLiteral("relazione di calcolo"),
+                           QStringLiteral("Relazione di calcolo PDF (*.pdf)"), QStringLiteral("pdf"));
+    annotatedDialog_ =
+        new SaveFileDialog(this, QStringLiteral("sdDxfQuotato"), QStringLiteral("grafico quotato"),
+                           QStringLiteral("Grafico quotato DXF (*.dxf)"), QStringLiteral("dxf"));
+    tableDialog_ =
+        new SaveFileDialog(this, QStringLiteral("sdTabella"), QStringLiteral("tabella dei valori"),
+                           QStringLiteral("Tabella dei valori CSV (*.csv)"), QStringLiteral("csv"));
+    inputsDialog_ = new SaveFileDialog(this, QStringLiteral("sdDati"), QStringLiteral("trave"),
+                                       QStringLiteral("Dati della trave (*.trave)"), QStringLiteral("trave"));
+    saveDialogs_ = {reportDialog_, annotatedDialog_, tableDialog_, inputsDialog_};
+
+    window_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(window_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { popup(window_->mapToGlobal(at)); });
+    for (const char* name : fieldNames) {
+        QLineEdit* f = field(name);
+        if (!f) continue;
+        f->installEventFilter(this);
+        f->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(f, &QWidget::customContextMenuRequested, this,
+                [this, f](const QPoint& at) { popup(f->mapToGlobal(at), f); });
+    }
+}
+
+WindowActions::~WindowActions() = default;
+
+QLineEdit* WindowActions::field(const char* name) const {
+    return window_->findChild<QLineEdit*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+}
+
+void WindowActions::setPrompt(const SaveFileDialog::Prompt& prompt) {
+    for (SaveFileDialog* d : saveDialogs_) d->setPrompt(prompt);
+}
+
+void WindowActions::guarded(const std::function<void()>& command) {
+    // As the window's own commands: an error is shown, never thrown into Qt.
+    try {
+        command();
+    } catch (...) {
+        Application* app = Application::running();
+        if (!app || !app->showCurrentError()) throw;
+    }
+}
+
+void WindowActions::popup(const QPoint& globalPos, QLineEdit* field) {
+    // The field's own editing entries stay, with the window's after them.
+    QMenu* menu = field ? field->createStandardContextMenu() : new QMenu(window_);
+    menu->setObjectName(QStringLiteral("menuContestuale"));
+    if (field) menu->addSeparator();
+    menu->addAction(actions_[controlli]);
+    menu->addSeparator();
+    menu->addAction(actions_[relazione]);
+    menu->addAction(actions_[dxfQuotato]);
+    menu->addAction(actions_[tabella]);
+    menu->addSeparator();
+    menu->addAction(actions_[salvaDati]);
+    menu->addAction(actions_[apriDati]);
+    menu->addSeparator();
+    menu->addAction(actions_[copiaRisultati]);
+    menuRunner_(*menu, globalPos);
+    delete menu;
+}
+
+bool WindowActions::eventFilter(QObject* watched, QEvent* event) {
+    // A field claims some of these keys for its own editing (Ctrl+E and
+    // Ctrl+K move and delete on X11). The window's entries win, except that
+    // Ctrl+C in a field with a selection copies the selection.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        auto* f = qobject_cast<QLineEdit*>(watched);
+        for (QAction* a : actions_) {
+            if (!a->isEnabled() || a->shortcut() != pressed) continue;
+            if (a == actions_[copiaRisultati] && f && f->hasSelectedText()) return false;
+            event->ignore();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+report::ReportRequest WindowActions::request() const {
+    report::ReportRequest r;
+    auto text = [this](const char* name) {
+        const QLineEdit* f = field(name);
+        return f ? f->text().toStdString() : std::string();
+    };
+    r.L = text("ltxt");
+    r.Q = text("qtxt");
+    r.Ms = text("mstxt");
+    r.Md = text("mdtxt");
+    r.Ts = text("tstxt");
+    r.Td = text("tdtxt");
+    r.separator = separator_();
+    r.date = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")).toStdString();
+    return r;
+}
+
+void WindowActions::showChecks() {
+    const std::vector<report::CheckRow> rows = report::checkRowsFor(request());
+
+    QDialog dialog(window_);
+    dialog.setObjectName(QStringLiteral("controlli"));
+    dialog.setWindowTitle(QStringLiteral("Controlli"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* intro = new QLabel(
+        QStringLiteral("Equilibrio delle azioni di estremit\u00e0 e valori esatti accanto a quelli "
+                       "campionati, per i dati digitati."),
+        &dialog);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+    auto* table = new QTableWidget(int(rows.size()), 3, &dialog);
+    table->setObjectName(QStringLiteral("tabellaControlli"));
+    table->setHorizontalHeaderLabels(
+        {QStringLiteral("Controllo"), QStringLiteral("Valori"), QStringLiteral("Esito")});
+    table->verticalHeader()->setVisible(false);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setWordWrap(true);
+    for (int r = 0; r < int(rows.size()); ++r) {
+        const report::CheckRow& row = rows[std::size_t(r)];
+        QString values;
+        for (const std::string& v : row.values)
+            values += (values.isEmpty() ? QString() : QStringLiteral("\n")) + fromUtf8(v);
+        QString verdict = fromUtf8(row.verdict);
+        if (!row.note.empty())
+            verdict += (verdict.isEmpty() ? QString() : QStringLiteral("\n")) + fromUtf8(row.note);
+        table->setItem(r, 0, new QTableWidgetItem(fromUtf8(row.quantity)));
+        table->setItem(r, 1, new QTableWidgetItem(values));
+        auto* verdictItem = new QTableWidgetItem(verdict);
+        if (row.outcome == report::CheckRow::Outcome::passed) verdictItem->setForeground(QColor(20, 120, 50));
+        if (row.outcome == report::CheckRow::Outcome::failed) verdictItem->setForeground(QColor(190, 20, 30));
+        table->setItem(r, 2, verdictItem);
+    }
+    table->resizeColumnsToContents();
+    table->resizeRowsToContents();
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setMinimumSize(640, 320);
+    layout->addWidget(table);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialogRunner_(dialog);
+}
+
+void WindowActions::saveReport() {
+    // Built first: inputs that cannot be calculated stop here, before any prompt.
+    const report::Report built = report::buildReport(request());
+    if (!reportDialog_->execute(window_)) return;
+    report::savePdf(built, QFile::encodeName(reportDialog_->fileName()).toStdString());
+}
+
+BeamInputs WindowActions::beamInputs() const {
+    const report::ReportRequest r = request();
+    auto read = [&r](const std::string& text) { return CurrencyToDouble(ParseCurrency(text, r.separator)); };
+    BeamInputs in;
+    in.L = read(r.L);
+    in.Q = read(r.Q);
+    in.Ms = read(r.Ms);
+    in.Ts = read(r.Ts);
+    return in;
+}
+
+void WindowActions::saveAnnotatedDxf() {
+    const BeamInputs in = beamInputs();
+    const report::ReportRequest r = request();
+    // Md and Td are only named in the drawing's title: one that does not
+    // read is left out.
+    auto optional = [&r](const std::optional<std::string>& text) -> std::optional<double> {
+        try {
+            return CurrencyToDouble(ParseCurrency(*text, r.separator));
+        } catch (const Error&) {
+            return std::nullopt;
+        }
+    };
+    const AnnotatedInputs annotated{in, optional(r.Md), optional(r.Td)};
+    // Made before the prompt: a drawing that cannot be made asks for no name.
+    annotatedDxfText(annotated);
+    if (!annotatedDialog_->execute(window_)) return;
+    saveFiles({annotatedDxfFile(QFile::encodeName(annotatedDialog_->fileName()).toStdString(), annotated)});
+}
+
+void WindowActions::saveTable() {
+    const BeamInputs in = beamInputs();
+    if (!tableDialog_->execute(window_)) return;
+    saveFiles({valueTableFile(QFile::encodeName(tableDialog_->fileName()).toStdString(), in, defaultTableStep,
+                              separator_())});
+}
+
+void WindowActions::saveInputs() {
+    const report::ReportRequest r = request();
+    const BeamTexts texts{r.L, r.Q, r.Ms, *r.Md, r.Ts, *r.Td};
+    // A text the file cannot hold is refused before the prompt.
+    savedInputsText(texts);
+    if (!inputsDialog_->execute(window_)) return;
+    const QString name = inputsDialog_->fileName();
+    saveFiles({savedInputsFile(QFile::encodeName(name).toStdString(), texts)});
+    openedName_ = name;
+}
+
+void WindowActions::openInputs() {
+    const QString offered = openedName_.isEmpty() ? inputsDialog_->fileName() : openedName_;
+    const std::optional<QString> chosen =
+        openPrompt_(OpenRequest{window_, offered, QStringLiteral("Dati della trave (*.trave)")});
+    if (!chosen) return;
+    const BeamTexts texts = readSavedInputs(QFile::encodeName(*chosen).toStdString());
+    const std::pair<const char*, const std::string*> fields[] = {{"ltxt", &texts.L},   {"qtxt", &texts.Q},
+                                                                 {"mstxt", &texts.Ms}, {"mdtxt", &texts.Md},
+                                                                 {"tstxt", &texts.Ts}, {"tdtxt", &texts.Td}};
+    for (const auto& [name, text] : fields) {
+        if (QLineEdit* f = field(name)) f->setText(fromUtf8(*text));
+    }
+    openedName_ = *chosen;
+}
+
+QString WindowActions::resultsText() const {
+    QString text;
+    for (const ResultSpec& spec : resultSpecs) {
+        const QLabel* label = window_->findChild<QLabel*>(QString::fromLatin1(spec.label));
+        text += QString::fromLatin1(spec.caption) + QLatin1Char('\t') + (label ? label->text() : QString());
+        if (spec.unit) text += QLatin1Char('\t') + QString::fromLatin1(spec.unit);
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+void WindowActions::copyResults() { QGuiApplication::clipboard()->setText(resultsText()); }
+
+}  // namespace menutrave::ui

@@ -1,0 +1,101 @@
+// The window's further entries: a context menu (right click anywhere, or the
+// menu key) and a keyboard shortcut for each. They read the window's fields
+// and labels by name and add nothing to its components.
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "calc/moment.h"
+#include "report/report.h"
+#include "ui/savedialog.h"
+
+class QAction;
+class QDialog;
+class QLineEdit;
+class QMenu;
+class QWidget;
+
+namespace menutrave::ui {
+
+class WindowActions : public QObject {
+public:
+    enum Entry { controlli, relazione, dxfQuotato, tabella, salvaDati, apriDati, copiaRisultati, entryCount };
+
+    using SeparatorSource = std::function<char()>;
+    // Shows a menu; by default modally at the given point.
+    using MenuRunner = std::function<void(QMenu& menu, const QPoint& globalPos)>;
+    // Shows a dialog; by default modally.
+    using DialogRunner = std::function<void(QDialog& dialog)>;
+    // Asks for a file to open: the chosen name, or nothing when cancelled.
+    struct OpenRequest {
+        QWidget* parent = nullptr;
+        QString offeredName;
+        QString filter;
+    };
+    using OpenPrompt = std::function<std::optional<QString>(const OpenRequest&)>;
+
+    WindowActions(QWidget* window, SeparatorSource separator);
+    ~WindowActions() override;
+
+    QAction* action(Entry entry) const { return actions_[entry]; }
+
+    // Every file-name prompt of these entries.
+    void setPrompt(const SaveFileDialog::Prompt& prompt);
+    void setOpenPrompt(OpenPrompt prompt) { openPrompt_ = std::move(prompt); }
+    void setMenuRunner(MenuRunner runner) { menuRunner_ = std::move(runner); }
+    void setDialogRunner(DialogRunner runner) { dialogRunner_ = std::move(runner); }
+
+    SaveFileDialog& reportDialog() { return *reportDialog_; }
+    SaveFileDialog& annotatedDialog() { return *annotatedDialog_; }
+    SaveFileDialog& tableDialog() { return *tableDialog_; }
+    SaveFileDialog& inputsDialog() { return *inputsDialog_; }
+
+    // The menu at a point of the screen; `field` adds the field's own
+    // editing entries first.
+    void popup(const QPoint& globalPos, QLineEdit* field = nullptr);
+
+    // The texts of the six fields, for the report and the checks.
+    report::ReportRequest request() const;
+
+    // The commands; each shows its own failure in the error display.
+    void showChecks();
+    void saveReport();
+    void saveAnnotatedDxf();
+    void saveTable();
+    void saveInputs();
+    void openInputs();
+    void copyResults();
+
+    // What "Copia risultati" puts on the clipboard.
+    QString resultsText() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLineEdit* field(const char* name) const;
+    // L, Q, Ms, Ts read as the calculation reads them.
+    BeamInputs beamInputs() const;
+    void guarded(const std::function<void()>& command);
+
+    QWidget* window_;
+    SeparatorSource separator_;
+    std::array<QAction*, entryCount> actions_{};
+    SaveFileDialog* reportDialog_ = nullptr;
+    SaveFileDialog* annotatedDialog_ = nullptr;
+    SaveFileDialog* tableDialog_ = nullptr;
+    SaveFileDialog* inputsDialog_ = nullptr;
+    QString openedName_;  // offered by "Apri dati…"
+    std::vector<SaveFileDialog*> saveDialogs_;
+    MenuRunner menuRunner_;
+    DialogRunner dialogRunner_;
+    OpenPrompt openPrompt_;
+};
+
+}  // namespace menutrave::ui

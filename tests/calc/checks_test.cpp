@@ -1,0 +1,249 @@
+// The checks against values worked out by hand. The expected figures come
+// from exact rational arithmetic on the decimal inputs (Python's fractions,
+// square roots to 60 digits), rounded to four decimals by hand; the doubles
+// and the extended steps only move them at the 14th digit, far from a
+// rounding boundary, except where a test says otherwise.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "calc/checks.h"
+#include "calc/currency.h"
+
+namespace menutrave {
+namespace {
+
+const CheckLine& lineOf(const std::vector<CheckLine>& lines, CheckKind kind) {
+    for (const CheckLine& line : lines)
+        if (line.kind == kind) return line;
+    throw std::runtime_error("no such check line");
+}
+
+std::optional<std::string> termOf(const CheckLine& line, const std::string& name) {
+    for (const CheckTerm& term : line.terms)
+        if (term.name == name) return term.value;
+    return std::nullopt;
+}
+
+double number(const std::string& text) { return CurrencyToDouble(ParseCurrency(text, ',')); }
+
+const CheckFields initialFields{"4,6", "70,75", "37,31", "129,19", "191,59", "196,26"};
+// What the labels show after "calcola" with those inputs.
+const SampledLabels initialLabels{"0,31", "3,34", "80,6404", "1,83"};
+
+TEST(Checks, InitialInputsBalanceWithinTolerance) {
+    const auto lines = runChecks(initialFields, ',', initialLabels);
+
+    const CheckLine& vertical = lineOf(lines, CheckKind::verticalEquilibrium);
+    // Ts + Td = 129.19 + 196.26 = 325.45 = 70.75 * 4.6.
+    EXPECT_EQ(termOf(vertical, "Ts + Td"), "325,45");
+    EXPECT_EQ(termOf(vertical, "Q*L"), "325,45");
+    EXPECT_EQ(termOf(vertical, "differenza"), "0");
+    // 0.005 * 325.45 = 1.62725 exactly: a tie at the fifth decimal, which the
+    // doubles decide; only its size is checked.
+    EXPECT_NEAR(number(*termOf(vertical, "tolleranza")), 1.62725, 0.00006);
+    EXPECT_EQ(vertical.verdict, Verdict::withinTolerance);
+    EXPECT_EQ(vertical.terms[0].unit, "KN");
+
+    const CheckLine& moment = lineOf(lines, CheckKind::endMoment);
+    // 129.19*4.6 - 37.31 - 70.75*4.6^2/2 = 594.274 - 37.31 - 748.535.
+    EXPECT_EQ(termOf(moment, "Ts*L - Ms - Q*L^2/2"), "-191,571");
+    EXPECT_EQ(termOf(moment, "-Md"), "-191,59");
+    EXPECT_EQ(termOf(moment, "differenza"), "0,019");
+    EXPECT_NEAR(number(*termOf(moment, "tolleranza")), 0.95795, 0.00006);  // 0.005 * 191.59
+    EXPECT_EQ(moment.verdict, Verdict::withinTolerance);
+    EXPECT_EQ(moment.terms[0].unit, "KN*m");
+}
+
+TEST(Checks, InitialInputsExtremesBesideTheLabels) {
+    const auto lines = runChecks(initialFields, ',', initialLabels);
+
+    // x = 12919/7075 = 1.8260070671...; M = 129.19^2/141.5 - 37.31 = 80.6409265...
+    const CheckLine& max = lineOf(lines, CheckKind::maxMoment);
+    EXPECT_EQ(termOf(max, "esatto"), "80,6409");
+    EXPECT_EQ(termOf(max, "campionato"), "80,6404");
+    EXPECT_EQ(termOf(max, "differenza"), "-0,0005");  // 80.6404 - 80.6409265
+    const CheckLine& position = lineOf(lines, CheckKind::maxPosition);
+    EXPECT_EQ(termOf(position, "esatto"), "1,826");
+    EXPECT_EQ(termOf(position, "differenza"), "0,004");  // 1.83 - 1.8260071
+    EXPECT_EQ(position.terms[0].unit, "metri");
+
+    // Roots of 35.375 x^2 - 129.19 x + 37.31: 0.3161719229..., 3.3358422113...
+    const CheckLine& first = lineOf(lines, CheckKind::firstZero);
+    EXPECT_EQ(termOf(first, "esatto"), "0,3162");
+    EXPECT_EQ(termOf(first, "campionato"), "0,31");
+    EXPECT_EQ(termOf(first, "differenza"), "-0,0062");
+    const CheckLine& last = lineOf(lines, CheckKind::lastZero);
+    EXPECT_EQ(termOf(last, "esatto"), "3,3358");
+    EXPECT_EQ(termOf(last, "differenza"), "0,0042");
+
+    EXPECT_EQ(termOf(lineOf(lines, CheckKind::shearLeft), "V(0) = Ts"), "129,19");
+    const CheckLine& right = lineOf(lines, CheckKind::shearRight);
+    EXPECT_EQ(termOf(right, "V(L) = Ts - Q*L"), "-196,26");
+    EXPECT_EQ(termOf(right, "-Td"), "-196,26");
+    EXPECT_EQ(termOf(lineOf(lines, CheckKind::shearZero), "x = Ts/Q"), "1,826");
+}
+
+TEST(Checks, SymmetricSpan) {
+    // L 6, Q 20, Ms = Md = 30, Ts = Td = 60: the load 120 shared equally,
+    // M(6) = 360 - 30 - 360 = -30, the maximum 60^2/40 - 30 = 60 at 3, the
+    // zeros 3 -+ sqrt(6) = 0.5505102572..., 5.4494897427...
+    const CheckFields fields{"6", "20", "30", "60", "30", "60"};
+    // The sampling leaves "ultimo nullo" as a new window shows it.
+    const auto lines = runChecks(fields, ',', SampledLabels{"0,55", "000,00", "60", "3"});
+    const CheckLine& vertical = lineOf(lines, CheckKind::verticalEquilibrium);
+    EXPECT_EQ(termOf(vertical, "differenza"), "0");
+    EXPECT_EQ(termOf(vertical, "tolleranza"), "0,6");
+    const CheckLine& moment = lineOf(lines, CheckKind::endMoment);
+    EXPECT_EQ(termOf(moment, "Ts*L - Ms - Q*L^2/2"), "-30");
+    EXPECT_EQ(termOf(moment, "tolleranza"), "0,15");
+    EXPECT_EQ(moment.verdict, Verdict::withinTolerance);
+    EXPECT_EQ(termOf(lineOf(lines, CheckKind::maxMoment), "esatto"), "60");
+    EXPECT_EQ(termOf(lineOf(lines, CheckKind::maxMoment), "differenza"), "0");
+    EXPECT_EQ(termOf(lineOf(lines, CheckKind::maxPosition), "esatto"), "3");
+    EXPECT_EQ(termOf(lineOf(lines, CheckKind::firstZero), "esatto"), "0,5505");
+    EXPECT_EQ(termOf(lineOf(lines, CheckKind::firstZero), "differenza"), "-0,0005");
+    const CheckLine& last = lineOf(lines, CheckKind::lastZero);
+    EXPECT_EQ(termOf(last, "esatto"), "5,4495");
+    EXPECT_EQ(termOf(last, "campionato"), "000,00");
+    EXPECT_EQ(termOf(last, "differenza"), "-5,4495");
+    EXPECT_EQ(termOf(lineOf(lines, CheckKind::shearRight), "V(L) = Ts - Q*L"), "-60");
+}
+
+TEST(Checks, NoLoadMakesTheMomentLinear) {
+    // L 4, Q 0, Ms 10, Ts 5: M = 5x - 10, zero at 2 = L/2 (so "ultimo
+    // nullo"); M(4) = 10 against -Md = -10: 20 apart, the tolerance
+    // 0.005 * 10 = 0.05. Ts + Td = 0 = Q*L with the least tolerance, 0.01.
+    const CheckFields fields{"4", "0", "10", "5", "10", "-5"};
+    const auto lines = runChecks(fields, ',', std::nullopt);
+    const CheckLine& vertical = lineOf(lines, CheckKind::verticalEquilibrium);
+    EXPECT_EQ(termOf(vertical, "tolleranza"), "0,01");
+    EXPECT_EQ(vertical.verdict, Verdict::withinTolerance);
+    const CheckLine& moment = lineOf(lines, CheckKind::endMoment);
+    EXPECT_EQ(termOf(moment, "Ts*L - Ms - Q*L^2/2"), "10");
+    EXPECT_EQ(termOf(moment, "differenza"), "20");
+    EXPECT_EQ(termOf(moment, "tolleranza"), "0,05");
+    EXPECT_EQ(moment.verdict, Verdict::beyondTolerance);
+
+    const CheckLine& max = lineOf(lines, CheckKind::maxMoment);
+    EXPECT_EQ(max.verdict, Verdict::notChecked);
+    EXPECT_NE(max.note.find("Q = 0"), std::string::npos);
+    EXPECT_EQ(lineOf(lines, CheckKind::firstZero).verdict, Verdict::notChecked);
+    const CheckLine& last = lineOf(lines, CheckKind::lastZero);
+    EXPECT_EQ(termOf(last, "esatto"), "2");
+    EXPECT_FALSE(termOf(last, "campionato"));  // no labels given
+    EXPECT_EQ(lineOf(lines, CheckKind::shearZero).verdict, Verdict::notChecked);
+}
+
+TEST(Checks, MaximumOutsideTheSpan) {
+    // L 2, Q 10, Ms 0, Ts 30: Ts/Q = 3 lies past the end; the zeros of
+    // 30x - 5x^2 are 0 and 6, only 0 in the span (before mid-span).
+    const CheckFields fields{"2", "10", "0", "30", std::nullopt, std::nullopt};
+    const auto lines = runChecks(fields, ',', SampledLabels{"0", "000,00", "40", "2,01"});
+    const CheckLine& max = lineOf(lines, CheckKind::maxMoment);
+    EXPECT_EQ(max.verdict, Verdict::notChecked);
+    EXPECT_NE(max.note.find("x = Ts/Q = 3 metri fuori dalla campata"), std::string::npos) << max.note;
+    EXPECT_EQ(lineOf(lines, CheckKind::maxPosition).verdict, Verdict::notChecked);
+    EXPECT_EQ(termOf(lineOf(lines, CheckKind::firstZero), "esatto"), "0");
+    EXPECT_EQ(termOf(lineOf(lines, CheckKind::firstZero), "differenza"), "0");
+    EXPECT_EQ(lineOf(lines, CheckKind::lastZero).verdict, Verdict::notChecked);
+    const CheckLine& shearZero = lineOf(lines, CheckKind::shearZero);
+    EXPECT_EQ(termOf(shearZero, "x = Ts/Q"), "3");
+    EXPECT_EQ(shearZero.note, "fuori dalla campata");
+    // Md and Td not given: the equilibrium checks say so.
+    EXPECT_EQ(lineOf(lines, CheckKind::verticalEquilibrium).note, "Td non indicato");
+    EXPECT_EQ(lineOf(lines, CheckKind::endMoment).note, "Md non indicato");
+}
+
+TEST(Checks, NoRealZero) {
+    // L 4, Q 10, Ms 100, Ts 10: 5x^2 - 10x + 100 has discriminant 100 - 2000.
+    const auto lines = runChecks({"4", "10", "100", "10", "0", "0"}, ',', std::nullopt);
+    EXPECT_EQ(lineOf(lines, CheckKind::firstZero).verdict, Verdict::notChecked);
+    EXPECT_EQ(lineOf(lines, CheckKind::lastZero).verdict, Verdict::notChecked);
+    // Ts/Q = 1, M(1) = 10 - 100 - 5 = -95.
+    EXPECT_EQ(termOf(lineOf(lines, CheckKind::maxMoment), "esatto"), "-95");
+    EXPECT_EQ(lineOf(lines, CheckKind::maxMoment).note,
+              "il momento è negativo su tutta la campata: il campionamento parte da 0");
+}
+
+TEST(Checks, BadFieldsStopOnlyTheirOwnChecks) {
+    CheckFields fields = initialFields;
+    fields.Md = "191.59";  // a full stop where the separator is a comma
+    auto lines = runChecks(fields, ',', initialLabels);
+    const CheckLine& moment = lineOf(lines, CheckKind::endMoment);
+    EXPECT_EQ(moment.verdict, Verdict::notChecked);
+    EXPECT_EQ(moment.note, "Md: '191.59' is not a valid floating point value");
+    EXPECT_TRUE(moment.terms.empty());
+    EXPECT_EQ(lineOf(lines, CheckKind::verticalEquilibrium).verdict, Verdict::withinTolerance);
+    EXPECT_EQ(termOf(lineOf(lines, CheckKind::maxMoment), "esatto"), "80,6409");
+
+    fields = initialFields;
+    fields.L = " ";
+    lines = runChecks(fields, ',', initialLabels);
+    for (CheckKind kind : {CheckKind::verticalEquilibrium, CheckKind::endMoment, CheckKind::maxMoment,
+                           CheckKind::firstZero, CheckKind::shearRight})
+        EXPECT_EQ(lineOf(lines, kind).note, "L: ' ' is not a valid floating point value");
+    // V(0) = Ts needs no L.
+    EXPECT_EQ(termOf(lineOf(lines, CheckKind::shearLeft), "V(0) = Ts"), "129,19");
+}
+
+TEST(Checks, SeparatorOfTheTexts) {
+    const auto lines = runChecks({"4.6", "70.75", "37.31", "129.19", "191.59", "196.26"}, '.',
+                                 SampledLabels{"0.31", "3.34", "80.6404", "1.83"});
+    EXPECT_EQ(termOf(lineOf(lines, CheckKind::endMoment), "differenza"), "0.019");
+    EXPECT_EQ(termOf(lineOf(lines, CheckKind::maxMoment), "differenza"), "-0.0005");
+}
+
+TEST(Checks, ValuesBeyondTheCurrencyRangeAreNamedNotThrown) {
+    // Ts^2 / (2Q) is about 4e28: no text form, but the list is still made.
+    const auto lines =
+        runChecks({"900000000000000", "10", "0", "900000000000000", "0", "0"}, ',', std::nullopt);
+    EXPECT_EQ(termOf(lineOf(lines, CheckKind::maxMoment), "esatto"), "fuori scala");
+}
+
+TEST(Checks, PlainText) {
+    const auto lines = runChecks(initialFields, ',', initialLabels);
+    const std::string text = checksText(lines);
+    EXPECT_NE(text.find("momento all'estremo destro: Ts*L - Ms - Q*L^2/2 = -191,571 KN*m; -Md = -191,59 "
+                        "KN*m; differenza = 0,019 KN*m; tolleranza = "),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(" KN*m: entro la tolleranza\n"), std::string::npos);
+    EXPECT_NE(
+        text.find(
+            "controllo del primo nullo: esatto = 0,3162 metri; campionato = 0,31 metri; differenza = -0,0062 "
+            "metri\n"),
+        std::string::npos);
+    CheckFields noMd = initialFields;
+    noMd.Md.reset();
+    EXPECT_NE(checksText(runChecks(noMd, ',', initialLabels))
+                  .find("momento all'estremo destro: non eseguito (Md non indicato)\n"),
+              std::string::npos);
+    // One text line per check line.
+    std::size_t newlines = 0;
+    for (char c : text) newlines += c == '\n';
+    EXPECT_EQ(newlines, lines.size());
+}
+
+TEST(ExactPoints, RootsStayAccurateWhenOneIsTiny) {
+    // Q/2 x^2 - Ts x + Ms with Ts = 100000, Ms = 0,0001, Q = 0,0002: the small
+    // root is close to Ms/Ts = 1e-9 and the large one to 2 Ts/Q = 1e9.
+    BeamInputs in{2e9, 0.0002, 0.0001, 100000};
+    const ExactPoints p = exactPoints(in);
+    ASSERT_EQ(p.zeroCount, 2);
+    EXPECT_NEAR(p.zeros[0].store(), 1e-9, 1e-20);
+    EXPECT_NEAR(p.zeros[1].store(), 1e9, 1e-3);
+}
+
+TEST(ExactPoints, SquareRootOfExtended) {
+    // 2 as an extended square: the root's square is back within one rounding.
+    const Ext r = squareRoot(Ext(2));
+    const Ext error = r * r - Ext(2);
+    EXPECT_LT(error.store() < 0 ? -error.store() : error.store(), 4.4e-19);
+    EXPECT_EQ(squareRoot(Ext(6.25)).store(), 2.5);
+    EXPECT_EQ(squareRoot(Ext(0.0)).store(), 0.0);
+}
+
+}  // namespace
+}  // namespace menutrave

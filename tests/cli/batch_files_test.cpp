@@ -1,0 +1,197 @@
+// The batch command's checks, saved inputs, annotated drawing and table,
+// run as a user would run them.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "calc/checks.h"
+#include "command/saved_inputs.h"
+#include "diagram/annotated_dxf.h"
+
+namespace menutrave {
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+const std::string fiveLines =
+    "intervalli usati: 459\nprimo nullo: 0,31\nultimo nullo: 3,34\nMomento in campata: 80,6404\n"
+    "Posizione da inizio trave: 1,83\n";
+
+class BatchFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = ::testing::TempDir() + "menutrave-batch-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        char real[PATH_MAX];
+        ASSERT_NE(::realpath(pattern.c_str(), real), nullptr);
+        dir_ = real;
+    }
+    void TearDown() override {
+        for (const char* name : {"q.dxf", "t.csv", "a.trave", "x.dxf", "out.txt", "err.txt"})
+            ::unlink(path(name).c_str());
+        ::rmdir(dir_.c_str());
+    }
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+    // In the test folder, with only LC_ALL=C in the environment.
+    Outcome run(const std::vector<std::string>& args) {
+        std::vector<std::string> copies{MENUTRAVE_CALC_BINARY};
+        copies.insert(copies.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : copies) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::string localeVar = "LC_ALL=C";
+        std::vector<char*> envp{localeVar.data(), nullptr};
+        const std::string outPath = path("out.txt"), errPath = path("err.txt");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
+            if (::chdir(dir_.c_str()) != 0) ::_exit(127);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        Outcome o;
+        int status = 0;
+        EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+        if (WIFEXITED(status)) o.exitCode = WEXITSTATUS(status);
+        o.out = readFile(outPath);
+        o.err = readFile(errPath);
+        return o;
+    }
+    std::string dir_;
+};
+
+TEST_F(BatchFiles, ChecksDrawingAndTableInOneRun) {
+    const Outcome o = run({"--sep", ",", "--md", "191,59", "--td", "196,26", "--controlli", "--dxf-quotato",
+                           "q.dxf", "--tabella", "t.csv", "4,6", "70,75", "37,31", "129,19"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    // The five lines, then the checks of the same texts beside the labels.
+    ASSERT_EQ(o.out.substr(0, fiveLines.size()), fiveLines);
+    const CheckFields fields{"4,6", "70,75", "37,31", "129,19", "191,59", "196,26"};
+    const SampledLabels labels{"0,31", "3,34", "80,6404", "1,83"};
+    EXPECT_EQ(o.out.substr(fiveLines.size()), checksText(runChecks(fields, ',', labels)));
+    // Both equilibrium checks pass: 325,45 against 325,45; -191,571 against -191,59.
+    EXPECT_NE(o.out.find("Q*L = 325,45 KN; differenza = 0 KN; tolleranza = "), std::string::npos);
+    EXPECT_NE(o.out.find("-Md = -191,59 KN*m; differenza = 0,019 KN*m"), std::string::npos);
+    std::size_t within = 0;
+    for (std::size_t at = 0; (at = o.out.find(": entro la tolleranza\n", at)) != std::string::npos; ++at)
+        ++within;
+    EXPECT_EQ(within, 2u);
+
+    EXPECT_EQ(readFile(path("q.dxf")), annotatedDxfText({{4.6, 70.75, 37.31, 129.19}, 191.59, 196.26}));
+    const std::string table = readFile(path("t.csv"));
+    EXPECT_EQ(table.substr(0, 50), "x (metri);M (KN*m);V (KN);nota\r\n0;-37,31;129,19;\r\n");
+    EXPECT_NE(table.find("\r\n1,826;80,6409;0;massimo\r\n"), std::string::npos);
+}
+
+TEST_F(BatchFiles, WithoutRightEndActionsTheEquilibriumIsNotChecked) {
+    const Outcome o = run({"--sep", ",", "--controlli", "4,6", "70,75", "37,31", "129,19"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_NE(o.out.find("\nequilibrio alla traslazione verticale: non eseguito (Td non indicato)\n"),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("\nmomento all'estremo destro: non eseguito (Md non indicato)\n"),
+              std::string::npos);
+    // The rest is checked all the same.
+    EXPECT_NE(o.out.find("\ncontrollo del momento massimo: esatto = 80,6409 KN*m"), std::string::npos);
+}
+
+TEST_F(BatchFiles, AnUnreadableRightEndActionFailsOnlyItsCheck) {
+    const Outcome o = run(
+        {"--sep", ",", "--md", "191.59", "--td", "196,26", "--controlli", "4,6", "70,75", "37,31", "129,19"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_NE(o.out.find("momento all'estremo destro: non eseguito (Md: '191.59' is not a valid floating "
+                         "point value)\n"),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("Q*L = 325,45 KN"), std::string::npos);
+}
+
+TEST_F(BatchFiles, SavedInputsInsteadOfOperands) {
+    const BeamTexts texts{"4,6", "70,75", "37,31", "191,59", "129,19", "196,26"};
+    std::ofstream(path("a.trave"), std::ios::binary) << savedInputsText(texts);
+    const Outcome fromFile = run({"--sep", ",", "--controlli", "--dati", "a.trave"});
+    const Outcome fromOperands = run(
+        {"--sep", ",", "--md", "191,59", "--td", "196,26", "--controlli", "4,6", "70,75", "37,31", "129,19"});
+    ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err;
+    EXPECT_EQ(fromFile.out, fromOperands.out);
+
+    std::ofstream(path("a.trave"), std::ios::binary) << "L = 4,6\n";
+    const Outcome bad = run({"--sep", ",", "--dati", "a.trave"});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.err, "\"a.trave\": mancano i dati: Q, Ms, Md, Ts, Td.\n");
+    EXPECT_EQ(bad.out, "");
+}
+
+TEST_F(BatchFiles, UsageErrors) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--dati", "a.trave", "4,6", "70,75", "37,31", "129,19"},
+        {"--dati", "a.trave", "--md", "1"},
+        {"--passo", "0,5", "4,6", "70,75", "37,31", "129,19"},
+        {"--controlli", "--controlli", "4,6", "70,75", "37,31", "129,19"},
+        {"--tabella", "t.csv", "--tabella", "u.csv", "4,6", "70,75", "37,31", "129,19"},
+        {"--md"},
+    };
+    for (const auto& args : cases) {
+        const Outcome o = run(args);
+        EXPECT_EQ(o.exitCode, 2) << args[0];
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err.rfind("menutrave-calc: ", 0), 0u) << o.err;
+    }
+}
+
+TEST_F(BatchFiles, AFileThatCannotBeMadeLeavesNoneWritten) {
+    // The step is refused while the files are prepared, before any is saved.
+    const Outcome o = run({"--sep", ",", "--dxf", "x.dxf", "--dxf-quotato", "q.dxf", "--tabella", "t.csv",
+                           "--passo", "0", "4,6", "70,75", "37,31", "129,19"});
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.err, "il passo della tabella deve essere maggiore di zero.\n");
+    EXPECT_EQ(o.out, "");
+    EXPECT_FALSE(exists(path("x.dxf")));
+    EXPECT_FALSE(exists(path("q.dxf")));
+    EXPECT_FALSE(exists(path("t.csv")));
+}
+
+TEST_F(BatchFiles, TableStepIsReadWithTheSeparator) {
+    const Outcome o =
+        run({"--sep", ".", "--tabella", "t.csv", "--passo", "2", "4.6", "70.75", "37.31", "129.19"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    // x = 0, 2, 4, 4.6 and the three exact points, fields parted by commas.
+    // M(2) = 258.38 - 37.31 - 141.5, V(2) = 129.19 - 141.5.
+    const std::string table = readFile(path("t.csv"));
+    EXPECT_NE(table.find("\r\n2,79.57,-12.31,\r\n"), std::string::npos) << table;
+    std::size_t rows = 0;
+    for (char c : table) rows += c == '\n';
+    EXPECT_EQ(rows, 1u + 4 + 3);
+}
+
+}  // namespace
+}  // namespace menutrave

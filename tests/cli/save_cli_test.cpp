@@ -1,0 +1,543 @@
+// menutrave-calc saving its files where a user's export meets trouble:
+// interrupted, two files at once, standard output, pipes, shared folders,
+// other users' links, two writers at once. Every run is watched and fails
+// the test if it hangs.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "support/child_binary.h"
+#include "command/memory_window.h"
+#include "diagram/png.h"
+#include "io/file_system.h"
+
+namespace menutrave {
+namespace {
+
+using testing::documentBytes;
+using testing::namesIn;
+using testing::readBytes;
+using testing::Scratch;
+using testing::statOf;
+using testing::whyNoTmpfs;
+using testing::writeBytes;
+
+constexpr uid_t owner = 61001, member = 61002;
+constexpr gid_t team = 61000;
+constexpr int watchdogSeconds = 60;
+
+// Sanitizers slow the calculation far more than the writing.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* longSpan = "20000";
+#else
+constexpr const char* longSpan = "100000";
+#endif
+const char* const setpriv = "/usr/bin/setpriv";
+
+struct Ended {
+    bool timedOut = false;
+    int exitCode = -1;  // -1 when ended by a signal
+    int signal = 0;
+    std::string out, err;
+};
+
+struct Launch {
+    std::vector<std::string> args;
+    bool asMember = false;  // as uid member in group team (setpriv)
+    bool asOwner = false;   // as uid owner in group team (setpriv)
+    int stdoutFd = -1;      // else captured
+    bool appendStdout = false;
+    int fd3 = -1;  // given to the command as its descriptor 3
+};
+
+std::vector<std::string> exportArgs(const std::string& dxf, const std::string& L = "4,6") {
+    return {"--sep", ",", "--dxf", dxf, L, "70,75", "37,31", "129,19"};
+}
+
+MemoryWindow calculated(const std::string& L) {
+    MemoryWindow window;
+    calculate(TypedInputs{L, "70,75", "37,31", "129,19"}, ',', window);
+    return window;
+}
+
+std::string resultsOf(const MemoryWindow& w) {
+    return "intervalli usati: " + w.ntxt + "\nprimo nullo: " + w.pntxt + "\nultimo nullo: " + w.untxt +
+           "\nMomento in campata: " + w.Mcamptxt + "\nPosizione da inizio trave: " + w.xmaxtxt + "\n";
+}
+
+std::string shown(const std::string& s) { return s.size() > 300 ? s.substr(0, 300) + "..." : s; }
+
+class CliSave : public ::testing::Test {
+protected:
+    // The captured streams live here, apart from the folders under test.
+    Scratch streams_;
+    int runs_ = 0;
+
+    pid_t start(const Launch& launch, std::string& tag) {
+        tag = streams_ / std::to_string(runs_++);
+        const bool other = launch.asMember || launch.asOwner;
+        std::vector<std::string> argv;
+        if (other) {
+            const uid_t uid = launch.asMember ? member : owner;
+            argv = {setpriv, "--reuid=" + std::to_string(uid), "--regid=" + std::to_string(uid),
+                    "--groups=" + std::to_string(team), "--"};
+        }
+        argv.push_back(other ? testing::reachableBinary(MENUTRAVE_CALC_BINARY) : MENUTRAVE_CALC_BINARY);
+        argv.insert(argv.end(), launch.args.begin(), launch.args.end());
+        std::vector<char*> pointers;
+        for (std::string& a : argv) pointers.push_back(a.data());
+        pointers.push_back(nullptr);
+        std::string locale = "LC_ALL=C";
+        char* envp[] = {locale.data(), nullptr};
+        const std::string outPath = tag + ".out", errPath = tag + ".err";
+
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setpgid(0, 0);  // its own group: a terminal's signals stay with the test
+            const int in = ::open("/dev/null", O_RDONLY);
+            const int out = launch.stdoutFd >= 0
+                                ? launch.stdoutFd
+                                : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (in < 0 || out < 0 || err < 0) ::_exit(126);
+            if (launch.fd3 >= 0 && ::dup2(launch.fd3, 3) != 3) ::_exit(126);
+            if (::dup2(in, 0) != 0 || ::dup2(out, 1) != 1 || ::dup2(err, 2) != 2) ::_exit(126);
+            for (int fd = 4; fd < 256; ++fd) ::close(fd);
+            if (launch.fd3 < 0) ::close(3);
+            // The default actions, whatever the test runner set.
+            for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(s, SIG_DFL);
+            ::execve(pointers[0], pointers.data(), envp);
+            ::_exit(127);
+        }
+        EXPECT_GT(pid, 0);
+        return pid;
+    }
+
+    Ended finish(pid_t pid, const std::string& tag) {
+        Ended e;
+        int status = 0;
+        timespec begun{};
+        ::clock_gettime(CLOCK_MONOTONIC, &begun);
+        for (;;) {
+            const pid_t done = ::waitpid(pid, &status, WNOHANG);
+            if (done == pid) break;
+            timespec now{};
+            ::clock_gettime(CLOCK_MONOTONIC, &now);
+            if (done < 0 || now.tv_sec - begun.tv_sec > watchdogSeconds) {
+                e.timedOut = true;
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                break;
+            }
+            const timespec pause{0, 1'000'000};
+            ::nanosleep(&pause, nullptr);
+        }
+        if (WIFEXITED(status)) e.exitCode = WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) e.signal = WTERMSIG(status);
+        e.out = readBytes(tag + ".out");
+        e.err = readBytes(tag + ".err");
+        return e;
+    }
+
+    Ended run(const Launch& launch) {
+        std::string tag;
+        const pid_t pid = start(launch, tag);
+        return finish(pid, tag);
+    }
+
+    static void skipUnlessOtherUsers() {
+        if (::geteuid() != 0) GTEST_SKIP() << "only root can run the command as other users";
+        if (::access(setpriv, X_OK) != 0) GTEST_SKIP() << setpriv << " is missing";
+    }
+};
+
+void expectSuccess(const Ended& e) {
+    EXPECT_FALSE(e.timedOut) << "still running after " << watchdogSeconds << " s";
+    EXPECT_EQ(e.signal, 0);
+    EXPECT_EQ(e.exitCode, 0) << shown(e.err);
+    EXPECT_EQ(e.err, "");
+}
+
+void expectFailure(const Ended& e, const std::string& message) {
+    EXPECT_FALSE(e.timedOut) << "still running after " << watchdogSeconds << " s";
+    EXPECT_EQ(e.signal, 0);
+    EXPECT_EQ(e.exitCode, 1);
+    EXPECT_EQ(e.err, message + "\n");
+    EXPECT_EQ(e.out, "");
+}
+
+// ---- an export ended by a signal ----
+
+struct Interruption {
+    const char* name;
+    int signal;
+    bool withPng;
+};
+void PrintTo(const Interruption& c, std::ostream* os) { *os << c.name; }
+
+class InterruptedExport : public CliSave, public ::testing::WithParamInterface<Interruption> {};
+
+// The span writes far more than the tmpfs holds: the signal comes while it
+// writes, once the tmpfs shows the new bytes coming.
+TEST_P(InterruptedExport, LeavesTheEarlierFilesAndNothingElse) {
+    if (!whyNoTmpfs().empty()) GTEST_SKIP() << whyNoTmpfs();
+    const Interruption& c = GetParam();
+    const Scratch dir(std::size_t{1} << 30, 100);
+    ASSERT_TRUE(dir.mounted());
+    const std::string dxf = dir / "grafico.dxf", png = dir / "grafico.png";
+    writeBytes(dxf, documentBytes('d', 5000));
+    writeBytes(png, documentBytes('p', 3000));
+    const std::uint64_t used = dir.usedBytes();
+    std::vector<std::string> args{"--sep", ",", "--dxf", dxf};
+    if (c.withPng) args.insert(args.end(), {"--png", png});
+    args.insert(args.end(), {longSpan, "70,75", "37,31", "129,19"});
+
+    std::string tag;
+    const pid_t pid = start(Launch{args}, tag);
+    bool writing = false;
+    for (int k = 0; k < 10 * watchdogSeconds * 1000 && !writing; ++k) {
+        if (::waitpid(pid, nullptr, WNOHANG) != 0) break;  // ended by itself
+        writing = dir.usedBytes() > used + (std::uint64_t{1} << 20);
+        if (!writing) {
+            const timespec pause{0, 1'000'000};
+            ::nanosleep(&pause, nullptr);
+        }
+    }
+    ASSERT_TRUE(writing) << "the export never started writing, or ended before the signal";
+    ::kill(pid, c.signal);
+    const Ended e = finish(pid, tag);
+    EXPECT_EQ(e.signal, c.signal) << "exit " << e.exitCode << ": " << shown(e.err);
+    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"grafico.dxf", "grafico.png"}));
+    EXPECT_TRUE(readBytes(dxf) == documentBytes('d', 5000));
+    EXPECT_TRUE(readBytes(png) == documentBytes('p', 3000));
+    EXPECT_EQ(dir.usedBytes(), used) << "space still held by a file nobody sees";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InterruptedExport,
+    ::testing::Values(Interruption{"Int", SIGINT, false}, Interruption{"Term", SIGTERM, false},
+                      Interruption{"Hup", SIGHUP, false}, Interruption{"Kill", SIGKILL, false},
+                      Interruption{"IntWithPng", SIGINT, true}, Interruption{"KillWithPng", SIGKILL, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- two files of one command ----
+
+TEST_F(CliSave, NeitherFileIsReplacedWhenTheOtherCannotBeCreated) {
+    const Scratch dir;
+    writeBytes(dir / "a.dxf", "earlier drawing");
+    writeBytes(dir / "a.png", "earlier picture");
+    Ended e = run(Launch{{"--sep", ",", "--dxf", dir / "a.dxf", "--png", dir / "mancante/a.png", "4,6",
+                          "70,75", "37,31", "129,19"}});
+    expectFailure(e, "Cannot create file \"" + (dir / "mancante/a.png") + "\". No such file or directory.");
+    e = run(Launch{{"--sep", ",", "--dxf", dir / "mancante/a.dxf", "--png", dir / "a.png", "4,6", "70,75",
+                    "37,31", "129,19"}});
+    expectFailure(e, "Cannot create file \"" + (dir / "mancante/a.dxf") + "\". No such file or directory.");
+    EXPECT_EQ(readBytes(dir / "a.dxf"), "earlier drawing");
+    EXPECT_EQ(readBytes(dir / "a.png"), "earlier picture");
+    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"a.dxf", "a.png"}));
+}
+
+// The picture has no room on its disk: the drawing beside it stays too.
+TEST_F(CliSave, NeitherFileIsReplacedWhenTheOtherDoesNotFit) {
+    if (!whyNoTmpfs().empty()) GTEST_SKIP() << whyNoTmpfs();
+    const Scratch dir;
+    const Scratch full(std::size_t{1} << 20, 100);
+    ASSERT_TRUE(full.mounted());
+    for (const bool pictureFull : {true, false}) {
+        SCOPED_TRACE(pictureFull ? "the picture's disk is full" : "the drawing's disk is full");
+        const std::string dxf = (pictureFull ? dir : full) / "a.dxf";
+        const std::string png = (pictureFull ? full : dir) / "a.png";
+        writeBytes(dxf, "earlier drawing");
+        writeBytes(png, "earlier picture");
+        full.fillSpace("riempitivo");
+        const Ended e =
+            run(Launch{{"--sep", ",", "--dxf", dxf, "--png", png, "4,6", "70,75", "37,31", "129,19"}});
+        expectFailure(e, "Stream write error.");
+        EXPECT_EQ(readBytes(dxf), "earlier drawing");
+        EXPECT_EQ(readBytes(png), "earlier picture");
+        EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{pictureFull ? "a.dxf" : "a.png"});
+        ::unlink((full / "riempitivo").c_str());
+        ::unlink(dxf.c_str());
+        ::unlink(png.c_str());
+    }
+}
+
+TEST_F(CliSave, BothFilesAreWrittenWhenBothFit) {
+    const Scratch dir;
+    writeBytes(dir / "a.dxf", "earlier drawing");
+    const Ended e = run(Launch{
+        {"--sep", ",", "--dxf", dir / "a.dxf", "--png", dir / "a.png", "4,6", "70,75", "37,31", "129,19"}});
+    expectSuccess(e);
+    MemoryWindow w = calculated("4,6");
+    EXPECT_EQ(e.out, resultsOf(w));
+    EXPECT_TRUE(readBytes(dir / "a.dxf") == w.doc.text());
+    EXPECT_TRUE(readBytes(dir / "a.png") == encodePng(w.surface()));
+}
+
+// ---- standard output and pipes ----
+
+struct OutputCase {
+    const char* name;
+    const char* target;  // the --dxf name
+    bool file;           // standard output goes to a file, else to a pipe
+    bool append;         // opened for appending, after an earlier line
+};
+void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
+
+class DrawingOnStandardOutput : public CliSave, public ::testing::WithParamInterface<OutputCase> {};
+
+// The drawing comes first, whole, then the five results: nothing is lost
+// and nothing is written over, wherever standard output goes.
+TEST_P(DrawingOnStandardOutput, IsFollowedByTheResults) {
+    const OutputCase& c = GetParam();
+    MemoryWindow w = calculated("4,6");
+    const std::string earlier = c.append ? "riga precedente\n" : "";
+    const Scratch dir;
+    std::string received;
+    Ended e;
+    if (c.file) {
+        writeBytes(dir / "o.txt", earlier);
+        const int out =
+            ::open((dir / "o.txt").c_str(), O_WRONLY | O_CLOEXEC | (c.append ? O_APPEND : O_TRUNC));
+        ASSERT_GE(out, 0);
+        e = run(Launch{exportArgs(c.target), false, false, out});
+        ::close(out);
+        received = readBytes(dir / "o.txt");
+        EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"o.txt"});
+    } else {
+        int pipeFds[2];
+        ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+        std::string tag;
+        const pid_t pid = start(Launch{exportArgs(c.target), false, false, pipeFds[1]}, tag);
+        ::close(pipeFds[1]);
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+            received.append(buffer, static_cast<std::size_t>(n));
+        ::close(pipeFds[0]);
+        e = finish(pid, tag);
+    }
+    EXPECT_FALSE(e.timedOut);
+    EXPECT_EQ(e.exitCode, 0) << shown(e.err);
+    EXPECT_EQ(e.err, "");
+    EXPECT_TRUE(received == earlier + w.doc.text() + resultsOf(w))
+        << received.size() << " bytes, want " << earlier.size() + w.doc.text().size() + resultsOf(w).size();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DrawingOnStandardOutput,
+                         ::testing::Values(OutputCase{"Pipe", "/dev/stdout", false, false},
+                                           OutputCase{"File", "/dev/stdout", true, false},
+                                           OutputCase{"FileAppended", "/dev/stdout", true, true},
+                                           OutputCase{"DescriptorOnePipe", "/dev/fd/1", false, false},
+                                           OutputCase{"DescriptorOneFile", "/proc/self/fd/1", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What a shell's >(...) gives: a pipe as /dev/fd/N.
+TEST_F(CliSave, APipeNamedByItsDescriptorGetsTheDrawing) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+    Launch launch{exportArgs("/dev/fd/3")};
+    launch.fd3 = pipeFds[1];
+    std::string tag;
+    const pid_t pid = start(launch, tag);
+    ::close(pipeFds[1]);
+    std::string received;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        received.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    const Ended e = finish(pid, tag);
+    expectSuccess(e);
+    MemoryWindow w = calculated("4,6");
+    EXPECT_EQ(e.out, resultsOf(w));
+    EXPECT_TRUE(received == w.doc.text());
+}
+
+// Fails at once instead of waiting for a reader that never comes; only the
+// watchdog would notice a wait.
+TEST_F(CliSave, APipeNobodyReadsFailsAtOnce) {
+    const Scratch dir;
+    ASSERT_EQ(::mkfifo((dir / "tubo").c_str(), 0644), 0);
+    const Ended e = run(Launch{exportArgs(dir / "tubo")});
+    expectFailure(e, "Cannot create file \"" + (dir / "tubo") + "\". No such device or address.");
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"tubo"});
+}
+
+// ---- shared folders ----
+
+struct SharedCase {
+    const char* name;
+    mode_t folderMode;
+    bool hardLinked;
+};
+void PrintTo(const SharedCase& c, std::ostream* os) { *os << c.name; }
+
+class SharedFolder : public CliSave, public ::testing::WithParamInterface<SharedCase> {};
+
+// A group member saves over a file the group may write: the file stays its
+// owner's, with its group, mode and other names.
+TEST_P(SharedFolder, AGroupMembersExportKeepsTheFileWhatItWas) {
+    skipUnlessOtherUsers();
+    const SharedCase& c = GetParam();
+    const Scratch dir;
+    const std::string folder = dir / "gruppo";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(folder.c_str(), owner, team), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+    const std::string file = folder + "/grafico.dxf";
+    writeBytes(file, "earlier drawing", 0664);
+    ASSERT_EQ(::chown(file.c_str(), owner, team), 0);
+    if (c.hardLinked) {
+        ASSERT_EQ(::link(file.c_str(), (folder + "/copia.dxf").c_str()), 0);
+    }
+    const std::set<std::string> names = namesIn(folder);
+    const struct stat before = statOf(file);
+
+    Launch launch{exportArgs(file)};
+    launch.asMember = true;
+    const Ended e = run(launch);
+    expectSuccess(e);
+    const std::string expected = calculated("4,6").doc.text();
+    EXPECT_TRUE(readBytes(file) == expected);
+    const struct stat after = statOf(file);
+    EXPECT_EQ(after.st_uid, owner);
+    EXPECT_EQ(after.st_gid, team);
+    EXPECT_EQ(after.st_mode & 07777, 0664u);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(namesIn(folder), names);
+    if (c.hardLinked) {
+        EXPECT_TRUE(readBytes(folder + "/copia.dxf") == expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SharedFolder,
+                         ::testing::Values(SharedCase{"GroupFolder", 0775, false},
+                                           SharedCase{"StickyGroupFolder", 01775, false},
+                                           SharedCase{"HardLinkInOwnersFolder", 0755, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The owner's own export still replaces the file whole, keeping its mode.
+TEST_F(CliSave, TheOwnersExportReplacesTheFileWhole) {
+    skipUnlessOtherUsers();
+    const Scratch dir;
+    const std::string folder = dir / "gruppo";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0775), 0);
+    ASSERT_EQ(::chown(folder.c_str(), owner, team), 0);
+    const std::string file = folder + "/grafico.dxf";
+    writeBytes(file, "earlier drawing", 0640);
+    ASSERT_EQ(::chown(file.c_str(), owner, team), 0);
+    const ino_t inode = statOf(file).st_ino;
+    Launch launch{exportArgs(file)};
+    launch.asOwner = true;
+    expectSuccess(run(launch));
+    EXPECT_TRUE(readBytes(file) == calculated("4,6").doc.text());
+    const struct stat after = statOf(file);
+    EXPECT_NE(after.st_ino, inode);
+    EXPECT_EQ(after.st_uid, owner);
+    EXPECT_EQ(after.st_gid, team);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{"grafico.dxf"});
+}
+
+// A link another user planted in a sticky shared folder is followed only
+// where the kernel itself would follow it for a plain write.
+TEST_F(CliSave, APlantedLinkIsFollowedOnlyWhereTheKernelWould) {
+    skipUnlessOtherUsers();
+    const Scratch dir;
+    const std::string shared = dir / "condivisa", home = dir / "vittima";
+    ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(home.c_str(), member, member), 0);
+    writeBytes(home + "/appunti.txt", "victim's notes", 0644);
+    ASSERT_EQ(::chown((home + "/appunti.txt").c_str(), member, member), 0);
+    const std::string link = shared + "/grafico.dxf";
+    ASSERT_EQ(::symlink((home + "/appunti.txt").c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), owner, owner), 0);
+
+    // The kernel's verdict for the victim's plain write through the link.
+    const pid_t probe = ::fork();
+    if (probe == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(member, member, member) != 0 ||
+            ::setresuid(member, member, member) != 0)
+            ::_exit(3);
+        const int fd = ::open(link.c_str(), O_WRONLY | O_CLOEXEC);
+        ::_exit(fd >= 0 ? 0 : errno == EACCES ? 1 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(probe, &status, 0), probe);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1);
+    const bool kernelFollows = WEXITSTATUS(status) == 0;
+    ::testing::Test::RecordProperty("kernelFollows", kernelFollows ? "yes" : "no");
+
+    Launch launch{exportArgs(link)};
+    launch.asMember = true;
+    const Ended e = run(launch);
+    if (kernelFollows) {
+        expectSuccess(e);
+        EXPECT_TRUE(readBytes(home + "/appunti.txt") == calculated("4,6").doc.text());
+    } else {
+        expectFailure(e, "Cannot create file \"" + link + "\". Permission denied.");
+        EXPECT_EQ(readBytes(home + "/appunti.txt"), "victim's notes");
+    }
+    EXPECT_TRUE(S_ISLNK(statOf(link).st_mode));
+    EXPECT_EQ(namesIn(shared), std::set<std::string>{"grafico.dxf"});
+    EXPECT_EQ(namesIn(home), std::set<std::string>{"appunti.txt"});
+}
+
+// ---- two writers at once ----
+
+struct WritersCase {
+    const char* name;
+    bool lockedFolder;  // the folder takes no new file: rewritten in place
+};
+void PrintTo(const WritersCase& c, std::ostream* os) { *os << c.name; }
+
+class TwoWriters : public CliSave, public ::testing::WithParamInterface<WritersCase> {};
+
+// Each export either completes or is refused; the file is always one whole
+// document.
+TEST_P(TwoWriters, LeaveOneWholeDocument) {
+    const WritersCase& c = GetParam();
+    if (c.lockedFolder) skipUnlessOtherUsers();
+    const Scratch dir;
+    const std::string folder = dir / "cartella";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string file = folder + "/grafico.dxf";
+    writeBytes(file, "earlier drawing", 0666);
+    const std::string first = calculated("300").doc.text(), second = calculated("200").doc.text();
+    const std::string refused = "Cannot create file \"" + file + "\". Resource temporarily unavailable.\n";
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Launch a{exportArgs(file, "300")}, b{exportArgs(file, "200")};
+        a.asMember = b.asMember = c.lockedFolder;
+        std::string tagA, tagB;
+        const pid_t pa = start(a, tagA);
+        const pid_t pb = start(b, tagB);
+        const Ended ea = finish(pa, tagA), eb = finish(pb, tagB);
+        for (const Ended* e : {&ea, &eb}) {
+            EXPECT_FALSE(e->timedOut);
+            EXPECT_TRUE(e->exitCode == 0 || (e->exitCode == 1 && e->err == refused)) << shown(e->err);
+        }
+        EXPECT_TRUE(ea.exitCode == 0 || eb.exitCode == 0) << "both refused";
+        const std::string now = readBytes(file);
+        EXPECT_TRUE(now == first || now == second) << "a mixed file of " << now.size() << " bytes";
+        EXPECT_EQ(namesIn(folder), std::set<std::string>{"grafico.dxf"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TwoWriters,
+                         ::testing::Values(WritersCase{"Replaced", false}, WritersCase{"InPlace", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace menutrave

@@ -1,0 +1,161 @@
+// The table of values saved and read back.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "calc/error.h"
+#include "command/value_table.h"
+
+namespace menutrave {
+namespace {
+
+std::vector<std::string> split(const std::string& s, const std::string& by) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t at = s.find(by, start);
+        if (at == std::string::npos) {
+            parts.push_back(s.substr(start));
+            return parts;
+        }
+        parts.push_back(s.substr(start, at - start));
+        start = at + by.size();
+    }
+}
+
+class ValueTable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = ::testing::TempDir() + "menutrave-table-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        path_ = dir_ + "/t.csv";
+    }
+    void TearDown() override {
+        ::unlink(path_.c_str());
+        ::rmdir(dir_.c_str());
+    }
+    // The saved table's lines, the last line break checked and removed.
+    std::vector<std::string> saveAndRead(const BeamInputs& in, double step, char separator) {
+        saveFiles({valueTableFile(path_, in, step, separator)});
+        std::ifstream file(path_, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << file.rdbuf();
+        std::string text = bytes.str();
+        EXPECT_GE(text.size(), 2u);
+        EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+        text.resize(text.size() - 2);
+        return split(text, "\r\n");
+    }
+    std::string dir_, path_;
+};
+
+TEST_F(ValueTable, SymmetricSpanEveryMetre) {
+    // L 6, Q 20, Ms 30, Ts 60: M = 60x - 30 - 10x^2, V = 60 - 20x; zeros
+    // 3 -+ sqrt(6) = 0.5505102572..., 5.4494897427..., where V = +-20 sqrt(6)
+    // = +-48.98979485...; the maximum 60 at x = 3, a row of its own already.
+    const auto lines = saveAndRead({6, 20, 30, 60}, 1, ',');
+    const std::vector<std::string> expected = {
+        "x (metri);M (KN*m);V (KN);nota",
+        "0;-30;60;",
+        "0,5505;0;48,9898;nullo",
+        "1;20;40;",
+        "2;50;20;",
+        "3;60;0;massimo",
+        "4;50;-20;",
+        "5;20;-40;",
+        "5,4495;0;-48,9898;nullo",
+        "6;-30;-60;",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(ValueTable, FullStopSeparatorUsesCommas) {
+    const auto lines = saveAndRead({2, 10, 0, 30}, 0.5, '.');
+    // M = 30x - 5x^2: the zero at 0 falls on the first row; Ts/Q = 3 is
+    // outside the span, so there is no maximum row.
+    const std::vector<std::string> expected = {
+        "x (metri),M (KN*m),V (KN),nota",
+        "0,0,30,nullo",
+        "0.5,13.75,25,",
+        "1,25,20,",
+        "1.5,33.75,15,",
+        "2,40,10,",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(ValueTable, InitialInputsEveryTenthWithTheExactPoints) {
+    const BeamInputs in{4.6, 70.75, 37.31, 129.19};
+    const auto lines = saveAndRead(in, defaultTableStep, ',');
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[1], "0;-37,31;129,19;");
+    EXPECT_EQ(lines.back(), "4,6;-191,571;-196,26;");
+    // 0 to 4.5 every 0.1, then 4.6, and the maximum with two zeros between.
+    ASSERT_EQ(lines.size(), 1u + 46 + 1 + 3);
+    double previous = -1;
+    int notes = 0;
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        const auto fields = split(lines[k], ";");
+        ASSERT_EQ(fields.size(), 4u) << lines[k];
+        auto value = [](std::string s) {
+            for (char& c : s)
+                if (c == ',') c = '.';
+            return std::stod(s);
+        };
+        const double x = value(fields[0]);
+        EXPECT_GT(x, previous) << lines[k];
+        previous = x;
+        // The written x has four decimals at most: M and V at the exact
+        // abscissa, so compare with a margin of the slopes times 0.00005.
+        const double M = 129.19 * x - 37.31 - 70.75 * x * x / 2;
+        EXPECT_NEAR(value(fields[1]), M, 0.02) << lines[k];
+        EXPECT_NEAR(value(fields[2]), 129.19 - 70.75 * x, 0.005) << lines[k];
+        notes += !fields[3].empty();
+    }
+    EXPECT_EQ(notes, 3);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "1,826;80,6409;0;massimo"), lines.end());
+    // V = 129.19 - 70.75 * 0.3161719229... = 106.8208364...
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "0,3162;0;106,8208;nullo"), lines.end());
+}
+
+TEST_F(ValueTable, AbsurdRequestsAreRefusedBeforeAnyFile) {
+    struct Case {
+        BeamInputs in;
+        double step;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{4.6, 1, 1, 1}, 0, "il passo della tabella deve essere maggiore di zero"},
+        {{4.6, 1, 1, 1}, -0.1, "il passo della tabella deve essere maggiore di zero"},
+        {{-1, 1, 1, 1}, 0.1, "la luce L è negativa: nessuna tabella"},
+        {{1e6, 1, 1, 1}, 0.0001, "la tabella avrebbe più di 1000000 righe: scegliere un passo più lungo"},
+        // Q*L^2/2 = 5e20 at the end of the span: no text form.
+        {{1e10, 10, 0, 0}, 1e5, "Invalid floating point operation"},
+        // The moment at Ts/Q = 5e7, inside the span, is 1.25e15.
+        {{1e8, 1, 0, 5e7}, 1e3, "Invalid floating point operation"},
+    };
+    for (const Case& c : cases) {
+        try {
+            valueTableFile(path_, c.in, c.step, ',');
+            ADD_FAILURE() << c.message;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+    }
+    // The largest table allowed is made: L / step = 999999 exactly.
+    const auto lines = saveAndRead({124999.875, 0, 0, 0}, 0.125, ',');
+    EXPECT_EQ(lines.size(), 1u + 1000000);
+    EXPECT_EQ(lines.back(), "124999,875;0;0;");
+}
+
+}  // namespace
+}  // namespace menutrave

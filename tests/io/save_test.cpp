@@ -1,0 +1,449 @@
+// The saving module on real file systems: the test's own disk and a small
+// tmpfs, each with an unnamed and with a named temporary file.
+#include "io/save.h"
+
+#include <grp.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <time.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "calc/error.h"
+#include "io/file_system.h"
+#include "io/save_backend.h"
+#include "io/save_posix.h"
+
+namespace menutrave {
+namespace {
+
+using save_detail::PosixSaveOptions;
+using save_detail::saveFilesPosix;
+using testing::documentBytes;
+using testing::namesIn;
+using testing::readBytes;
+using testing::Scratch;
+using testing::statOf;
+using testing::whyNoTmpfs;
+using testing::writeBytes;
+
+constexpr uid_t otherUser = 61001;
+constexpr gid_t otherGroup = 61000;
+
+// The bytes in pieces of at most 4096, as a document gives them.
+FileContent contentOf(const std::string& bytes) {
+    return [bytes](const ByteSink& sink) {
+        for (std::size_t at = 0; at < bytes.size(); at += 4096) {
+            if (!sink(bytes.data() + at, std::min<std::size_t>(4096, bytes.size() - at))) return false;
+        }
+        return true;
+    };
+}
+
+std::string errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.message();
+    }
+    return "(no error)";
+}
+
+std::string cannotCreate(const std::string& path, const std::string& reason) {
+    return "Cannot create file \"" + path + "\". " + reason;
+}
+
+// Runs f in a child, as uid/gid when given, and returns what it ends with:
+// its error message, "(no error)", or how it ended otherwise. Waits at most
+// a generous while, so that a save that hangs fails the test instead.
+std::string inChild(const std::function<void()>& f, uid_t uid = static_cast<uid_t>(-1),
+                    gid_t gid = static_cast<gid_t>(-1)) {
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return "(no pipe)";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        if (gid != static_cast<gid_t>(-1) &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0))
+            ::_exit(3);
+        if (uid != static_cast<uid_t>(-1) && ::setresuid(uid, uid, uid) != 0) ::_exit(3);
+        const std::string message = errorOf(f);
+        (void)!::write(pipeFds[1], message.data(), message.size());
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    int status = 0;
+    timespec start{};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) break;
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        if (now.tv_sec - start.tv_sec > 60) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            ::close(pipeFds[0]);
+            return "(still running after a minute)";
+        }
+        const timespec pause{0, 5'000'000};
+        ::nanosleep(&pause, nullptr);
+    }
+    std::string message;
+    char buffer[512];
+    ssize_t n;
+    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        message.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    if (WIFSIGNALED(status)) return "(killed by signal " + std::to_string(WTERMSIG(status)) + ")";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "(child failed)";
+    return message;
+}
+
+// ---- one table of situations over every kind of folder ----
+
+struct Place {
+    const char* name;
+    bool tmpfs;
+    bool unnamed;
+};
+void PrintTo(const Place& p, std::ostream* os) { *os << p.name; }
+
+const Place places[] = {
+    {"Disk", false, true},
+    {"DiskNamedTemporary", false, false},
+    {"Tmpfs", true, true},
+    {"TmpfsNamedTemporary", true, false},
+};
+
+class SaveOn : public ::testing::TestWithParam<Place> {
+protected:
+    void SetUp() override {
+        if (GetParam().tmpfs) {
+            if (!whyNoTmpfs().empty()) GTEST_SKIP() << whyNoTmpfs();
+            scratch_ = std::make_unique<Scratch>(std::size_t{64} << 20, 1000);
+            ASSERT_TRUE(scratch_->mounted());
+        } else {
+            scratch_ = std::make_unique<Scratch>();
+        }
+        ASSERT_FALSE(dir().path().empty());
+    }
+    const Scratch& dir() const { return *scratch_; }
+    PosixSaveOptions options() const {
+        PosixSaveOptions o;
+        o.unnamedTemporary = GetParam().unnamed;
+        return o;
+    }
+    void save(const std::string& path, const std::string& bytes) const {
+        saveFilesPosix({FileToSave{path, contentOf(bytes)}}, options());
+    }
+    std::string saveError(const std::string& path, const std::string& bytes) const {
+        return errorOf([&] { save(path, bytes); });
+    }
+
+    std::unique_ptr<Scratch> scratch_;
+};
+
+TEST_P(SaveOn, ANewFileHasTheUmaskModeAndNothingBesideIt) {
+    const std::string bytes = documentBytes('a', 100000);
+    const mode_t mask = ::umask(027);
+    const std::string message = saveError(dir() / "nuovo.dxf", bytes);
+    ::umask(mask);
+    EXPECT_EQ(message, "(no error)");
+    EXPECT_TRUE(readBytes(dir() / "nuovo.dxf") == bytes);
+    EXPECT_EQ(statOf(dir() / "nuovo.dxf").st_mode & 07777, 0640u);
+    EXPECT_EQ(namesIn(dir().path()), std::set<std::string>{"nuovo.dxf"});
+}
+
+// A new file takes the name: what a reader had open keeps the old bytes.
+TEST_P(SaveOn, AFileIsReplacedByANewOneThatKeepsItsModeAndAttributes) {
+    const std::string target = dir() / "grafico.dxf";
+    writeBytes(target, documentBytes('o', 50000), 0604);
+    const bool attribute = ::setxattr(target.c_str(), "user.progetto", "ponte", 5, 0) == 0;
+    const struct stat before = statOf(target);
+    std::ifstream reader(target, std::ios::binary);
+
+    const std::string bytes = documentBytes('n', 20000);
+    EXPECT_EQ(saveError(target, bytes), "(no error)");
+    EXPECT_TRUE(readBytes(target) == bytes);
+    const struct stat after = statOf(target);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 0604u);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    if (attribute) {
+        char value[16] = {};
+        EXPECT_EQ(::getxattr(target.c_str(), "user.progetto", value, sizeof value), 5);
+        EXPECT_STREQ(value, "ponte");
+    }
+    std::string seen(5, '\0');
+    reader.read(seen.data(), 5);
+    EXPECT_EQ(seen, documentBytes('o', 5));
+    EXPECT_EQ(namesIn(dir().path()), std::set<std::string>{"grafico.dxf"});
+}
+
+// Every name of the file sees the new bytes, longer or shorter than before.
+TEST_P(SaveOn, AHardLinkedFileIsRewrittenInPlace) {
+    const std::string target = dir() / "a.dxf";
+    writeBytes(target, documentBytes('o', 30000), 0640);
+    ASSERT_EQ(::link(target.c_str(), (dir() / "b.dxf").c_str()), 0);
+    const ino_t inode = statOf(target).st_ino;
+    for (const std::size_t size : {std::size_t{70000}, std::size_t{1000}, std::size_t{0}}) {
+        const std::string bytes = documentBytes('n', size);
+        EXPECT_EQ(saveError(target, bytes), "(no error)");
+        EXPECT_TRUE(readBytes(target) == bytes) << size;
+        EXPECT_TRUE(readBytes(dir() / "b.dxf") == bytes) << size;
+        EXPECT_EQ(statOf(target).st_ino, inode);
+        EXPECT_EQ(statOf(target).st_nlink, 2u);
+        EXPECT_EQ(statOf(target).st_mode & 07777, 0640u);
+    }
+    EXPECT_EQ(namesIn(dir().path()), (std::set<std::string>{"a.dxf", "b.dxf"}));
+}
+
+// The file other users own stays theirs when root saves over it.
+TEST_P(SaveOn, RootKeepsAnotherUsersOwnership) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file another owner";
+    const std::string target = dir() / "privato.dxf";
+    writeBytes(target, "old", 0600);
+    ASSERT_EQ(::chown(target.c_str(), otherUser, otherGroup), 0);
+    const std::string bytes = documentBytes('n', 5000);
+    EXPECT_EQ(saveError(target, bytes), "(no error)");
+    EXPECT_TRUE(readBytes(target) == bytes);
+    const struct stat after = statOf(target);
+    EXPECT_EQ(after.st_uid, otherUser);
+    EXPECT_EQ(after.st_gid, otherGroup);
+    EXPECT_EQ(after.st_mode & 07777, 0600u);
+    EXPECT_EQ(namesIn(dir().path()), std::set<std::string>{"privato.dxf"});
+}
+
+// A folder that takes no new file: the file itself may still be written.
+TEST_P(SaveOn, AWritableFileInALockedFolderIsRewrittenInPlace) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs another user to lock the folder against";
+    const std::string folder = dir() / "chiusa";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    writeBytes(folder + "/aperto.dxf", documentBytes('o', 9000), 0666);
+    const ino_t inode = statOf(folder + "/aperto.dxf").st_ino;
+    const std::string bytes = documentBytes('n', 4000);
+    EXPECT_EQ(inChild([&] { save(folder + "/aperto.dxf", bytes); }, otherUser, otherGroup), "(no error)");
+    EXPECT_TRUE(readBytes(folder + "/aperto.dxf") == bytes);
+    EXPECT_EQ(statOf(folder + "/aperto.dxf").st_ino, inode);
+    EXPECT_EQ(statOf(folder + "/aperto.dxf").st_uid, 0u);
+    EXPECT_EQ(inChild([&] { save(folder + "/nuovo.dxf", bytes); }, otherUser, otherGroup),
+              cannotCreate(folder + "/nuovo.dxf", "Permission denied"));
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{"aperto.dxf"});
+}
+
+// Another program holds the file: refused, never two documents in one file.
+TEST_P(SaveOn, ALockedFileIsRefusedAndKept) {
+    const std::string target = dir() / "a.dxf";
+    const std::string earlier = documentBytes('o', 3000);
+    writeBytes(target, earlier);
+    ASSERT_EQ(::link(target.c_str(), (dir() / "b.dxf").c_str()), 0);
+    const int holder = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    EXPECT_EQ(saveError(target, documentBytes('n', 100)),
+              cannotCreate(target, "Resource temporarily unavailable"));
+    ::close(holder);
+    EXPECT_TRUE(readBytes(target) == earlier);
+}
+
+TEST_P(SaveOn, LinksAreFollowedByTheKernel) {
+    ASSERT_EQ(::mkdir((dir() / "sub").c_str(), 0755), 0);
+    writeBytes(dir() / "sub/vero.dxf", "old", 0600);
+    ASSERT_EQ(::symlink("sub/vero.dxf", (dir() / "link.dxf").c_str()), 0);
+    ASSERT_EQ(::symlink("mancante.dxf", (dir() / "sub/appeso.dxf").c_str()), 0);
+    const std::string bytes = documentBytes('n', 6000);
+    EXPECT_EQ(saveError(dir() / "link.dxf", bytes), "(no error)");
+    EXPECT_EQ(saveError(dir() / "sub/appeso.dxf", bytes), "(no error)");
+    EXPECT_TRUE(S_ISLNK(statOf(dir() / "link.dxf").st_mode));
+    EXPECT_TRUE(S_ISLNK(statOf(dir() / "sub/appeso.dxf").st_mode));
+    EXPECT_TRUE(readBytes(dir() / "sub/vero.dxf") == bytes);
+    EXPECT_EQ(statOf(dir() / "sub/vero.dxf").st_mode & 07777, 0600u);
+    EXPECT_TRUE(readBytes(dir() / "sub/mancante.dxf") == bytes);
+    EXPECT_EQ(namesIn(dir() / "sub"), (std::set<std::string>{"appeso.dxf", "mancante.dxf", "vero.dxf"}));
+}
+
+// A pipe is written as it is opened; one nobody reads fails at once.
+TEST_P(SaveOn, APipeIsAStreamAndOneWithoutReaderFails) {
+    const std::string fifo = dir() / "tubo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(inChild([&] { save(fifo, documentBytes('n', 100)); }),
+              cannotCreate(fifo, "No such device or address"));
+
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const std::string bytes = documentBytes('n', 200000);  // more than a pipe holds
+    const std::string writeEnd = "/proc/self/fd/" + std::to_string(pipeFds[1]);
+    std::string message;
+    std::thread writer([&] { message = saveError(writeEnd, bytes); });
+    std::string received;
+    std::thread reader([&] {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+            received.append(buffer, static_cast<std::size_t>(n));
+    });
+    writer.join();
+    ::close(pipeFds[1]);
+    reader.join();
+    ::close(pipeFds[0]);
+    EXPECT_EQ(message, "(no error)");
+    EXPECT_TRUE(received == bytes);
+    EXPECT_EQ(namesIn(dir().path()), std::set<std::string>{"tubo"});
+}
+
+// A signal that ends the process mid-write leaves the earlier file whole
+// and nothing beside it (a named temporary file cannot outlive SIGKILL); the
+// temporary file is never readable by more users than the file it replaces.
+TEST_P(SaveOn, AnInterruptedSaveLeavesNothingBehind) {
+    std::vector<int> signals{SIGINT, SIGTERM, SIGHUP};
+    if (GetParam().unnamed) signals.push_back(SIGKILL);
+    for (const int signal : signals) {
+        SCOPED_TRACE(strsignal(signal));
+        const std::string target = dir() / "grafico.dxf";
+        const std::string earlier = documentBytes('o', 10000);
+        writeBytes(target, earlier, 0640);
+        const std::uint64_t used = dir().usedBytes();
+        const std::string outcome = inChild([&] {
+            ::umask(0);
+            std::size_t pieces = 0;
+            saveFilesPosix({FileToSave{target,
+                                       [&](const ByteSink& sink) {
+                                           const std::string piece(65536, 'n');
+                                           for (;;) {
+                                               if (!sink(piece.data(), piece.size())) return false;
+                                               if (++pieces < 4) continue;
+                                               for (const std::string& name : namesIn(dir().path())) {
+                                                   struct stat st {};
+                                                   ::lstat((dir() / name).c_str(), &st);
+                                                   if ((st.st_mode & 0777 & ~0640u) != 0) ::_exit(4);
+                                               }
+                                               ::kill(::getpid(), signal);
+                                           }
+                                       }}},
+                           options());
+        });
+        EXPECT_EQ(outcome, "(killed by signal " + std::to_string(signal) + ")");
+        EXPECT_TRUE(readBytes(target) == earlier);
+        EXPECT_EQ(namesIn(dir().path()), std::set<std::string>{"grafico.dxf"});
+        if (GetParam().tmpfs) {
+            EXPECT_EQ(dir().usedBytes(), used) << "space still held";
+        }
+    }
+}
+
+// Several files of one command: none replaced unless all could be written.
+TEST_P(SaveOn, SeveralFilesAreAllOrNothing) {
+    const std::string a = dir() / "a.dxf", b = dir() / "b.png";
+    writeBytes(a, "earlier a");
+    writeBytes(b, "earlier b");
+    const auto both = [&](const std::string& second) {
+        return errorOf([&] {
+            saveFilesPosix({FileToSave{a, contentOf(documentBytes('a', 9000))},
+                            FileToSave{second, contentOf(documentBytes('b', 9000))}},
+                           options());
+        });
+    };
+    EXPECT_EQ(both(dir() / "mancante/b.png"),
+              cannotCreate(dir() / "mancante/b.png", "No such file or directory"));
+    EXPECT_EQ(both("/dev/full"), "Stream write error");
+    EXPECT_EQ(readBytes(a), "earlier a");
+    EXPECT_EQ(namesIn(dir().path()), (std::set<std::string>{"a.dxf", "b.png"}));
+
+    EXPECT_EQ(both(b), "(no error)");
+    EXPECT_TRUE(readBytes(a) == documentBytes('a', 9000));
+    EXPECT_TRUE(readBytes(b) == documentBytes('b', 9000));
+    EXPECT_EQ(namesIn(dir().path()), (std::set<std::string>{"a.dxf", "b.png"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SaveOn, ::testing::ValuesIn(places),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a full tmpfs ----
+
+struct FullCase {
+    const char* name;
+    bool hardLinked;  // in place rather than replaced
+    bool noInodes, noSpace;
+    bool succeeds;
+};
+void PrintTo(const FullCase& c, std::ostream* os) { *os << c.name; }
+
+const FullCase fullCases[] = {
+    {"NoSpace", false, false, true, false},        {"NoSpaceInPlace", true, false, true, false},
+    {"NoInodes", false, true, false, true},        {"NoInodesInPlace", true, true, false, true},
+    {"NoInodesNoSpace", false, true, true, false}, {"NoInodesNoSpaceInPlace", true, true, true, false},
+};
+
+class FullTmpfs : public ::testing::TestWithParam<std::tuple<FullCase, bool>> {};
+
+TEST_P(FullTmpfs, AFailedSaveLeavesTheEarlierFileByteForByte) {
+    if (!whyNoTmpfs().empty()) GTEST_SKIP() << whyNoTmpfs();
+    const auto& [c, unnamed] = GetParam();
+    const Scratch dir(std::size_t{1} << 20, 64);
+    ASSERT_TRUE(dir.mounted());
+    const std::string target = dir / "grafico.dxf";
+    const std::string earlier = documentBytes('o', 100000);
+    writeBytes(target, earlier, 0644);
+    if (c.hardLinked) {
+        ASSERT_EQ(::link(target.c_str(), (dir / "altro.dxf").c_str()), 0);
+    }
+    if (c.noSpace) dir.fillSpace("riempitivo");
+    if (c.noInodes) dir.fillInodes("vuoto");
+    const std::set<std::string> names = namesIn(dir.path());
+
+    PosixSaveOptions options;
+    options.unnamedTemporary = unnamed;
+    const std::string bytes = documentBytes('n', 300000);
+    const std::string message = errorOf([&] {
+        saveFilesPosix({FileToSave{target, contentOf(bytes)}}, options);
+    });
+    EXPECT_EQ(namesIn(dir.path()), names);
+    if (c.succeeds) {
+        EXPECT_EQ(message, "(no error)");
+        EXPECT_TRUE(readBytes(target) == bytes);
+    } else {
+        EXPECT_EQ(message, "Stream write error");
+        EXPECT_TRUE(readBytes(target) == earlier) << "the earlier file changed";
+    }
+    if (c.noInodes) {
+        // A new file has no room at all.
+        EXPECT_EQ(errorOf([&] {
+                      saveFilesPosix({FileToSave{dir / "nuovo.dxf", contentOf(bytes)}}, options);
+                  }),
+                  cannotCreate(dir / "nuovo.dxf", "No space left on device"));
+        EXPECT_EQ(namesIn(dir.path()), names);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FullTmpfs,
+                         ::testing::Combine(::testing::ValuesIn(fullCases), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "" : "NamedTemporary");
+                         });
+
+// ---- messages ----
+
+TEST(SaveMessages, TheSystemsReasonWithoutTrailingStopsAndBlanks) {
+    const Scratch dir;
+    const std::string cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    const std::string message = errorOf([] { saveFile("mancante/x.dxf", contentOf("x")); });
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(message, cannotCreate(dir / "mancante/x.dxf", "No such file or directory"));
+    EXPECT_EQ(save_detail::trimmedReason("Disk full. \r\n\t."), "Disk full");
+    EXPECT_EQ(save_detail::trimmedReason("..."), "");
+}
+
+}  // namespace
+}  // namespace menutrave

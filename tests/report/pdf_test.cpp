@@ -1,0 +1,203 @@
+// The report's PDF read back with poppler's tools: its text, its fonts, its
+// pages, and the command it closes with, run.
+#include "report/pdf.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "calc/error.h"
+
+namespace menutrave::report {
+namespace {
+
+std::string output(const std::string& command) {
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return "<no shell>";
+    std::string out;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+    ::pclose(pipe);
+    return out;
+}
+
+std::string shellWord(const std::string& path) { return shellQuoted(path); }
+
+class PdfTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/menutrave-pdf-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { std::system(("rm -rf " + shellWord(dir)).c_str()); }
+
+    static ReportRequest defaults() {
+        ReportRequest r;
+        r.L = "4,6";
+        r.Q = "70,75";
+        r.Ms = "37,31";
+        r.Ts = "129,19";
+        r.Md = "191,59";
+        r.Td = "196,26";
+        r.date = "16/12/2026";
+        return r;
+    }
+
+    // The text as pdftotext reads it, in reading order without layout.
+    std::string saveAndRead(const Report& report, const std::string& name = "r.pdf") {
+        const std::string path = dir + "/" + name;
+        savePdf(report, path);
+        return output(std::string(PDFTOTEXT) + " -enc UTF-8 " + shellWord(path) + " -");
+    }
+
+    std::string dir;
+};
+
+TEST_F(PdfTest, TextReadsBackWithInputsResultsChecksAndCommand) {
+    const Report report = buildReport(defaults());
+    const std::string text = saveAndRead(report);
+    for (const std::string& expected : {std::string("Relazione di calcolo"),
+                                        std::string("Dati di ingresso"),
+                                        std::string("191,59"),
+                                        std::string("196,26"),
+                                        std::string("129,19"),
+                                        std::string("80,6404"),
+                                        std::string("459"),
+                                        std::string("Momento in campata"),
+                                        std::string("primo nullo"),
+                                        std::string("-191,571"),
+                                        std::string("-196,26"),
+                                        std::string("kN\u00b7m"),
+                                        std::string("x [m]"),
+                                        std::string("V [kN]"),
+                                        std::string("entro la tolleranza"),
+                                        std::string("16/12/2026"),
+                                        report.version,
+                                        report.commit,
+                                        std::string("M(x) = Ts\u00b7x \u2212 Ms \u2212 Q\u00b7x\u00b2/2"),
+                                        report.command}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+    }
+}
+
+TEST_F(PdfTest, A4WithEveryFontEmbedded) {
+    const std::string path = dir + "/r.pdf";
+    savePdf(buildReport(defaults()), path);
+    const std::string info = output(std::string(PDFINFO) + " " + shellWord(path));
+    EXPECT_NE(info.find("595.276 x 841.89 pts (A4)"), std::string::npos) << info;
+    const std::string fonts = output(std::string(PDFFONTS) + " " + shellWord(path));
+    // Two heading lines, then one line per font with "emb" as the fourth
+    // field from the right: "yes yes yes <object> <generation>".
+    std::size_t lines = 0, embedded = 0;
+    std::size_t start = 0;
+    while (start < fonts.size()) {
+        std::size_t end = fonts.find('\n', start);
+        if (end == std::string::npos) end = fonts.size();
+        const std::string line = fonts.substr(start, end - start);
+        if (++lines > 2 && !line.empty()) {
+            EXPECT_NE(line.find("DejaVu"), std::string::npos) << line;
+            EXPECT_NE(line.find(" yes yes yes "), std::string::npos) << line;
+            ++embedded;
+        }
+        start = end + 1;
+    }
+    EXPECT_GE(embedded, 2u) << fonts;
+}
+
+// A typed text may hold anything; the PDF still reads back, and the command
+// line gives the text to the shell unchanged.
+TEST_F(PdfTest, HostileTextsStayText) {
+    ReportRequest r = defaults();
+    r.Md = std::string("it's $(id)\x01\xFF");
+    r.Td = std::string(3000, '9');
+    const Report report = buildReport(r);
+    const std::string text = saveAndRead(report);
+    EXPECT_NE(text.find("it's $(id)"), std::string::npos);
+    EXPECT_NE(text.find("80,6404"), std::string::npos);
+    EXPECT_NE(report.command.find("--md 'it'\\''s $(id)\x01\xFF'"), std::string::npos) << report.command;
+}
+
+// A pasted megabyte is cut in the tables and the command left out, rather
+// than laid out over hundreds of pages.
+TEST_F(PdfTest, HugeTypedTextIsShortened) {
+    ReportRequest r = defaults();
+    r.Md = std::string(1 << 20, 'x');
+    const std::string text = saveAndRead(buildReport(r));
+    // Each of the two cells that show it (the input and the check's note)
+    // holds 300 characters and an ellipsis.
+    EXPECT_NE(text.find("x\u2026"), std::string::npos);
+    EXPECT_GE(std::count(text.begin(), text.end(), 'x'), 600);
+    EXPECT_LT(std::count(text.begin(), text.end(), 'x'), 700);
+    std::string words = text;
+    std::replace(words.begin(), words.end(), '\n', ' ');
+    EXPECT_NE(words.find("non \u00e8 riportato"), std::string::npos);
+    EXPECT_NE(text.find("80,6404"), std::string::npos);
+}
+
+// Spans where the diagrams shrink to a point or a line still make a report.
+TEST_F(PdfTest, DegenerateSpans) {
+    struct Case {
+        const char *L, *Q, *Ms, *Ts;
+    };
+    const Case cases[] = {{"0", "70,75", "37,31", "129,19"},
+                          {"-0,01", "70,75", "37,31", "129,19"},
+                          {"4,6", "0", "0", "0"},
+                          {"1", "0", "-5", "10"},
+                          {"0,01", "1000000", "0", "0"}};
+    for (const Case& c : cases) {
+        ReportRequest r = defaults();
+        r.L = c.L;
+        r.Q = c.Q;
+        r.Ms = c.Ms;
+        r.Ts = c.Ts;
+        const Report report = buildReport(r);
+        const std::string text = saveAndRead(report);
+        EXPECT_NE(text.find("Momento in campata"), std::string::npos) << c.L;
+        EXPECT_NE(text.find(report.results[3].text), std::string::npos) << c.L;
+        EXPECT_NE(text.find(report.command), std::string::npos) << c.L;
+    }
+}
+
+TEST_F(PdfTest, RefusingSinkEndsTheFileAndSavingSaysSo) {
+    const Report report = buildReport(defaults());
+    std::size_t taken = 0;
+    const ByteSink refusing = [&taken](const char*, std::size_t size) {
+        if (taken > 1000) return false;
+        taken += size;
+        return true;
+    };
+    EXPECT_FALSE(pdfContent(report)(refusing));
+
+    try {
+        savePdf(report, dir + "/missing/r.pdf");
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message().rfind("Cannot create file \"" + dir + "/missing/r.pdf\". ", 0), 0u)
+            << e.message();
+    }
+}
+
+// The closing command, run, prints the results the report shows.
+TEST_F(PdfTest, ClosingCommandReproducesTheResults) {
+    ReportRequest r = defaults();
+    r.Ms = "-0,5";  // a negative operand after "--"
+    const Report report = buildReport(r);
+    const std::string prefix = "menutrave-calc ";
+    ASSERT_EQ(report.command.rfind(prefix, 0), 0u);
+    const std::string printed =
+        output(shellWord(MENUTRAVE_CALC_BINARY) + " " + report.command.substr(prefix.size()) + " 2>&1");
+    for (const ResultRow& row : report.results) {
+        EXPECT_NE(printed.find(row.caption + ": " + row.text + "\n"), std::string::npos)
+            << row.caption << "\n"
+            << printed;
+    }
+}
+
+}  // namespace
+}  // namespace menutrave::report

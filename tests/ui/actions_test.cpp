@@ -1,0 +1,305 @@
+// The window's context menu and shortcuts: where the menu opens, what each
+// entry writes or shows, and that the fields keep their own editing keys.
+// Prompts, the menu and the dialog are reached through the window's seams.
+#include "ui/actions.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/application.h"
+#include "ui/window.h"
+
+namespace menutrave::ui {
+namespace {
+
+Application& app() { return *static_cast<Application*>(QCoreApplication::instance()); }
+
+const std::vector<QString> entryNames = {"azioneControlli",     "azioneRelazione", "azioneDxfQuotato",
+                                         "azioneTabella",       "azioneSalvaDati", "azioneApriDati",
+                                         "azioneCopiaRisultati"};
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
+    return f.readAll();
+}
+
+std::string pdfText(const QString& path) {
+    const std::string command = std::string(PDFTOTEXT) + " -enc UTF-8 '" + path.toStdString() + "' -";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return {};
+    std::string out;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+    ::pclose(pipe);
+    return out;
+}
+
+class ActionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        app().setErrorDisplay([this](const QString&, const QString& text) { shown.push_back(text); });
+        window = std::make_unique<Ttmenutrave>([] { return ','; });
+        WindowActions& actions = window->actions();
+        actions.setPrompt([this](const SaveFileDialog::Request& request) {
+            requests.push_back(request.filter);
+            return answer;
+        });
+        actions.setOpenPrompt([this](const WindowActions::OpenRequest& request) {
+            requests.push_back(request.filter);
+            return answer;
+        });
+        actions.setMenuRunner([this](QMenu& menu, const QPoint&) {
+            ++menus;
+            menuEntries.clear();
+            for (QAction* a : menu.actions()) {
+                if (!a->isSeparator()) menuEntries.push_back(a->objectName());
+            }
+        });
+        actions.setDialogRunner([this](QDialog& dialog) {
+            dialogTitle = dialog.windowTitle();
+            checkRows.clear();
+            auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("tabellaControlli"));
+            ASSERT_NE(table, nullptr);
+            for (int r = 0; r < table->rowCount(); ++r) {
+                checkRows.push_back(table->item(r, 0)->text() + " | " + table->item(r, 1)->text() + " | " +
+                                    table->item(r, 2)->text());
+            }
+        });
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    void TearDown() override {
+        window.reset();
+        app().setErrorDisplay([](const QString&, const QString& text) {
+            ADD_FAILURE() << "error shown outside a test: " << text.toStdString();
+        });
+    }
+
+    template <class T>
+    T* child(const char* name) {
+        T* found = window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QLineEdit* field(const char* name) { return child<QLineEdit>(name); }
+
+    void press(QWidget* target, Qt::Key key) { QTest::keyClick(target, key, Qt::ControlModifier); }
+
+    void rightClick(QWidget* target) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), target->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(target, &event);
+    }
+
+    QString path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
+
+    std::vector<QString> shown;
+    std::vector<QString> requests;  // the filter of every prompt, in order
+    std::optional<QString> answer;
+    int menus = 0;
+    std::vector<QString> menuEntries;
+    QString dialogTitle;
+    std::vector<QString> checkRows;
+    QTemporaryDir folder;
+    std::unique_ptr<Ttmenutrave> window;
+};
+
+TEST_F(ActionsTest, MenuOpensFromAnyPartOfTheWindow) {
+    for (const char* name : {"Label7", "Mcamptxt", "disegno", "Image1", "calcolo", "esporta", "barra"}) {
+        menuEntries.clear();
+        const int before = menus;
+        rightClick(child<QWidget>(name));
+        EXPECT_EQ(menus, before + 1) << name;
+        EXPECT_EQ(menuEntries, entryNames) << name;
+    }
+    rightClick(window.get());
+    EXPECT_EQ(menuEntries, entryNames);
+    // The entries live beside the window's 40 components, not among them.
+    EXPECT_EQ(window->children().size(), 40);
+}
+
+TEST_F(ActionsTest, AFieldsMenuKeepsItsEditingEntriesFirst) {
+    rightClick(field("qtxt"));
+    // Undo, redo, cut, copy, paste, delete and select all come first.
+    ASSERT_GE(menuEntries.size(), entryNames.size() + 7);
+    const std::vector<QString> tail(menuEntries.end() - qsizetype(entryNames.size()), menuEntries.end());
+    EXPECT_EQ(tail, entryNames);
+    for (std::size_t k = 0; k + entryNames.size() < menuEntries.size(); ++k) {
+        EXPECT_FALSE(menuEntries[k].startsWith(QStringLiteral("azione"))) << k;
+    }
+}
+
+// The menu key reaches the focused control as a keyboard context-menu event
+// (the platform makes it); from a button it goes on to the window.
+TEST_F(ActionsTest, MenuKeyOpensTheMenuWhereTheFocusIs) {
+    auto* calcolo = child<QPushButton>("calcolo");
+    calcolo->setFocus();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(4, 4), calcolo->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(QApplication::focusWidget(), &event);
+    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(menuEntries, entryNames);
+}
+
+TEST_F(ActionsTest, CopyResultsPutsCaptionsValuesAndUnitsOnTheClipboard) {
+    QTest::mouseClick(child<QPushButton>("calcolo"), Qt::LeftButton);
+    field("ltxt")->setFocus();
+    field("ltxt")->deselect();
+    press(field("ltxt"), Qt::Key_C);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Momento in campata\t80,6404\tKN*m\n"
+                                                                   "Posizione da inizio trave\t1,83\tmetri\n"
+                                                                   "primo nullo\t0,31\tmetri\n"
+                                                                   "ultimo nullo\t3,34\tmetri\n"
+                                                                   "intervalli usati\t459\n"));
+}
+
+TEST_F(ActionsTest, CtrlCInAFieldWithASelectionCopiesTheSelection) {
+    QLineEdit* q = field("qtxt");
+    q->setFocus();
+    q->selectAll();
+    press(q, Qt::Key_C);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("70,75"));
+}
+
+// Each shortcut, pressed while a field has the focus, runs its entry: the
+// prompt it asks with tells which.
+TEST_F(ActionsTest, ShortcutsWinOverTheFieldsEditingKeys) {
+    struct Case {
+        Qt::Key key;
+        const char* filter;
+    };
+    const Case cases[] = {
+        {Qt::Key_P, "Relazione di calcolo PDF (*.pdf)"}, {Qt::Key_E, "Grafico quotato DXF (*.dxf)"},
+        {Qt::Key_T, "Tabella dei valori CSV (*.csv)"},   {Qt::Key_S, "Dati della trave (*.trave)"},
+        {Qt::Key_O, "Dati della trave (*.trave)"},
+    };
+    QLineEdit* l = field("ltxt");
+    l->setFocus();
+    for (const Case& c : cases) {
+        requests.clear();
+        l->setCursorPosition(1);
+        press(l, c.key);
+        ASSERT_EQ(requests.size(), 1u) << c.filter;
+        EXPECT_EQ(requests[0], QString::fromLatin1(c.filter));
+        EXPECT_EQ(l->text(), QStringLiteral("4,6"));
+    }
+    press(l, Qt::Key_K);
+    EXPECT_EQ(dialogTitle, QStringLiteral("Controlli"));
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(ActionsTest, ReportOfTheTypedInputsWithoutACalculationFirst) {
+    field("mdtxt")->setText(QStringLiteral("191,6"));
+    answer = path("relazione");
+    press(field("ltxt"), Qt::Key_P);
+    ASSERT_TRUE(shown.empty()) << shown.front().toStdString();
+    const std::string text = pdfText(path("relazione.pdf"));
+    EXPECT_NE(text.find("Relazione di calcolo"), std::string::npos);
+    EXPECT_NE(text.find("80,6404"), std::string::npos);
+    EXPECT_NE(text.find("--md 191,6 --td 196,26 --controlli -- 4,6 70,75 37,31 129,19"), std::string::npos);
+    // The window's own labels are not touched by the report.
+    EXPECT_EQ(child<QLabel>("Mcamptxt")->text(), QStringLiteral("000,00"));
+    EXPECT_EQ(window->actions().reportDialog().fileName(), path("relazione.pdf"));
+}
+
+TEST_F(ActionsTest, AFieldThatDoesNotReadStopsTheReportBeforeThePrompt) {
+    field("qtxt")->setText(QStringLiteral("abc"));
+    answer = path("r.pdf");
+    window->actions().action(WindowActions::relazione)->trigger();
+    EXPECT_TRUE(requests.empty());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], QStringLiteral("'abc' is not a valid floating point value."));
+    EXPECT_FALSE(QFile::exists(path("r.pdf")));
+}
+
+TEST_F(ActionsTest, CancelledPromptsWriteNothing) {
+    for (WindowActions::Entry e :
+         {WindowActions::relazione, WindowActions::dxfQuotato, WindowActions::tabella,
+          WindowActions::salvaDati, WindowActions::apriDati}) {
+        window->actions().action(e)->trigger();
+    }
+    EXPECT_EQ(requests.size(), 5u);
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(ActionsTest, SavedInputsComeBackIntoTheFields) {
+    const char* const names[] = {"ltxt", "qtxt", "mstxt", "mdtxt", "tstxt", "tdtxt"};
+    const QString typed[] = {"5", " 10,5", "x = 1", "", "it's", "\u00e8"};
+    for (int i = 0; i < 6; ++i) field(names[i])->setText(typed[i]);
+    answer = path("trave");
+    window->actions().action(WindowActions::salvaDati)->trigger();
+    ASSERT_TRUE(QFile::exists(path("trave.trave")));
+    for (const char* name : names) field(name)->setText(QStringLiteral("0"));
+
+    answer = path("trave.trave");
+    window->actions().action(WindowActions::apriDati)->trigger();
+    ASSERT_TRUE(shown.empty()) << shown.front().toStdString();
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(field(names[i])->text(), typed[i]) << names[i];
+}
+
+TEST_F(ActionsTest, AFileThatIsNoSavedInputsChangesNoField) {
+    QFile f(path("other.trave"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("L = 1\nQ = 2\n");
+    f.close();
+    answer = path("other.trave");
+    window->actions().action(WindowActions::apriDati)->trigger();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(field("ltxt")->text(), QStringLiteral("4,6"));
+    EXPECT_EQ(field("qtxt")->text(), QStringLiteral("70,75"));
+}
+
+TEST_F(ActionsTest, ChecksDialogShowsVerdictsAndWhatCouldNotBeRead) {
+    window->actions().action(WindowActions::controlli)->trigger();
+    ASSERT_GE(checkRows.size(), 2u);
+    EXPECT_NE(checkRows[0].indexOf(QStringLiteral("325,45")), -1) << checkRows[0].toStdString();
+    EXPECT_NE(checkRows[0].indexOf(QStringLiteral("entro la tolleranza")), -1) << checkRows[0].toStdString();
+
+    field("tdtxt")->setText(QStringLiteral("xyz"));
+    field("ltxt")->setText(QStringLiteral("?"));
+    window->actions().action(WindowActions::controlli)->trigger();
+    EXPECT_TRUE(shown.empty());
+    ASSERT_FALSE(checkRows.empty());
+    EXPECT_NE(checkRows[0].indexOf(QStringLiteral("non eseguito")), -1) << checkRows[0].toStdString();
+    EXPECT_EQ(window->children().size(), 40);
+}
+
+TEST_F(ActionsTest, TableAndAnnotatedDrawingGoToTheirFiles) {
+    answer = path("tabella");
+    window->actions().action(WindowActions::tabella)->trigger();
+    const QByteArray csv = fileBytes(path("tabella.csv"));
+    EXPECT_TRUE(csv.startsWith("x")) << csv.left(80).toStdString();
+    EXPECT_TRUE(csv.contains(";-191,571;")) << csv.toStdString();
+
+    answer = path("quotato");
+    window->actions().action(WindowActions::dxfQuotato)->trigger();
+    const QByteArray dxf = fileBytes(path("quotato.dxf"));
+    EXPECT_TRUE(dxf.contains("AC1009"));
+    EXPECT_TRUE(dxf.contains("191.59"));
+    EXPECT_TRUE(shown.empty());
+}
+
+}  // namespace
+}  // namespace menutrave::ui
