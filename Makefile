@@ -2,7 +2,8 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test run bench bench-soft package clean
+.PHONY: deps configure build test run bench bench-soft package clean cross-deps native-calc cross-arm64 \
+        cross-windows web serve bench-web
 
 deps:
 	@bash scripts/install-deps.sh
@@ -30,6 +31,21 @@ bench-soft: deps
 	cmake --build $(SOFT_BUILD) --target menutrave_bench
 	$(SOFT_BUILD)/bench/menutrave_bench
 
+# The web page, static files only, in build-web/ (the same build as above).
+web: configure
+	cmake --build $(BUILD) --target menutrave_web
+
+# The page in headless Chromium against the batch command.
+bench-web: build
+	bash tests/web/npm-ci.sh $(BUILD)/tests/web/npm
+	NODE_PATH=$(CURDIR)/$(BUILD)/tests/web/npm/node_modules node bench/web_bench.js build-web $(BUILD)/src/cli/menutrave-calc
+
+# Tries the page on this machine only: http://localhost:8000/
+PORT ?= 8000
+serve: web
+	@echo "menutrave nel browser: http://localhost:$(PORT)/"
+	python3 -m http.server --bind 127.0.0.1 --directory build-web $(PORT)
+
 # The Debian package, from its own build: the tested optimisation level,
 # stripped by CPack, installed under /usr.
 PACKAGE_BUILD ?= build-package
@@ -37,9 +53,34 @@ PACKAGE_BUILD ?= build-package
 package: deps
 	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_INSTALL_PREFIX=/usr -DMENUTRAVE_TESTS=OFF -DMENUTRAVE_BENCH=OFF \
-	  -DMENUTRAVE_SANITIZE=OFF
+	  -DMENUTRAVE_SANITIZE=OFF -DMENUTRAVE_WEB=OFF
 	cmake --build $(PACKAGE_BUILD)
 	cd $(PACKAGE_BUILD) && cpack -G DEB
+
+# Cross builds, each compared with this machine's build of the batch command:
+# ARM64 (core, batch command, tests without the window) run under QEMU, and
+# the Windows batch command with the software extended type run under Wine.
+ARM64_BUILD ?= build-arm64
+WINDOWS_BUILD ?= build-windows
+CROSS_FLAGS = -G Ninja -DMENUTRAVE_UI=OFF -DMENUTRAVE_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+cross-deps:
+	@bash scripts/install-deps.sh --cross
+
+native-calc: configure
+	cmake --build $(BUILD) --target menutrave-calc
+
+cross-arm64: cross-deps native-calc
+	cmake -S . -B $(ARM64_BUILD) $(CROSS_FLAGS) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-aarch64.cmake
+	cmake --build $(ARM64_BUILD)
+	cd $(ARM64_BUILD) && ctest -j2 --output-on-failure
+	python3 scripts/cross-check.py arm64 $(BUILD)/src/cli/menutrave-calc $(ARM64_BUILD)/src/cli/menutrave-calc
+
+cross-windows: cross-deps native-calc
+	cmake -S . -B $(WINDOWS_BUILD) $(CROSS_FLAGS) -DMENUTRAVE_TESTS=OFF -DMENUTRAVE_SOFT_EXTENDED=ON \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake
+	cmake --build $(WINDOWS_BUILD) --target menutrave-calc
+	python3 scripts/cross-check.py windows $(BUILD)/src/cli/menutrave-calc $(WINDOWS_BUILD)/src/cli/menutrave-calc.exe
 
 clean:
 	rm -rf $(BUILD)

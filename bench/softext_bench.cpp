@@ -118,9 +118,15 @@ void hardware(benchmark::State& state, Op op) {
         k = (k + 1) & 1023;
     }
 }
-void BM_FpuAdd(benchmark::State& s) { hardware(s, [](long double a, long double b) { return a + b; }); }
-void BM_FpuMul(benchmark::State& s) { hardware(s, [](long double a, long double b) { return a * b; }); }
-void BM_FpuDiv(benchmark::State& s) { hardware(s, [](long double a, long double b) { return a / b; }); }
+void BM_FpuAdd(benchmark::State& s) {
+    hardware(s, [](long double a, long double b) { return a + b; });
+}
+void BM_FpuMul(benchmark::State& s) {
+    hardware(s, [](long double a, long double b) { return a * b; });
+}
+void BM_FpuDiv(benchmark::State& s) {
+    hardware(s, [](long double a, long double b) { return a / b; });
+}
 BENCHMARK(BM_FpuAdd);
 BENCHMARK(BM_FpuMul);
 BENCHMARK(BM_FpuDiv);

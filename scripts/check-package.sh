@@ -171,7 +171,7 @@ if dpkg-query -W -f='${Status}' menutrave 2>/dev/null | grep -q 'ok installed'; 
   finish
 fi
 
-if as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "./$deb"; then
+if as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q "./$deb"; then
   ok "apt-get install ./$deb"
 else
   bad "apt-get install ./$deb"
@@ -208,7 +208,7 @@ else
   bad "menutrave exited early with status $?"
 fi
 
-if as_root env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q menutrave; then
+if as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 remove -y -q menutrave; then
   ok "apt-get remove menutrave"
 else
   bad "apt-get remove menutrave"

@@ -1,7 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages needed to build, run and test menutrave.
 # Idempotent: skips apt entirely when everything is already present.
+#   --cross  also the ARM64 and Windows cross toolchains, QEMU and Wine
+#            (make cross-arm64, make cross-windows; CI)
 set -euo pipefail
+
+cross=0
+for arg in "$@"; do
+  case "$arg" in
+    --cross) cross=1 ;;
+    *) echo "install-deps.sh: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
 
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -19,11 +29,24 @@ packages=(
   librecad
   clang libclang-rt-14-dev
   locales
+  # the web page: its WebAssembly build and the browser its tests drive
+  emscripten chromium
   # make package: dpkg-shlibdeps computes Depends; the scalable icon is drawn
   # with Qt's SVG module; the check validates the desktop entry and the
   # AppStream metadata and runs lintian
   dpkg-dev file desktop-file-utils qt6-svg-dev appstream lintian
 )
+
+# ARM64 runs under QEMU with the C library the cross packages install in
+# /usr/aarch64-linux-gnu; the Windows build runs under Wine.
+cross_packages=(
+  g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user
+  g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+  wine wine64
+)
+if [ "$cross" -eq 1 ]; then
+  packages+=("${cross_packages[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -36,8 +59,19 @@ as_root() {
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+  # The lock timeout does not cover the package lists: wait for another apt.
+  for try in $(seq 1 60); do
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update -q && break
+    [ "$try" -lt 60 ] || exit 1
+    sleep 10
+  done
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# npm installs the browser tests' driver from its lockfile; a node that
+# comes with its own npm needs no Debian one.
+if ! command -v npm >/dev/null 2>&1; then
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends npm
 fi
 
 # The tests check that an Italian C library locale changes nothing.

@@ -23,9 +23,9 @@ public:
         static const PowersOfTen table;
         return table;
     }
-    Ext low(int n) const { return low_[n]; }        // 10^n, n < 32
-    Ext mid(int j) const { return mid_[j]; }        // 10^(32 j), j < 16
-    Ext high(int m) const { return high_[m]; }      // 10^(512 m), m < 10
+    Ext low(int n) const { return low_[n]; }    // 10^n, n < 32
+    Ext mid(int j) const { return mid_[j]; }    // 10^(32 j), j < 16
+    Ext high(int m) const { return high_[m]; }  // 10^(512 m), m < 10
 
 private:
     PowersOfTen() {
@@ -60,15 +60,16 @@ private:
             bool sticky = false;
             for (std::int64_t i = shift - 2; i >= 0 && !sticky; --i) sticky = bit(big, i);
             if (half && (sticky || (mantissa & 1u))) {
-                if (++mantissa == 0) return Ext::fromBits({static_cast<std::uint16_t>(kBias + 64 + shift), kTopBit});
+                if (++mantissa == 0)
+                    return Ext::fromBits({static_cast<std::uint16_t>(bias + 64 + shift), topBit});
             }
         }
         if (top < 63) return Ext(static_cast<std::int64_t>(mantissa));
-        return Ext::fromBits({static_cast<std::uint16_t>(kBias + 63 + shift), mantissa});
+        return Ext::fromBits({static_cast<std::uint16_t>(bias + 63 + shift), mantissa});
     }
 
-    static constexpr std::int64_t kBias = 16383;
-    static constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
+    static constexpr std::int64_t bias = 16383;
+    static constexpr std::uint64_t topBit = std::uint64_t{1} << 63;
 
     std::vector<Ext> low_;
     std::vector<Ext> mid_;

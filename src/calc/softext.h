@@ -33,19 +33,19 @@ struct SoftExt {
 
 namespace detail {
 
-constexpr int kBias = 16383;
-constexpr int kMaxField = 0x7FFF;
-constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
-constexpr std::uint64_t kQuiet = std::uint64_t{1} << 62;
+constexpr int bias = 16383;
+constexpr int maxField = 0x7FFF;
+constexpr std::uint64_t topBit = std::uint64_t{1} << 63;
+constexpr std::uint64_t quietBit = std::uint64_t{1} << 62;
 
 // The result of every invalid operation: negative, quiet, no payload.
-constexpr SoftExt kDefaultNaN{0xFFFF, kTop | kQuiet};
+constexpr SoftExt defaultNaN{0xFFFF, topBit | quietBit};
 
 // The portable forms of the wide integer steps, for compilers without a
 // 128-bit integer type or the bit-scan builtin; tested against both.
 inline int countLeadingZerosPortable(std::uint64_t v) {  // v != 0
     int n = 0;
-    for (std::uint64_t bit = kTop; (v & bit) == 0; bit >>= 1) ++n;
+    for (std::uint64_t bit = topBit; (v & bit) == 0; bit >>= 1) ++n;
     return n;
 }
 
@@ -77,7 +77,7 @@ inline Wide mul64Portable(std::uint64_t a, std::uint64_t b) {
 inline std::uint64_t div128Portable(std::uint64_t hi, std::uint64_t lo, std::uint64_t d, std::uint64_t& rem) {
     std::uint64_t r = hi, q = 0;
     for (int i = 63; i >= 0; --i) {
-        const bool carry = (r & kTop) != 0;
+        const bool carry = (r & topBit) != 0;
         r = (r << 1) | ((lo >> i) & 1u);
         q <<= 1;
         if (carry || r >= d) {
@@ -135,22 +135,22 @@ struct Unpacked {
     std::uint64_t sig;
 };
 
-inline int fieldOf(SoftExt v) { return v.signExp & kMaxField; }
+inline int fieldOf(SoftExt v) { return v.signExp & maxField; }
 inline bool signOf(SoftExt v) { return (v.signExp >> 15) != 0; }
-inline bool isNaN(SoftExt v) { return fieldOf(v) == kMaxField && (v.sig << 1) != 0; }
-inline bool isInf(SoftExt v) { return fieldOf(v) == kMaxField && (v.sig << 1) == 0; }
+inline bool isNaN(SoftExt v) { return fieldOf(v) == maxField && (v.sig << 1) != 0; }
+inline bool isInf(SoftExt v) { return fieldOf(v) == maxField && (v.sig << 1) == 0; }
 inline bool isZero(SoftExt v) { return v.sig == 0; }
 
 inline SoftExt make(bool negative, int field, std::uint64_t sig) {
     return SoftExt{static_cast<std::uint16_t>((negative ? 0x8000 : 0) | field), sig};
 }
 inline SoftExt zero(bool negative) { return make(negative, 0, 0); }
-inline SoftExt infinity(bool negative) { return make(negative, kMaxField, kTop); }
-inline SoftExt quieted(SoftExt v) { return SoftExt{v.signExp, v.sig | kQuiet}; }
+inline SoftExt infinity(bool negative) { return make(negative, maxField, topBit); }
+inline SoftExt quieted(SoftExt v) { return SoftExt{v.signExp, v.sig | quietBit}; }
 
 inline Unpacked unpack(SoftExt v) {  // finite, nonzero
     const int field = fieldOf(v);
-    std::int32_t exp = (field == 0 ? 1 : field) - kBias;
+    std::int32_t exp = (field == 0 ? 1 : field) - bias;
     std::uint64_t sig = v.sig;
     const int shift = countLeadingZeros(sig);
     sig <<= shift;
@@ -172,8 +172,8 @@ inline std::uint64_t roundTo(Wide m, std::int32_t& exp, int bits, std::int32_t m
     std::uint64_t kept = m.hi >> drop;
     bool above, half;
     if (drop == 0) {
-        above = m.lo > kTop;
-        half = m.lo == kTop;
+        above = m.lo > topBit;
+        half = m.lo == topBit;
     } else {
         const std::uint64_t rest = m.hi & ((std::uint64_t{1} << drop) - 1);
         const std::uint64_t halfway = std::uint64_t{1} << (drop - 1);
@@ -192,10 +192,10 @@ inline std::uint64_t roundTo(Wide m, std::int32_t& exp, int bits, std::int32_t m
 
 // Packs magnitude m * 2^(exp - 127), m's top bit set, rounded.
 MENUTRAVE_SOFT_COLD SoftExt roundPack(bool negative, std::int32_t exp, Wide m) {
-    const std::int32_t minExp = 1 - kBias;
+    const std::int32_t minExp = 1 - bias;
     const std::uint64_t sig = roundTo(m, exp, 64, minExp);
-    if (exp + kBias >= kMaxField) return infinity(negative);
-    return make(negative, (sig & kTop) != 0 ? exp + kBias : 0, sig);
+    if (exp + bias >= maxField) return infinity(negative);
+    return make(negative, (sig & topBit) != 0 ? exp + bias : 0, sig);
 }
 
 // The NaN an operation with a NaN operand gives: a signalling one quieted;
@@ -203,7 +203,7 @@ MENUTRAVE_SOFT_COLD SoftExt roundPack(bool negative, std::int32_t exp, Wide m) {
 inline SoftExt propagateNaN(SoftExt a, SoftExt b) {
     if (!isNaN(a)) return quieted(b);
     if (!isNaN(b)) return quieted(a);
-    const bool quietA = (a.sig & kQuiet) != 0, quietB = (b.sig & kQuiet) != 0;
+    const bool quietA = (a.sig & quietBit) != 0, quietB = (b.sig & quietBit) != 0;
     if (quietA != quietB) return quietA ? a : b;
     if (a.sig != b.sig) return quieted(a.sig > b.sig ? a : b);
     return quieted(signOf(a) ? b : a);
@@ -227,7 +227,7 @@ inline SoftExt addMagnitudes(SoftExt a, SoftExt b, bool negativeResult, bool sub
         if (sum.lo < big.lo) ++sum.hi;
         if (sum.hi < big.hi) {  // carry out of bit 127
             sum = shiftRightSticky(sum, 1);
-            sum.hi |= kTop;
+            sum.hi |= topBit;
             ++exp;
         }
         return roundPack(negative, exp, sum);
@@ -244,7 +244,7 @@ MENUTRAVE_SOFT_COLD SoftExt addSigned(SoftExt a, SoftExt b, bool negateB) {
     const bool signA = signOf(a);
     const bool signB = signOf(b) != negateB;
     if (isInf(a)) {
-        if (isInf(b) && signA != signB) return kDefaultNaN;
+        if (isInf(b) && signA != signB) return defaultNaN;
         return infinity(signA);
     }
     if (isInf(b)) return infinity(signB);
@@ -258,14 +258,14 @@ MENUTRAVE_SOFT_COLD SoftExt addSigned(SoftExt a, SoftExt b, bool negateB) {
 
 // The fast paths: normal operands whose result is normal, the case of
 // nearly every operation. Anything else takes the general road.
-MENUTRAVE_SOFT_HOT bool isNormalField(int field) { return static_cast<unsigned>(field - 1) < kMaxField - 1; }
+MENUTRAVE_SOFT_HOT bool isNormalField(int field) { return static_cast<unsigned>(field - 1) < maxField - 1; }
 
 // Rounds hi, the top of a significand, by lo, the bits below it; false when
 // the exponent field leaves the normal range.
 MENUTRAVE_SOFT_HOT bool roundNormal(std::uint64_t& hi, std::uint64_t lo, int& field) {
-    if (lo > kTop || (lo == kTop && (hi & 1u))) {
+    if (lo > topBit || (lo == topBit && (hi & 1u))) {
         if (++hi == 0) {
-            hi = kTop;
+            hi = topBit;
             ++field;
         }
     }
@@ -298,9 +298,9 @@ MENUTRAVE_SOFT_HOT bool addFast(SoftExt a, SoftExt b, bool negateB, SoftExt& out
     if (!subtract) {
         lo = yLo;
         hi = x + yHi;
-        if (hi < x) {  // carry: one bit more, the lost one kept as sticky
+        if (hi < x) {                     // carry: one bit more, the lost one kept as sticky
             lo = (lo >> 1) | (hi << 63);  // the bit shifted out is 0: d < 64
-            hi = (hi >> 1) | kTop;
+            hi = (hi >> 1) | topBit;
             ++field;
         }
     } else {
@@ -333,8 +333,8 @@ MENUTRAVE_SOFT_HOT bool mulFast(SoftExt a, SoftExt b, SoftExt& out) {
     const int fa = fieldOf(a), fb = fieldOf(b);
     if (!isNormalField(fa) || !isNormalField(fb)) return false;
     Wide p = mul64(a.sig, b.sig);
-    int field = fa + fb - kBias + 1;
-    if ((p.hi & kTop) == 0) {
+    int field = fa + fb - bias + 1;
+    if ((p.hi & topBit) == 0) {
         p.hi = (p.hi << 1) | (p.lo >> 63);
         p.lo <<= 1;
         --field;
@@ -347,8 +347,8 @@ MENUTRAVE_SOFT_HOT bool mulFast(SoftExt a, SoftExt b, SoftExt& out) {
 // Division by a power of two is exact while the result stays normal.
 MENUTRAVE_SOFT_HOT bool divFast(SoftExt a, SoftExt b, SoftExt& out) {
     const int fa = fieldOf(a), fb = fieldOf(b);
-    if (!isNormalField(fa) || !isNormalField(fb) || b.sig != kTop) return false;
-    const int field = fa - fb + kBias;
+    if (!isNormalField(fa) || !isNormalField(fb) || b.sig != topBit) return false;
+    const int field = fa - fb + bias;
     if (!isNormalField(field)) return false;
     out = make(signOf(a) != signOf(b), field, a.sig);
     return true;
@@ -357,9 +357,11 @@ MENUTRAVE_SOFT_HOT bool divFast(SoftExt a, SoftExt b, SoftExt& out) {
 }  // namespace detail
 
 using detail::isNaN;
-inline bool isFinite(SoftExt v) { return detail::fieldOf(v) != detail::kMaxField; }
+inline bool isFinite(SoftExt v) { return detail::fieldOf(v) != detail::maxField; }
 
-MENUTRAVE_SOFT_HOT SoftExt negate(SoftExt v) { return SoftExt{static_cast<std::uint16_t>(v.signExp ^ 0x8000), v.sig}; }
+MENUTRAVE_SOFT_HOT SoftExt negate(SoftExt v) {
+    return SoftExt{static_cast<std::uint16_t>(v.signExp ^ 0x8000), v.sig};
+}
 
 MENUTRAVE_SOFT_HOT SoftExt fromInt64(std::int64_t v) {
     if (v == 0) return detail::zero(false);
@@ -367,7 +369,7 @@ MENUTRAVE_SOFT_HOT SoftExt fromInt64(std::int64_t v) {
     std::uint64_t magnitude = static_cast<std::uint64_t>(v);
     if (negative) magnitude = 0 - magnitude;
     const int shift = detail::countLeadingZeros(magnitude);
-    return detail::make(negative, detail::kBias + 63 - shift, magnitude << shift);
+    return detail::make(negative, detail::bias + 63 - shift, magnitude << shift);
 }
 
 // Exact: every double, subnormals included, is a normal extended value.
@@ -376,17 +378,17 @@ MENUTRAVE_SOFT_HOT SoftExt fromDoubleBits(std::uint64_t bits) {
     const int field = static_cast<int>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
     if (static_cast<unsigned>(field - 1) < 0x7FE)
-        return detail::make(negative, field - 1023 + detail::kBias, detail::kTop | (fraction << 11));
+        return detail::make(negative, field - 1023 + detail::bias, detail::topBit | (fraction << 11));
     if (field == 0x7FF) {
         if (fraction == 0) return detail::infinity(negative);
-        return detail::make(negative, detail::kMaxField, detail::kTop | detail::kQuiet | (fraction << 11));
+        return detail::make(negative, detail::maxField, detail::topBit | detail::quietBit | (fraction << 11));
     }
     if (field == 0) {
         if (fraction == 0) return detail::zero(negative);
         const int shift = detail::countLeadingZeros(fraction);
-        return detail::make(negative, detail::kBias - 1022 - (shift - 11), fraction << shift);
+        return detail::make(negative, detail::bias - 1022 - (shift - 11), fraction << shift);
     }
-    return detail::make(negative, field - 1023 + detail::kBias, detail::kTop | (fraction << 11));
+    return detail::make(negative, field - 1023 + detail::bias, detail::topBit | (fraction << 11));
 }
 
 namespace detail {
@@ -409,7 +411,7 @@ MENUTRAVE_SOFT_COLD std::uint64_t toDoubleGeneral(SoftExt v) {
 // payload, quieted.
 MENUTRAVE_SOFT_HOT std::uint64_t toDoubleBits(SoftExt v) {
     // Fast path: a normal double, rounded by the 11 bits below its 53.
-    const int normalExp = detail::fieldOf(v) - detail::kBias;
+    const int normalExp = detail::fieldOf(v) - detail::bias;
     if (normalExp >= -1022 && normalExp <= 1023) {
         std::uint64_t kept = v.sig >> 11;
         const std::uint64_t rest = v.sig & 0x7FF;
@@ -421,7 +423,8 @@ MENUTRAVE_SOFT_HOT std::uint64_t toDoubleBits(SoftExt v) {
             }
         }
         if (field < 0x7FF)
-            return (std::uint64_t{detail::signOf(v)} << 63) | (field << 52) | (kept & ((std::uint64_t{1} << 52) - 1));
+            return (std::uint64_t{detail::signOf(v)} << 63) | (field << 52) |
+                   (kept & ((std::uint64_t{1} << 52) - 1));
     }
     return detail::toDoubleGeneral(v);
 }
@@ -440,14 +443,14 @@ MENUTRAVE_SOFT_COLD SoftExt mulGeneral(SoftExt a, SoftExt b) {
     if (isNaN(a) || isNaN(b)) return propagateNaN(a, b);
     const bool negative = signOf(a) != signOf(b);
     if (isInf(a) || isInf(b)) {
-        if (isZero(a) || isZero(b)) return kDefaultNaN;
+        if (isZero(a) || isZero(b)) return defaultNaN;
         return infinity(negative);
     }
     if (isZero(a) || isZero(b)) return zero(negative);
     const Unpacked x = unpack(a), y = unpack(b);
     Wide p = mul64(x.sig, y.sig);
     std::int32_t exp = x.exp + y.exp + 1;
-    if ((p.hi & kTop) == 0) {
+    if ((p.hi & topBit) == 0) {
         p = shiftLeft(p, 1);
         --exp;
     }
@@ -464,9 +467,9 @@ namespace detail {
 MENUTRAVE_SOFT_COLD SoftExt divGeneral(SoftExt a, SoftExt b) {
     if (isNaN(a) || isNaN(b)) return propagateNaN(a, b);
     const bool negative = signOf(a) != signOf(b);
-    if (isInf(a)) return isInf(b) ? kDefaultNaN : infinity(negative);
+    if (isInf(a)) return isInf(b) ? defaultNaN : infinity(negative);
     if (isInf(b)) return zero(negative);
-    if (isZero(b)) return isZero(a) ? kDefaultNaN : infinity(negative);
+    if (isZero(b)) return isZero(a) ? defaultNaN : infinity(negative);
     if (isZero(a)) return zero(negative);
     const Unpacked x = unpack(a), y = unpack(b);
     std::int32_t exp = x.exp - y.exp;
@@ -480,7 +483,7 @@ MENUTRAVE_SOFT_COLD SoftExt divGeneral(SoftExt a, SoftExt b) {
     // The remainder only decides the rounding: is it zero, below, at or
     // above half the divisor?
     std::uint64_t low = 0;
-    if (rem != 0) low = rem < y.sig - rem ? 1u : rem == y.sig - rem ? kTop : kTop | 1u;
+    if (rem != 0) low = rem < y.sig - rem ? 1u : rem == y.sig - rem ? topBit : topBit | 1u;
     return roundPack(negative, exp, Wide{q, low});
 }
 }  // namespace detail
@@ -528,15 +531,15 @@ inline bool toInt64(SoftExt v, bool truncate, std::int64_t& out) {
         magnitude = shift == 64 ? 0 : u.sig >> shift;
         if (!truncate) {
             const std::uint64_t rest = shift == 64 ? u.sig : u.sig << (64 - shift);
-            if (rest > kTop || (rest == kTop && (magnitude & 1u))) ++magnitude;  // may reach 2^63
+            if (rest > topBit || (rest == topBit && (magnitude & 1u))) ++magnitude;  // may reach 2^63
         }
     }
     if (u.negative) {
-        if (magnitude > kTop) return false;
+        if (magnitude > topBit) return false;
         out = static_cast<std::int64_t>(0 - magnitude);
         return true;
     }
-    if (magnitude >= kTop) return false;
+    if (magnitude >= topBit) return false;
     out = static_cast<std::int64_t>(magnitude);
     return true;
 }
@@ -547,7 +550,7 @@ inline SoftExt trunc(SoftExt v) {
     if (isNaN(v)) return quieted(v);
     if (!isFinite(v) || isZero(v)) return v;
     const int field = fieldOf(v);
-    const int exp = field - kBias;
+    const int exp = field - bias;
     if (field == 0 || exp < 0) return zero(signOf(v));
     if (exp >= 63) return v;
     return SoftExt{v.signExp, v.sig & ~((~std::uint64_t{0}) >> (exp + 1))};
@@ -560,7 +563,9 @@ inline SoftExt ldexp(SoftExt v, int n) {
     if (!isFinite(v) || isZero(v)) return v;
     const Unpacked u = unpack(v);
     const std::int64_t wanted = std::int64_t{u.exp} + n;  // clamped so the int32 cannot overflow
-    const std::int32_t exp = static_cast<std::int32_t>(wanted > 40000 ? 40000 : wanted < -40000 ? -40000 : wanted);
+    const std::int32_t exp = static_cast<std::int32_t>(wanted > 40000    ? 40000
+                                                       : wanted < -40000 ? -40000
+                                                                         : wanted);
     return roundPack(u.negative, exp, Wide{u.sig, 0});
 }
 

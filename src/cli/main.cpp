@@ -1,8 +1,6 @@
 // menutrave-calc: the window's calculate command without the window. It runs
 // the same command from a new window's state and prints what the labels show.
-#include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <exception>
 #include <memory>
@@ -16,7 +14,7 @@
 #include "calc/currency.h"
 #include "calc/display.h"
 #include "calc/error.h"
-#include "calc/separator.h"
+#include "cli/platform.h"
 #include "command/memory_window.h"
 #include "command/saved_inputs.h"
 #include "command/value_table.h"
@@ -106,11 +104,12 @@ const ValueOption* valueOption(std::string_view arg) {
 // the operands. Only a "--word" that is no option is refused.
 enum class Request { calculate, help, version };
 
-Options parseArguments(int argc, char** argv, Request& request) {
+Options parseArguments(const std::vector<std::string>& args, Request& request) {
     Options options;
-    int i = 1;
+    std::size_t i = 0;
+    const std::size_t argc = args.size();
     for (; i < argc; ++i) {
-        const std::string_view arg = argv[i];
+        const std::string_view arg = args[i];
         if (arg == "--") {
             ++i;
             break;
@@ -127,7 +126,7 @@ Options parseArguments(int argc, char** argv, Request& request) {
         const ValueOption* option = valueOption(arg);
         if (arg == "--sep" || option != nullptr) {
             if (i + 1 >= argc) throw UsageError{"option " + std::string(arg) + " needs a value"};
-            const std::string value = argv[++i];
+            const std::string value = args[++i];
             if (arg == "--sep") {
                 if (options.separator) throw UsageError{"option --sep given twice"};
                 if (value.size() != 1) throw UsageError{"--sep takes exactly one character"};
@@ -144,7 +143,7 @@ Options parseArguments(int argc, char** argv, Request& request) {
         }
         break;
     }
-    for (; i < argc; ++i) options.operands.emplace_back(argv[i]);
+    for (; i < argc; ++i) options.operands.push_back(args[i]);
     if (options.dataPath) {
         if (!options.operands.empty()) throw UsageError{"no operands with --dati: the file gives them"};
         if (options.mdText || options.tdText) throw UsageError{"--md and --td cannot go with --dati"};
@@ -193,7 +192,7 @@ std::string today() {
 #endif
 
 int run(const Options& options) {
-    const char separator = options.separator ? *options.separator : localeDecimalSeparator();
+    const char separator = options.separator ? *options.separator : cli::localeSeparator();
     const CheckFields fields = typedFields(options);
     const TypedInputs typed{fields.L, fields.Q, fields.Ms, fields.Ts};
     MemoryWindow effects;
@@ -258,14 +257,12 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Once, as the window does, for the locale's separator; no number goes
-    // through the C library after this.
-    std::setlocale(LC_ALL, "");
+    cli::startUp();
 
     Options options;
     try {
         Request request = Request::calculate;
-        options = parseArguments(argc, argv, request);
+        options = parseArguments(cli::arguments(argc, argv), request);
         if (request != Request::calculate) {
             write(stdout, request == Request::help ? std::string(usageText)
                                                    : std::string("menutrave-calc " MENUTRAVE_VERSION "\n"));

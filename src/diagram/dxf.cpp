@@ -1,6 +1,7 @@
 #include "diagram/dxf.h"
 
 #include <cassert>
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -255,6 +256,37 @@ bool DxfDocument::writeRaw(RawSink sink, void* context) const {
             putRun(out, run.in, run.firstIndex, run.firstPrevious, run.lines);
         }
         if (!out.ok()) return false;
+    }
+    out.flush();
+    return out.ok();
+}
+
+bool DxfDocument::writePartRaw(WritePosition& at, std::int64_t records, RawSink sink, void* context) const {
+    Output out(sink, context);
+    std::int64_t budget = records < 1 ? 1 : records;
+    while (at.chunk < chunks_.size() && budget > 0 && out.ok()) {
+        const Chunk& chunk = chunks_[at.chunk];
+        if (const Literal* literal = std::get_if<Literal>(&chunk)) {
+            out.put(literal->text);
+            --budget;
+            ++at.chunk;
+            continue;
+        }
+        const SampleRun& run = std::get<SampleRun>(chunk);
+        const std::int64_t total = run.lines / LineRecord::lines;
+        const std::int64_t take = std::min(budget, total - at.record);
+        // A record starts where the one before it ended: the sample before.
+        const DiagramPoint start =
+            at.record == 0 ? run.firstPrevious : pointOf(run.in, run.firstIndex + at.record - 1);
+        const bool last = at.record + take == total;
+        putRun(out, run.in, static_cast<std::int32_t>(run.firstIndex + at.record), start,
+               take * LineRecord::lines + (last ? run.lines % LineRecord::lines : 0));
+        budget -= take;
+        at.record += take;
+        if (last) {
+            ++at.chunk;
+            at.record = 0;
+        }
     }
     out.flush();
     return out.ok();

@@ -80,6 +80,18 @@ public:
     template <class Sink>
     bool write(Sink&& sink) const;
 
+    // Where a write in parts has got to; a new one is at the start.
+    struct WritePosition {
+        std::size_t chunk = 0;
+        std::int64_t record = 0;  // within a run of sample records
+    };
+    // The text from `at` on, up to about `records` sample records (at least
+    // one line), to the sink; moves `at` past what was written. For a writer
+    // that must wait between parts: the whole text is the parts in order.
+    template <class Sink>
+    bool writePart(WritePosition& at, std::int64_t records, Sink&& sink) const;
+    bool finished(const WritePosition& at) const { return at.chunk >= chunks_.size(); }
+
     // The whole text in memory: for tests and small documents.
     std::string text() const;
     std::vector<std::string> lines() const;
@@ -108,6 +120,7 @@ private:
     void addSampleLineSlowly(const BeamInputs& in, std::int32_t i, const DiagramPoint& previous,
                              const DiagramPoint& current);
     bool writeRaw(RawSink sink, void* context) const;
+    bool writePartRaw(WritePosition& at, std::int64_t records, RawSink sink, void* context) const;
     Literal& literal();
     void appendLiteral(std::string_view line);
     void appendNumber(Ext v);
@@ -124,6 +137,17 @@ template <class Sink>
 bool DxfDocument::write(Sink&& sink) const {
     using S = std::remove_reference_t<Sink>;
     return writeRaw(
+        [](void* context, const char* data, std::size_t size) -> bool {
+            return static_cast<bool>((*static_cast<S*>(context))(data, size));
+        },
+        const_cast<void*>(static_cast<const void*>(std::addressof(sink))));
+}
+
+template <class Sink>
+bool DxfDocument::writePart(WritePosition& at, std::int64_t records, Sink&& sink) const {
+    using S = std::remove_reference_t<Sink>;
+    return writePartRaw(
+        at, records,
         [](void* context, const char* data, std::size_t size) -> bool {
             return static_cast<bool>((*static_cast<S*>(context))(data, size));
         },

@@ -35,47 +35,63 @@ std::string hex(SoftExt v) {
 
 SoftExt ext(unsigned signExp, u64 sig) { return SoftExt{static_cast<std::uint16_t>(signExp), sig}; }
 
-constexpr u64 kTop = u64{1} << 63;
-constexpr u64 kOnes = ~u64{0};
+constexpr u64 topBit = u64{1} << 63;
+constexpr u64 allOnes = ~u64{0};
 
 // Values where the format and the conversions change behaviour, both signs.
 std::vector<SoftExt> edgeValues() {
     const SoftExt positive[] = {
-        ext(0, 0),                               // zero
-        ext(0, 1),                               // smallest subnormal
-        ext(0, 2), ext(0, 3),
-        ext(0, kTop - 1),                        // largest subnormal
-        ext(0, kTop >> 1),
-        ext(1, kTop), ext(1, kTop + 1),          // smallest normals
-        ext(2, kTop),
-        ext(0x7FFE, kOnes), ext(0x7FFE, kOnes - 1), ext(0x7FFE, kTop),  // largest
-        ext(0x7FFD, kOnes),
-        ext(16383, kTop), ext(16383, kTop + 1), ext(16382, kOnes),       // around 1
-        ext(16382, kTop),                        // 0.5
-        ext(16381, kTop), ext(16382, kTop + 1), ext(16381, kOnes),
-        ext(16384, kTop | (kTop >> 1)),          // 3
-        ext(16384, kTop | (kTop >> 2)),          // 2.5
-        ext(16383 + 62, kOnes),                  // 2^63 - 1/2
-        ext(16383 + 62, kOnes - 1),
-        ext(16383 + 63, kTop), ext(16383 + 63, kTop + 1), ext(16383 + 63, kOnes),  // 2^63...
-        ext(16383 + 62, kTop),
-        ext(16383 + 64, kTop),
-        ext(16383 + 31, kTop), ext(16383 + 30, kOnes),                  // 2^31 region
-        ext(16383 + 1023, kOnes), ext(16383 + 1023, 0xFFFFFFFFFFFFF800), ext(16383 + 1023, 0xFFFFFFFFFFFFFC00),
-        ext(16383 + 1024, kTop),                 // double overflow
-        ext(16383 - 1022, kTop), ext(16383 - 1023, kOnes),              // double's smallest normal
-        ext(16383 - 1074, kTop), ext(16383 - 1075, kTop), ext(16383 - 1075, kTop + 1),
-        ext(16383 - 1076, kOnes),                // double subnormals
+        ext(0, 0),  // zero
+        ext(0, 1),  // smallest subnormal
+        ext(0, 2),
+        ext(0, 3),
+        ext(0, topBit - 1),  // largest subnormal
+        ext(0, topBit >> 1),
+        ext(1, topBit),
+        ext(1, topBit + 1),  // smallest normals
+        ext(2, topBit),
+        ext(0x7FFE, allOnes),
+        ext(0x7FFE, allOnes - 1),
+        ext(0x7FFE, topBit),  // largest
+        ext(0x7FFD, allOnes),
+        ext(16383, topBit),
+        ext(16383, topBit + 1),
+        ext(16382, allOnes),  // around 1
+        ext(16382, topBit),   // 0.5
+        ext(16381, topBit),
+        ext(16382, topBit + 1),
+        ext(16381, allOnes),
+        ext(16384, topBit | (topBit >> 1)),  // 3
+        ext(16384, topBit | (topBit >> 2)),  // 2.5
+        ext(16383 + 62, allOnes),            // 2^63 - 1/2
+        ext(16383 + 62, allOnes - 1),
+        ext(16383 + 63, topBit),
+        ext(16383 + 63, topBit + 1),
+        ext(16383 + 63, allOnes),  // 2^63...
+        ext(16383 + 62, topBit),
+        ext(16383 + 64, topBit),
+        ext(16383 + 31, topBit),
+        ext(16383 + 30, allOnes),  // 2^31 region
+        ext(16383 + 1023, allOnes),
+        ext(16383 + 1023, 0xFFFFFFFFFFFFF800),
+        ext(16383 + 1023, 0xFFFFFFFFFFFFFC00),
+        ext(16383 + 1024, topBit),  // double overflow
+        ext(16383 - 1022, topBit),
+        ext(16383 - 1023, allOnes),  // double's smallest normal
+        ext(16383 - 1074, topBit),
+        ext(16383 - 1075, topBit),
+        ext(16383 - 1075, topBit + 1),
+        ext(16383 - 1076, allOnes),  // double subnormals
         ext(16383 - 1060, 0xAAAAAAAAAAAAAAAA),
-        ext(16383 + 6, 0xC800000000000000),      // 100
-        ext(16383 + 13, 0x9C40000000000000),     // 10000
-        ext(16383 - 7, 0xA3D70A3D70A3D70A),      // 0.01 in extended
-        ext(0x7FFF, kTop),                       // infinity
-        ext(0x7FFF, kTop | (kTop >> 1)),         // quiet NaNs
-        ext(0x7FFF, kTop | (kTop >> 1) | 1),
-        ext(0x7FFF, kOnes),
-        ext(0x7FFF, kTop | 1),                   // signalling NaNs
-        ext(0x7FFF, kTop | (kTop >> 2)),
+        ext(16383 + 6, 0xC800000000000000),   // 100
+        ext(16383 + 13, 0x9C40000000000000),  // 10000
+        ext(16383 - 7, 0xA3D70A3D70A3D70A),   // 0.01 in extended
+        ext(0x7FFF, topBit),                  // infinity
+        ext(0x7FFF, topBit | (topBit >> 1)),  // quiet NaNs
+        ext(0x7FFF, topBit | (topBit >> 1) | 1),
+        ext(0x7FFF, allOnes),
+        ext(0x7FFF, topBit | 1),  // signalling NaNs
+        ext(0x7FFF, topBit | (topBit >> 2)),
     };
     std::vector<SoftExt> all;
     for (const SoftExt v : positive) {
@@ -109,8 +125,8 @@ public:
 private:
     void fail(const char* op, SoftExt a, SoftExt b, const std::string& got, const std::string& want) {
         if (++failures_ <= 20)
-            messages_.push_back(std::string(op) + "(" + hex(a) + ", " + hex(b) + "): software " + got + ", FPU " +
-                                want);
+            messages_.push_back(std::string(op) + "(" + hex(a) + ", " + hex(b) + "): software " + got +
+                                ", FPU " + want);
     }
     u64 failures_ = 0;
     std::vector<std::string> messages_;
@@ -184,23 +200,35 @@ public:
 
     u64 significand() {
         switch (rng_() % 6) {
-            case 0: return kTop | (rng_() & (kOnes >> (rng_() % 64)));          // trailing run of zeros
-            case 1: return kOnes << (rng_() % 64);                            // ones then zeros
-            case 2: return kOnes >> (rng_() % 64) | kTop;                     // zeros then ones
-            case 3: return kTop | (u64{1} << (rng_() % 63)) | (rng_() & 1);    // a few bits
-            default: return kTop | rng_();
+            case 0:
+                return topBit | (rng_() & (allOnes >> (rng_() % 64)));  // trailing run of zeros
+            case 1:
+                return allOnes << (rng_() % 64);  // ones then zeros
+            case 2:
+                return allOnes >> (rng_() % 64) | topBit;  // zeros then ones
+            case 3:
+                return topBit | (u64{1} << (rng_() % 63)) | (rng_() & 1);  // a few bits
+            default:
+                return topBit | rng_();
         }
     }
 
     int field() {
         switch (rng_() % 8) {
-            case 0: return static_cast<int>(rng_() % 80);                     // subnormal results
-            case 1: return 0x7FFF - 1 - static_cast<int>(rng_() % 80);        // overflow
-            case 2: return 16383 + 60 + static_cast<int>(rng_() % 8);         // the int64 limits
-            case 3: return 16383 - 1100 + static_cast<int>(rng_() % 120);     // double subnormals
-            case 4: return 16383 + 1000 + static_cast<int>(rng_() % 40);      // double overflow
-            case 5: return static_cast<int>(rng_() % 0x7FFF);                 // anywhere
-            default: return 16383 - 40 + static_cast<int>(rng_() % 80);
+            case 0:
+                return static_cast<int>(rng_() % 80);  // subnormal results
+            case 1:
+                return 0x7FFF - 1 - static_cast<int>(rng_() % 80);  // overflow
+            case 2:
+                return 16383 + 60 + static_cast<int>(rng_() % 8);  // the int64 limits
+            case 3:
+                return 16383 - 1100 + static_cast<int>(rng_() % 120);  // double subnormals
+            case 4:
+                return 16383 + 1000 + static_cast<int>(rng_() % 40);  // double overflow
+            case 5:
+                return static_cast<int>(rng_() % 0x7FFF);  // anywhere
+            default:
+                return 16383 - 40 + static_cast<int>(rng_() % 80);
         }
     }
 
@@ -208,7 +236,8 @@ public:
         const int field = this->field();
         u64 sig = significand();
         if (field == 0) sig >>= 1 + rng_() % 63;  // subnormal: no integer bit
-        if (rng_() % 64 == 0) return ext(0x7FFF | sign(), kTop | (rng_() % 4 == 0 ? 0 : rng_()));  // inf or NaN
+        if (rng_() % 64 == 0)
+            return ext(0x7FFF | sign(), topBit | (rng_() % 4 == 0 ? 0 : rng_()));  // inf or NaN
         if (rng_() % 64 == 0) return ext(sign(), 0);
         return ext(static_cast<unsigned>(field) | sign(), sig);
     }
@@ -221,14 +250,17 @@ public:
         if (field < 1 || field > 0x7FFE) return value();
         u64 sig = rng_() % 4 == 0 ? a.sig ^ (rng_() & 0xFF) : significand();
         if (rng_() % 4 == 0) sig = a.sig;
-        return ext(static_cast<unsigned>(field) | sign(), sig | kTop);
+        return ext(static_cast<unsigned>(field) | sign(), sig | topBit);
     }
 
     int scale() {
         switch (rng_() % 4) {
-            case 0: return static_cast<int>(rng_() % 200) - 100;
-            case 1: return static_cast<int>(rng_() % 70000) - 35000;
-            default: return static_cast<int>(rng_() % 33000) - 16500;
+            case 0:
+                return static_cast<int>(rng_() % 200) - 100;
+            case 1:
+                return static_cast<int>(rng_() % 70000) - 35000;
+            default:
+                return static_cast<int>(rng_() % 33000) - 16500;
         }
     }
 
@@ -240,9 +272,12 @@ public:
     u64 doubleBits() {
         u64 b = rng_();
         switch (rng_() % 4) {
-            case 0: return b & ~(u64{0x7FF} << 52);            // subnormal or zero
-            case 1: return b | (u64{0x7FF} << 52);             // infinity or NaN
-            default: return b;
+            case 0:
+                return b & ~(u64{0x7FF} << 52);  // subnormal or zero
+            case 1:
+                return b | (u64{0x7FF} << 52);  // infinity or NaN
+            default:
+                return b;
         }
     }
 
@@ -252,15 +287,15 @@ private:
 };
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)
-constexpr int kRandomPairs = 300000;  // sanitizers slow every step tenfold
+constexpr int randomPairs = 300000;  // sanitizers slow every step tenfold
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr int kRandomPairs = 300000;
+constexpr int randomPairs = 300000;
 #else
-constexpr int kRandomPairs = 3000000;
+constexpr int randomPairs = 3000000;
 #endif
 #else
-constexpr int kRandomPairs = 3000000;
+constexpr int randomPairs = 3000000;
 #endif
 
 TEST(SoftExt, AgreesWithTheFpuOnEveryPairOfEdgeValues) {
@@ -320,8 +355,9 @@ TEST(SoftExt, ExtAgreesWithTheFpuOnEdgeValues) {
         c.integer("x87 truncateByRounding", a, SoftExt{}, got, hardwareTruncate(va));
     }
 #endif
-    for (const SoftExt a : {ext(16383 + 62, kOnes), ext(0x8000 | (16383 + 62), kOnes), ext(16383 + 62, kOnes - 1),
-                            ext(0x8000 | (16383 + 63), kTop + 1), ext(0x8000 | (16383 + 62), kTop | 1)}) {
+    for (const SoftExt a :
+         {ext(16383 + 62, allOnes), ext(0x8000 | (16383 + 62), allOnes), ext(16383 + 62, allOnes - 1),
+          ext(0x8000 | (16383 + 63), topBit + 1), ext(0x8000 | (16383 + 62), topBit | 1)}) {
         volatile long double va = toHardware(a);
         const long double x = va;
         c.integer("Ext roundToInt64", a, SoftExt{}, toExt(a).roundToInt64(), __builtin_llrintl(x));
@@ -361,7 +397,7 @@ TEST(SoftExt, AgreesWithTheFpuOnIntegerEdges) {
 TEST(SoftExt, AgreesWithTheFpuOnRandomOperands) {
     Checker c;
     Draw d(20240229);
-    for (int i = 0; i < kRandomPairs; ++i) {
+    for (int i = 0; i < randomPairs; ++i) {
         const SoftExt a = d.value();
         const SoftExt b = i % 2 ? d.near(a) : d.value();
         checkPair(c, a, b);
@@ -380,7 +416,7 @@ TEST(SoftExt, AgreesWithTheFpuOnRandomOperands) {
 TEST(SoftExt, PortableWideArithmeticAgrees) {
     std::mt19937_64 rng(7);
     for (int i = 0; i < 200000; ++i) {
-        const u64 a = rng() >> (rng() % 64), b = rng() | (rng() % 2 ? kTop : 0);
+        const u64 a = rng() >> (rng() % 64), b = rng() | (rng() % 2 ? topBit : 0);
         __extension__ const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
         const detail::Wide w = detail::mul64Portable(a, b);
         ASSERT_EQ(w.hi, static_cast<u64>(p >> 64));

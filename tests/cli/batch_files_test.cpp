@@ -17,6 +17,7 @@
 #include "calc/checks.h"
 #include "command/saved_inputs.h"
 #include "diagram/annotated_dxf.h"
+#include "support/calc_command.h"
 
 namespace menutrave {
 namespace {
@@ -60,7 +61,7 @@ protected:
 
     // In the test folder, with only LC_ALL=C in the environment.
     Outcome run(const std::vector<std::string>& args) {
-        std::vector<std::string> copies{MENUTRAVE_CALC_BINARY};
+        std::vector<std::string> copies = testing::calcCommand();
         copies.insert(copies.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : copies) argv.push_back(a.data());
@@ -179,6 +180,34 @@ TEST_F(BatchFiles, AFileThatCannotBeMadeLeavesNoneWritten) {
     EXPECT_FALSE(exists(path("q.dxf")));
     EXPECT_FALSE(exists(path("t.csv")));
 }
+
+TEST_F(BatchFiles, ASaveThatFailsLeavesTheOtherFilesAsTheyWere) {
+    std::ofstream(path("q.dxf")) << "old";
+    const Outcome o = run({"--sep", ",", "--dxf", "x.dxf", "--dxf-quotato", "q.dxf", "--tabella",
+                           "nessuna/t.csv", "4,6", "70,75", "37,31", "129,19"});
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.err, "Cannot create file \"" + path("nessuna/t.csv") + "\". No such file or directory.\n");
+    EXPECT_EQ(o.out, "");
+    EXPECT_FALSE(exists(path("x.dxf")));
+    EXPECT_EQ(readFile(path("q.dxf")), "old");
+}
+
+#ifdef MENUTRAVE_REPORT_PDF
+TEST_F(BatchFiles, TheReportJoinsTheOtherFiles) {
+    const Outcome o =
+        run({"--sep", ",", "--md", "191,59", "--td", "196,26", "--controlli", "--relazione", "r.pdf",
+             "--dxf-quotato", "q.dxf", "--tabella", "t.csv", "4,6", "70,75", "37,31", "129,19"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(o.out.substr(0, fiveLines.size()), fiveLines);
+    EXPECT_NE(o.out.find("momento all'estremo destro: "), std::string::npos);
+    const std::string pdf = readFile(path("r.pdf"));
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+    EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
+    EXPECT_TRUE(exists(path("q.dxf")));
+    EXPECT_TRUE(exists(path("t.csv")));
+    ::unlink(path("r.pdf").c_str());
+}
+#endif
 
 TEST_F(BatchFiles, TableStepIsReadWithTheSeparator) {
     const Outcome o =

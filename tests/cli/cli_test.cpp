@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "png_decoder.h"
+#include "support/calc_command.h"
 #include "support/default_inputs.h"
 #include "support/files.h"
 #include "support/run.h"

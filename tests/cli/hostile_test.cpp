@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "support/calc_command.h"
 #include "support/files.h"
 #include "support/run.h"
 #include "support/temp_folder.h"
@@ -223,7 +224,9 @@ std::vector<InputCase> inputCases() {
     // last sample before L / 2.
     cases.push_back(printing("LargeSpan", withField(0, "10000"),
                              results("999999", "4999,99", "000,00", "80,6404", "1,83")));
-    if (MENUTRAVE_UNDER_ASAN) {
+    // Sanitizers and emulators are slower: a shorter long span in the same
+    // time bound.
+    if (MENUTRAVE_UNDER_ASAN || menutrave::testing::calcEmulated()) {
         cases.push_back(printing("LongSpan", withField(0, "20000"),
                                  results("1999999", "9999,99", "000,00", "80,6404", "1,83")));
     } else {

@@ -18,6 +18,7 @@
 #include "command/memory_window.h"
 #include "diagram/png.h"
 #include "io/file_system.h"
+#include "support/calc_command.h"
 
 namespace menutrave {
 namespace {
@@ -36,7 +37,7 @@ constexpr int watchdogSeconds = 60;
 
 // Sanitizers slow the calculation far more than the writing.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr const char* longSpan = "20000";
+constexpr const char* longSpan = "5000";
 #else
 constexpr const char* longSpan = "100000";
 #endif
@@ -90,7 +91,9 @@ protected:
             argv = {setpriv, "--reuid=" + std::to_string(uid), "--regid=" + std::to_string(uid),
                     "--groups=" + std::to_string(team), "--"};
         }
-        argv.push_back(other ? testing::reachableBinary(MENUTRAVE_CALC_BINARY) : MENUTRAVE_CALC_BINARY);
+        std::vector<std::string> command = testing::calcCommand();
+        if (other) command.back() = testing::reachableBinary(MENUTRAVE_CALC_BINARY);
+        argv.insert(argv.end(), command.begin(), command.end());
         argv.insert(argv.end(), launch.args.begin(), launch.args.end());
         std::vector<char*> pointers;
         for (std::string& a : argv) pointers.push_back(a.data());

@@ -40,7 +40,7 @@ INITIAL_TEXTS = {
 
 def save(calc, folder, name, args):
     path = os.path.join(folder, name)
-    run = subprocess.run([calc, "--sep", ","] + args[:-4] + ["--dxf-quotato", path] + args[-4:],
+    run = subprocess.run(calc + ["--sep", ","] + args[:-4] + ["--dxf-quotato", path] + args[-4:],
                          capture_output=True, text=True, env={"LC_ALL": "C"}, timeout=60)
     if run.returncode != 0:
         raise AssertionError("menutrave-calc failed: " + run.stderr)
@@ -166,7 +166,8 @@ def check_librecad(calc, folder):
 
 
 def main():
-    mode, calc = sys.argv[1], sys.argv[2]
+    # The command, after its emulator's words in a cross build.
+    mode, calc = sys.argv[1], sys.argv[2:]
     with tempfile.TemporaryDirectory() as folder:
         return check_ezdxf(calc, folder) if mode == "ezdxf" else check_librecad(calc, folder)
 

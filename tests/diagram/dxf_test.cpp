@@ -484,6 +484,56 @@ TEST(DxfWrite, PiecesJoinToTheTextAndTheSinkCanStop) {
     EXPECT_EQ(calls, 1);
 }
 
+// Parts of any size, written one after another, make the whole text: also
+// for documents with partial records and with literal lines between runs.
+TEST(DxfWrite, PartsJoinToTheText) {
+    std::vector<std::pair<const char*, DxfDocument>> docs;
+    docs.emplace_back("default", diagramOf(defaults));
+    docs.emplace_back("200 m", diagramOf(Typed{"200", "70,75", "37,31", "129,19"}));
+    docs.emplace_back("one sample", diagramOf(Typed{"-0,01", "70,75", "37,31", "129,19"}));
+    docs.emplace_back("empty", DxfDocument{});
+    std::string error;
+    docs.emplace_back("cut inside a record",
+                      diagramOf(Typed{"10000", "900000000000000", "0", "0"}, ',', &error, 1));
+    DxfDocument mixed;
+    const BeamInputs in = inputsOf(defaults, ',');
+    mixed.beginEntities();
+    DiagramPoint previous{0, 0};
+    for (std::int32_t i = 0; i < 40; ++i) {
+        const DiagramPoint current = diagramPoint(sampleAt(in, i));
+        mixed.addSampleLine(in, i, previous, current);
+        if (i % 7 == 3) mixed.addLine(Ext(1), Ext(2), Ext(3), Ext(4));
+        previous = current;
+    }
+    docs.emplace_back("runs and lines", std::move(mixed));
+
+    for (const auto& [name, doc] : docs) {
+        const std::string whole = doc.text();
+        for (const std::int64_t records :
+             {std::int64_t{0}, std::int64_t{1}, std::int64_t{3}, std::int64_t{64}, std::int64_t{1} << 40}) {
+            SCOPED_TRACE(std::string(name) + ", parts of " + std::to_string(records));
+            DxfDocument::WritePosition at;
+            std::string joined;
+            int parts = 0;
+            while (!doc.finished(at) && parts < 100000) {
+                EXPECT_TRUE(doc.writePart(at, records, [&](const char* data, std::size_t size) {
+                    joined.append(data, size);
+                    return true;
+                }));
+                ++parts;
+            }
+            EXPECT_EQ(joined, whole);
+            if (records == 1 && whole.size() > 10000) {
+                EXPECT_GT(parts, 100);
+            }
+        }
+    }
+    // A sink that refuses stops the part.
+    const DxfDocument& doc = docs.front().second;
+    DxfDocument::WritePosition at;
+    EXPECT_FALSE(doc.writePart(at, 1 << 20, [](const char*, std::size_t) { return false; }));
+}
+
 // ---- saving ----
 
 class TempDir {

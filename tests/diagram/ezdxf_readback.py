@@ -43,12 +43,13 @@ def raw_lines(data):
 
 
 def main():
-    test_binary = sys.argv[1]
+    # The test program, after its emulator's words in a cross build.
+    test_command = sys.argv[1:]
     failures = []
     with tempfile.TemporaryDirectory() as folder:
         env = dict(os.environ, MENUTRAVE_DXF_READBACK_DIR=folder)
         run = subprocess.run(
-            [test_binary, "--gtest_filter=DxfReadback.DefaultDocumentAndItsCoordinates"],
+            test_command + ["--gtest_filter=DxfReadback.DefaultDocumentAndItsCoordinates"],
             env=env, capture_output=True, text=True)
         if run.returncode != 0 or "[  PASSED  ] 1 test" not in run.stdout:
             print(run.stdout, run.stderr)

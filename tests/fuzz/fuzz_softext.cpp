@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "calc/softext.h"
 #include "../calc/x87.h"
+#include "calc/softext.h"
 
 namespace {
 
@@ -40,8 +40,8 @@ std::string hex(SoftExt v) {
 }
 
 [[noreturn]] void fail(const char* op, const std::string& got, const std::string& want) {
-    std::fprintf(stderr, "fuzz_softext: %s(%s, %s): software %s, FPU %s\n", op, hex(a_).c_str(), hex(b_).c_str(),
-                 got.c_str(), want.c_str());
+    std::fprintf(stderr, "fuzz_softext: %s(%s, %s): software %s, FPU %s\n", op, hex(a_).c_str(),
+                 hex(b_).c_str(), got.c_str(), want.c_str());
     std::abort();
 }
 

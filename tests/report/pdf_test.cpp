@@ -35,7 +35,7 @@ protected:
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         dir = pattern;
     }
-    void TearDown() override { std::system(("rm -rf " + shellWord(dir)).c_str()); }
+    void TearDown() override { EXPECT_EQ(std::system(("rm -rf " + shellWord(dir)).c_str()), 0); }
 
     static ReportRequest defaults() {
         ReportRequest r;
@@ -197,6 +197,31 @@ TEST_F(PdfTest, ClosingCommandReproducesTheResults) {
             << row.caption << "\n"
             << printed;
     }
+}
+
+// The batch command writes the report beside its other files, or none of
+// them when one cannot be made.
+TEST_F(PdfTest, BatchCommandWritesTheReportWithTheOtherFiles) {
+    const std::string program = shellWord(MENUTRAVE_CALC_BINARY);
+    const std::string files = " --relazione " + shellWord(dir + "/r.pdf") + " --dxf-quotato " +
+                              shellWord(dir + "/q.dxf") + " --tabella " + shellWord(dir + "/t.csv");
+    const std::string printed =
+        output("cd " + shellWord(dir) + " && " + program + " --sep , --md 191,59 --td 196,26 --controlli" +
+               files + " 4,6 70,75 37,31 129,19 2>&1; echo \"exit $?\"");
+    EXPECT_NE(printed.find("Momento in campata: 80,6404\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("entro la tolleranza"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("exit 0"), std::string::npos) << printed;
+    const std::string text =
+        output(std::string(PDFTOTEXT) + " -enc UTF-8 " + shellWord(dir + "/r.pdf") + " -");
+    EXPECT_NE(text.find("--md 191,59 --td 196,26 --controlli -- 4,6 70,75 37,31 129,19"), std::string::npos);
+    EXPECT_EQ(::access((dir + "/q.dxf").c_str(), F_OK), 0);
+    EXPECT_EQ(::access((dir + "/t.csv").c_str(), F_OK), 0);
+
+    ASSERT_EQ(std::system(("rm -f " + shellWord(dir) + "/*").c_str()), 0);
+    const std::string failed =
+        output(program + " --sep , --passo 0" + files + " 4,6 70,75 37,31 129,19 2>&1; echo \"exit $?\"");
+    EXPECT_NE(failed.find("exit 1"), std::string::npos) << failed;
+    EXPECT_NE(::access((dir + "/r.pdf").c_str(), F_OK), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "support/calc_command.h"
 #include "support/child_binary.h"
 #include "support/files.h"
 
@@ -27,14 +28,15 @@ double secondsSince(const timespec& start) {
 
 }  // namespace
 
-Outcome runProgram(const std::string& program, const std::vector<std::string>& args,
+Outcome runProgram(const std::vector<std::string>& command, const std::vector<std::string>& args,
                    const std::string& scratch, const RunSettings& settings) {
     const std::string outPath = settings.stdoutPath.empty() ? scratch + "/stdout" : settings.stdoutPath;
     const std::string errPath = scratch + "/stderr";
     const bool dropping = settings.unprivileged && ::geteuid() == 0;
-    std::string name = dropping ? reachableBinary(program) : program;
-    std::vector<std::string> copies(args);
-    std::vector<char*> argv{name.data()};
+    std::vector<std::string> copies(command);
+    if (dropping) copies.back() = reachableBinary(copies.back());
+    copies.insert(copies.end(), args.begin(), args.end());
+    std::vector<char*> argv;
     for (auto& a : copies) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> environment(settings.environment);
@@ -97,7 +99,9 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
 
 Outcome runCalc(const std::vector<std::string>& args, const std::string& scratch,
                 const RunSettings& settings) {
-    return runProgram(MENUTRAVE_CALC_BINARY, args, scratch, settings);
+    RunSettings own = settings;
+    if (calcEmulated()) own.limitAddressSpace = false;
+    return runProgram(calcCommand(), args, scratch, own);
 }
 
 }  // namespace menutrave::testing

@@ -43,11 +43,13 @@ struct Outcome {
 // The child's exit status when it could not give up root.
 constexpr int dropFailed = 125;
 
+// `command` is the program with any words that start it (an emulator);
 // `scratch` is a folder for the captured streams.
-Outcome runProgram(const std::string& program, const std::vector<std::string>& args,
+Outcome runProgram(const std::vector<std::string>& command, const std::vector<std::string>& args,
                    const std::string& scratch, const RunSettings& settings = {});
 
-// The batch command built beside the tests.
+// The batch command built beside the tests, through the emulator in a cross
+// build (whose address space is not the command's: it is left unlimited).
 Outcome runCalc(const std::vector<std::string>& args, const std::string& scratch,
                 const RunSettings& settings = {});
 

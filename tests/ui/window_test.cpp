@@ -1038,17 +1038,17 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay) {
     noDisplay.environment = {"LC_ALL=C", "QT_QPA_PLATFORM=xcb"};  // and no DISPLAY
     noDisplay.limitAddressSpace = false;
 
-    const menutrave::testing::Outcome version = runProgram(MENUTRAVE_BINARY, {"--version"}, scratch.path(), noDisplay);
+    const menutrave::testing::Outcome version = runProgram({MENUTRAVE_BINARY}, {"--version"}, scratch.path(), noDisplay);
     EXPECT_EQ(version.exitCode, 0) << version.err;
     EXPECT_EQ(version.out, "menutrave " MENUTRAVE_VERSION "\n");
 
-    const menutrave::testing::Outcome help = runProgram(MENUTRAVE_BINARY, {"--help"}, scratch.path(), noDisplay);
+    const menutrave::testing::Outcome help = runProgram({MENUTRAVE_BINARY}, {"--help"}, scratch.path(), noDisplay);
     EXPECT_EQ(help.exitCode, 0) << help.err;
     EXPECT_NE(help.out.find("costruisce il grafico del momento e calcola il momento in campata"), std::string::npos);
     EXPECT_NE(help.out.find("--version"), std::string::npos);
     EXPECT_NE(help.out.find("Opzioni:"), std::string::npos) << help.out;
 
-    const menutrave::testing::Outcome unknown = runProgram(MENUTRAVE_BINARY, {"--boh"}, scratch.path(), noDisplay);
+    const menutrave::testing::Outcome unknown = runProgram({MENUTRAVE_BINARY}, {"--boh"}, scratch.path(), noDisplay);
     EXPECT_NE(unknown.exitCode, 0);
     EXPECT_EQ(unknown.out, "");
 }

@@ -1,0 +1,42 @@
+# cmake -DSOURCE=... -DWASM_BUILD=... -DOUT=... -DEMCMAKE=... -DARTWORK=... -P BuildWeb.cmake
+#
+# Debian's emscripten runs its optimiser under node with Debian's own node
+# modules (acorn) on the module path.
+set(ENV{NODE_PATH} "/usr/share/nodejs")
+
+if(NOT EXISTS ${WASM_BUILD}/build.ninja)
+  execute_process(
+    COMMAND ${EMCMAKE} cmake -S ${SOURCE} -B ${WASM_BUILD} -G Ninja -DCMAKE_BUILD_TYPE=Release
+            -DMENUTRAVE_UI=OFF -DMENUTRAVE_TESTS=OFF -DMENUTRAVE_BENCH=OFF
+    RESULT_VARIABLE failed)
+  if(failed)
+    file(REMOVE ${WASM_BUILD}/build.ninja)
+    message(FATAL_ERROR "configuring the WebAssembly build failed")
+  endif()
+endif()
+execute_process(COMMAND cmake --build ${WASM_BUILD} RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "the WebAssembly build failed")
+endif()
+
+file(MAKE_DIRECTORY ${OUT} ${OUT}/icone ${OUT}/caratteri)
+foreach(name index.html menutrave.css menutrave.js worker.js core-api.js)
+  file(COPY_FILE ${SOURCE}/web/${name} ${OUT}/${name} ONLY_IF_DIFFERENT)
+endforeach()
+foreach(name menutrave-core.js menutrave-core.wasm)
+  file(COPY_FILE ${WASM_BUILD}/src/web/${name} ${OUT}/${name} ONLY_IF_DIFFERENT)
+endforeach()
+
+# Liberation fonts (SIL Open Font License), served with their licence.
+set(fonts /usr/share/fonts/truetype/liberation2)
+foreach(name LiberationSans-Regular.ttf LiberationSans-Bold.ttf LiberationSerif-BoldItalic.ttf)
+  file(COPY_FILE ${fonts}/${name} ${OUT}/caratteri/${name} ONLY_IF_DIFFERENT)
+endforeach()
+file(COPY_FILE /usr/share/doc/fonts-liberation2/copyright ${OUT}/caratteri/LICENZA.txt ONLY_IF_DIFFERENT)
+
+execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
+                        ${ARTWORK} ${OUT}
+                RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "drawing the page's pictures failed")
+endif()

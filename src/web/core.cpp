@@ -1,0 +1,145 @@
+// The calculate command and the DXF document for the web page's worker, as a
+// small C interface. The module holds one window's state, as the desktop
+// window does: labels, bar, drawing surface and document.
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <exception>
+#include <new>
+#include <string>
+
+#include "calc/display.h"
+#include "calc/error.h"
+#include "command/memory_window.h"
+
+namespace {
+
+using namespace menutrave;
+
+// The page's bar follows a long run; the labels wait for its end.
+EM_JS(void, reportProgress, (std::int32_t maximum, std::int32_t position), {
+    if (Module["onProgress"]) Module["onProgress"](maximum, position);
+});
+
+struct PageWindow final : CalculationEffects {
+    MemoryWindow shown;
+
+    void showIntervalCount(const std::string& t) override { shown.showIntervalCount(t); }
+    void showFirstZero(const std::string& t) override { shown.showFirstZero(t); }
+    void showLastZero(const std::string& t) override { shown.showLastZero(t); }
+    void showMaxMoment(const std::string& t) override { shown.showMaxMoment(t); }
+    void showMaxPosition(const std::string& t) override { shown.showMaxPosition(t); }
+    void setBarMaximum(std::int32_t m) override { shown.setBarMaximum(m); }
+    void setBarPosition(std::int32_t p) override {
+        shown.setBarPosition(p);
+        reportProgress(shown.barMaximum, p);
+    }
+    Surface& surface() override { return shown.surface(); }
+    DxfDocument& document() override { return shown.document(); }
+};
+
+PageWindow& window() {
+    static PageWindow w;
+    return w;
+}
+
+std::string message;
+
+struct Export {
+    DxfDocument::WritePosition at;
+    std::string part;
+};
+
+Export& exporting() {
+    static Export e;
+    return e;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The four typed texts as UTF-8 with their lengths (a text may hold NUL);
+// 1 when the command completed, 0 when it failed with menutrave_message().
+EMSCRIPTEN_KEEPALIVE int menutrave_calculate(const char* L, int lSize, const char* Q, int qSize,
+                                             const char* Ms, int msSize, const char* Ts, int tsSize,
+                                             int separator) {
+    const auto text = [](const char* data, int size) {
+        return size > 0 ? std::string(data, static_cast<std::size_t>(size)) : std::string();
+    };
+    message.clear();
+    try {
+        const TypedInputs typed{text(L, lSize), text(Q, qSize), text(Ms, msSize), text(Ts, tsSize)};
+        calculate(typed, static_cast<char>(separator), window());
+        return 1;
+    } catch (const Error& e) {
+        message = displayedMessage(e.message());
+    } catch (const std::bad_alloc&) {
+        message = displayedMessage("Out of memory");
+    } catch (const std::exception& e) {
+        message = displayedMessage(e.what());
+    }
+    return 0;
+}
+
+// As the error display shows it.
+EMSCRIPTEN_KEEPALIVE const char* menutrave_message() { return message.data(); }
+// Its size in bytes: a typed NUL may be part of it.
+EMSCRIPTEN_KEEPALIVE int menutrave_message_size() { return static_cast<int>(message.size()); }
+
+// 0 ntxt, 1 pntxt, 2 untxt, 3 Mcamptxt, 4 xmaxtxt.
+EMSCRIPTEN_KEEPALIVE const char* menutrave_label(int which) {
+    const MemoryWindow& s = window().shown;
+    switch (which) {
+        case 0:
+            return s.ntxt.c_str();
+        case 1:
+            return s.pntxt.c_str();
+        case 2:
+            return s.untxt.c_str();
+        case 3:
+            return s.Mcamptxt.c_str();
+        case 4:
+            return s.xmaxtxt.c_str();
+        default:
+            return "";
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE std::int32_t menutrave_bar_maximum() { return window().shown.barMaximum; }
+EMSCRIPTEN_KEEPALIVE std::int32_t menutrave_bar_position() { return window().shown.barPosition; }
+
+// One byte per pixel, row by row, 0 black and 1 white; null before the first
+// calculation.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* menutrave_surface() {
+    const MemoryWindow& s = window().shown;
+    return s.drawing ? s.drawing->data() : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE std::int32_t menutrave_surface_width() { return window().shown.width; }
+EMSCRIPTEN_KEEPALIVE std::int32_t menutrave_surface_height() { return window().shown.height; }
+
+EMSCRIPTEN_KEEPALIVE double menutrave_dxf_lines() {
+    return static_cast<double>(window().shown.doc.lineCount());
+}
+
+// An export reads the document from the start, a part at a time.
+EMSCRIPTEN_KEEPALIVE void menutrave_dxf_rewind() { exporting() = Export{}; }
+
+// The next part of about `records` records; its bytes stay at
+// menutrave_dxf_data() until the next call. 0 bytes: the document is done.
+EMSCRIPTEN_KEEPALIVE int menutrave_dxf_next(int records) {
+    Export& e = exporting();
+    e.part.clear();
+    const DxfDocument& doc = window().shown.doc;
+    while (e.part.empty() && !doc.finished(e.at)) {
+        doc.writePart(e.at, records, [&e](const char* data, std::size_t size) {
+            e.part.append(data, size);
+            return true;
+        });
+    }
+    return static_cast<int>(e.part.size());
+}
+
+EMSCRIPTEN_KEEPALIVE const char* menutrave_dxf_data() { return exporting().part.data(); }
+
+}  // extern "C"

@@ -1,0 +1,16 @@
+// The page has no file system: its exports go through the browser, a part of
+// the document at a time, never to a path.
+#include "calc/error.h"
+#include "io/save.h"
+
+namespace menutrave {
+
+void saveFile(const std::string& path, const FileContent&) {
+    throw Error(messages::cannotCreateFile(path, "Operation not supported"));
+}
+
+void saveFiles(const std::vector<FileToSave>& files) {
+    for (const FileToSave& file : files) saveFile(file.path, file.content);
+}
+
+}  // namespace menutrave

@@ -1,0 +1,198 @@
+// The WebAssembly core under node against the native batch command, case by
+// case: label texts, failure messages, DXF bytes and surface pixels.
+//   node core_test.js SITE_DIR MENUTRAVE_CALC
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const crypto = require('crypto');
+const { runNative, pngGreys } = require('./support.js');
+
+const [site, calc] = process.argv.slice(2);
+if (!site || !calc) {
+  console.error('usage: node core_test.js SITE_DIR MENUTRAVE_CALC');
+  process.exit(2);
+}
+const createCore = require(path.resolve(site, 'menutrave-core.js'));
+const { wrap } = require(path.resolve(site, 'core-api.js'));
+const wasm = new WebAssembly.Module(fs.readFileSync(path.join(site, 'menutrave-core.wasm')));
+
+// A new module instance is a new window, as each batch run is.
+async function newWindow(onProgress = () => {}) {
+  const core = await createCore({
+    onProgress,
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance));
+      return {};
+    },
+  });
+  return wrap(core);
+}
+
+// L, Q, Ms, Ts as typed, and the separator.
+const cases = [
+  ['4,6', '70,75', '37,31', '129,19', ','],
+  ['4.6', '70.75', '37.31', '129.19', '.'],
+  ['4,6', '70,75', '37,31', '129,19', '.'],
+  ['4,6', '', '37,31', '129,19', ','],
+  ['abc', '70,75', '37,31', '129,19', ','],
+  ['4,6', '70,75', 'x', '', ','],
+  ['-0,02', '70,75', '37,31', '129,19', ','],
+  ['-0,01', '70,75', '37,31', '129,19', ','],
+  ['-5', '70,75', '37,31', '129,19', ','],
+  ['0', '70,75', '37,31', '129,19', ','],
+  ['0,01', '70,75', '37,31', '129,19', ','],
+  ['0,005', '70,75', '37,31', '129,19', ','],
+  ['0,015', '70,75', '37,31', '129,19', ','],
+  ['0,0149', '10', '0', '0', ','],
+  ['1', '1', '1', '1', ','],
+  ['3,2', '0', '0', '0', ','],
+  ['10', '70,75', '37,31', '129,19', ','],
+  ['100', '70,75', '37,31', '129,19', ','],
+  ['321,5', '12,25', '-40', '900', ','],
+  ['1000', '70,75', '37,31', '129,19', ','],
+  ['6', '-70', '-20', '-210', ','],
+  ['6', '20', '0', '60', ','],
+  ['7,77', '44,4', '55,5', '0', ','],
+  ['8', '10', '-30', '40', ','],
+  ['12', '5', '-100', '-1', ','],
+  ['2,5', '1000000', '0', '1250000', ','],
+  ['3', '0,0001', '0,0001', '0,0001', ','],
+  ['4,00005', '70,75', '37,31', '129,19', ','],
+  ['4,00015', '70,75', '37,31', '129,19', ','],
+  ['4,123456', '70,75', '37,31', '129,19', ','],
+  [' 4,6', '70,75', '37,31', '129,19', ','],
+  ['4,6 ', '70,75', '37,31', '129,19', ','],
+  ['+4,6', '70,75', '37,31', '129,19', ','],
+  ['4,', '70,75', '37,31', '129,19', ','],
+  [',5', '70,75', '37,31', '129,19', ','],
+  ['1e3', '70,75', '37,31', '129,19', ','],
+  ['0x10', '70,75', '37,31', '129,19', ','],
+  ['-0', '70,75', '37,31', '129,19', ','],
+  ['--1', '70,75', '37,31', '129,19', ','],
+  ['4,6', '７', '37,31', '129,19', ','],
+  ['4,6', 'àè', '37,31', '129,19', ','],
+  ['21474837', '70,75', '37,31', '129,19', ','],
+  ['922337203685477,5807', '1', '0', '0', ','],
+  ['922337203685477,5808', '1', '0', '0', ','],
+  ['-922337203685477,5808', '1', '0', '0', ','],
+  ['10000', '900000000000000', '0', '0', ','],
+  ['2', '900000000000000', '0', '0', ','],
+  ['5', '1', '922337203685477', '0', ','],
+  ['4.6', '70,75', '37,31', '129,19', '.'],
+  ['0.31', '70.75', '37.31', '129.19', '.'],
+];
+
+// More spans from a fixed seed: both separators, loads and end actions of
+// either sign.
+let seed = 20081126;
+function random() {
+  seed = (seed * 1103515245 + 12345) % 2147483648;
+  return seed / 2147483648;
+}
+function decimal(limit, signed, separator) {
+  const value = Math.round((signed ? random() * 2 - 1 : random()) * limit * 100);
+  const sign = value < 0 ? '-' : '';
+  const digits = String(Math.abs(value)).padStart(3, '0');
+  return `${sign}${digits.slice(0, -2)}${separator}${digits.slice(-2)}`;
+}
+for (let k = 0; k < 20; k += 1) {
+  const separator = k % 2 === 0 ? ',' : '.';
+  cases.push([decimal(40, false, separator), decimal(300, true, separator), decimal(500, true, separator),
+    decimal(900, true, separator), separator]);
+}
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'menutrave-core-test-'));
+process.on('exit', () => fs.rmSync(work, { recursive: true, force: true }));
+
+function sha256(data) {
+  return crypto.createHash('sha256').update(data).digest('hex');
+}
+
+test('the table has enough cases', () => {
+  assert.ok(cases.length >= 50, `${cases.length} cases`);
+});
+
+for (const [L, Q, Ms, Ts, separator] of cases) {
+  test(`L=${JSON.stringify(L)} Q=${JSON.stringify(Q)} Ms=${JSON.stringify(Ms)} Ts=${JSON.stringify(Ts)} sep ${separator}`, async () => {
+    const dxf = path.join(work, 'native.dxf');
+    const png = path.join(work, 'native.png');
+    fs.rmSync(dxf, { force: true });
+    fs.rmSync(png, { force: true });
+    const native = runNative(calc, ['--sep', separator, '--dxf', dxf, '--png', png, '--', L, Q, Ms, Ts]);
+
+    const api = await newWindow();
+    const result = api.calculate({ L, Q, Ms, Ts }, separator);
+    assert.strictEqual(result.ok, native.ok, result.message || native.message);
+    if (!native.ok) {
+      assert.strictEqual(result.message, native.message);
+      return;
+    }
+    assert.deepStrictEqual(result.labels, native.labels);
+    assert.strictEqual(result.bar.position, result.bar.maximum);
+
+    // The document in parts, as the page saves it.
+    const hash = crypto.createHash('sha256');
+    let size = 0;
+    api.dxfRewind();
+    for (let part = api.dxfNext(4096); part.length > 0; part = api.dxfNext(4096)) {
+      hash.update(part);
+      size += part.length;
+    }
+    const expected = fs.readFileSync(dxf);
+    assert.strictEqual(size, expected.length);
+    assert.strictEqual(hash.digest('hex'), sha256(expected));
+
+    const surface = api.surface();
+    const { width, height, greys } = pngGreys(png);
+    assert.deepStrictEqual([surface.width, surface.height], [width, height]);
+    const mine = Buffer.from(surface.pixels.map((p) => (p === 0 ? 0 : 255)));
+    assert.ok(mine.equals(greys), 'surface pixels differ from the batch command\'s PNG');
+  });
+}
+
+// What the batch command cannot show: a window's state across calculations.
+test('a failure leaves what the earlier steps did', async () => {
+  const api = await newWindow();
+  const first = api.calculate({ L: '4,6', Q: '70,75', Ms: '37,31', Ts: '129,19' }, ',');
+  assert.ok(first.ok);
+  api.dxfRewind();
+  const before = Buffer.from(api.dxfNext(1 << 20));
+  const bad = api.calculate({ L: '-0,02', Q: '70,75', Ms: '37,31', Ts: '129,19' }, ',');
+  assert.strictEqual(bad.message, 'TProgressBar property out of range.');
+  assert.deepStrictEqual(bad.labels, { ...first.labels, ntxt: '-2' });
+  assert.deepStrictEqual(bad.bar, { maximum: 460, position: 0 });
+  assert.ok(api.surface().pixels.every((p) => p === 1), 'the drawing is white');
+  api.dxfRewind();
+  assert.strictEqual(Buffer.from(api.dxfNext(1 << 20)).toString('latin1'), '0\r\nSECTION\r\n2\r\nENTITIES\r\n');
+  const parse = api.calculate({ L: '4,6', Q: 'q', Ms: '37,31', Ts: '129,19' }, ',');
+  assert.strictEqual(parse.message, "'q' is not a valid floating point value.");
+  assert.deepStrictEqual(parse.bar, bad.bar);
+  assert.ok(before.length > 100);
+});
+
+test('a long run reports the bar while it goes', async () => {
+  const seen = [];
+  const api = await newWindow((maximum, position) => seen.push([maximum, position]));
+  const result = api.calculate({ L: '3000', Q: '70,75', Ms: '37,31', Ts: '129,19' }, ',');
+  assert.ok(result.ok);
+  assert.ok(seen.some(([maximum, position]) => maximum === 300000 && position > 0 && position < maximum),
+    JSON.stringify(seen));
+});
+
+// What no command line can carry: a NUL typed in a field.
+test('a typed NUL reaches the core and its message whole', async () => {
+  const api = await newWindow();
+  const result = api.calculate({ L: '4\u00006', Q: '70,75', Ms: '37,31', Ts: '129,19' }, ',');
+  assert.strictEqual(result.message, "'4\u00006' is not a valid floating point value.");
+});
+
+test('the document before any calculation is empty', async () => {
+  const api = await newWindow();
+  api.dxfRewind();
+  assert.strictEqual(api.dxfNext(4096).length, 0);
+  assert.strictEqual(api.surface(), null);
+});

@@ -1,0 +1,421 @@
+// The page end to end in headless Chromium: typing, "calcola", the labels
+// and the canvas's pixels, the export's bytes, the error display, and a long
+// span during which the page still answers. Exits 77 (skipped) only when the
+// browser cannot start.
+//   node page_test.js SITE_DIR MENUTRAVE_CALC
+'use strict';
+
+const assert = require('node:assert');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const crypto = require('crypto');
+const { serve, launchChromium, runNative, decodePng, pngGreys } = require('./support.js');
+
+const [site, calc] = process.argv.slice(2);
+if (!site || !calc) {
+  console.error('usage: node page_test.js SITE_DIR MENUTRAVE_CALC');
+  process.exit(2);
+}
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'menutrave-page-test-'));
+const labelIds = ['ntxt', 'pntxt', 'untxt', 'Mcamptxt', 'xmaxtxt'];
+
+// A save picker that keeps what the page writes, part by part.
+function fakePicker() {
+  window.savedFiles = [];
+  window.showSaveFilePicker = async (options) => {
+    window.lastPickerOptions = options;
+    if (window.cancelNextPicker) {
+      window.cancelNextPicker = false;
+      throw new DOMException('cancelled', 'AbortError');
+    }
+    const file = { name: window.nextPickedName || 'grafico momento.dxf', parts: [], closed: false, aborted: false };
+    return {
+      name: file.name,
+      async createWritable() {
+        window.savedFiles.push(file);
+        return {
+          async write(part) { file.parts.push(new Uint8Array(part)); },
+          async close() {
+            const size = file.parts.reduce((sum, p) => sum + p.length, 0);
+            const whole = new Uint8Array(size);
+            let at = 0;
+            for (const p of file.parts) {
+              whole.set(p, at);
+              at += p.length;
+            }
+            const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', whole));
+            file.size = size;
+            file.sha256 = Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
+            file.head = new TextDecoder('latin1').decode(whole.subarray(0, 200));
+            file.closed = true;
+          },
+          async abort() { file.aborted = true; },
+        };
+      },
+    };
+  };
+}
+
+async function openPage(browser, url, { picker = true, language = null, viewport = null } = {}) {
+  const page = await browser.newPage();
+  // A busy machine may be slow; only a hang should fail.
+  page.setDefaultTimeout(120000);
+  page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
+  if (viewport) await page.setViewport(viewport);
+  if (picker) await page.evaluateOnNewDocument(fakePicker);
+  else await page.evaluateOnNewDocument(() => { delete window.showSaveFilePicker; });
+  if (language) {
+    await page.evaluateOnNewDocument((tag) => {
+      Object.defineProperty(navigator, 'language', { get: () => tag });
+    }, language);
+  }
+  await page.goto(url);
+  await page.waitForSelector('html[data-stato="pronto"]', { timeout: 120000 });
+  return page;
+}
+
+async function typeInto(page, id, text) {
+  await page.click(`#${id}`, { clickCount: 3 });
+  await page.keyboard.press('Backspace');
+  if (text !== '') await page.keyboard.type(text);
+}
+
+async function typeInputs(page, [L, Q, Ms, Ts]) {
+  await typeInto(page, 'ltxt', L);
+  await typeInto(page, 'qtxt', Q);
+  await typeInto(page, 'mstxt', Ms);
+  await typeInto(page, 'tstxt', Ts);
+}
+
+const labelsOf = (page) => page.evaluate((ids) => Object.fromEntries(ids.map((id) => [id, document.getElementById(id).textContent])), labelIds);
+const barOf = (page) => page.evaluate(() => {
+  const bar = document.getElementById('barra');
+  return { maximum: Number(bar.getAttribute('aria-valuemax')), position: Number(bar.getAttribute('aria-valuenow')) };
+});
+
+// Clicks "calcola" and waits until the command has ended: the bar is full
+// or the error display is open.
+const commandsEnded = 'Number(document.documentElement.dataset.comandi || 0)';
+async function calculate(page) {
+  const before = await page.evaluate(commandsEnded);
+  await page.click('#calcolo');
+  await page.waitForFunction(`${commandsEnded} > ${before} || document.getElementById('errore').open`,
+    { timeout: 120000 });
+}
+
+async function canvasGreys(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('disegno');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const greys = new Array(canvas.width * canvas.height);
+    for (let k = 0; k < greys.length; k += 1) greys[k] = data[4 * k];
+    return { width: canvas.width, height: canvas.height, greys };
+  });
+}
+
+async function exportWithPicker(page, name) {
+  const count = await page.evaluate(() => window.savedFiles.length);
+  await page.evaluate((n) => { window.nextPickedName = n; }, name);
+  await page.click('#esporta');
+  await page.waitForFunction((c) => window.savedFiles.length > c && window.savedFiles[c].closed, { timeout: 120000 }, count);
+  return page.evaluate((c) => {
+    const file = window.savedFiles[c];
+    return { parts: file.parts.length, size: file.size, sha256: file.sha256, head: file.head };
+  }, count);
+}
+
+// The file the fake picker received is the batch command's, byte for byte.
+function assertSameFile(saved, expected, what) {
+  assert.strictEqual(saved.size, expected.length, `${what}: size`);
+  assert.strictEqual(saved.sha256, crypto.createHash('sha256').update(expected).digest('hex'), `${what}: bytes`);
+}
+
+function native(args, separator = ',') {
+  const dxf = path.join(work, `native-${Math.random().toString(36).slice(2)}.dxf`);
+  const png = `${dxf}.png`;
+  const result = runNative(calc, ['--sep', separator, '--dxf', dxf, '--png', png, '--', ...args]);
+  if (result.ok) {
+    result.dxf = fs.readFileSync(dxf);
+    result.png = pngGreys(png);
+  }
+  return result;
+}
+
+const checks = [];
+function check(name, body) { checks.push({ name, body }); }
+
+check('a new page shows the window as it starts', async ({ browser, url }) => {
+  const page = await openPage(browser, `${url}?sep=,`);
+  const state = await page.evaluate(() => ({
+    title: document.title,
+    fields: ['ltxt', 'qtxt', 'mstxt', 'mdtxt', 'tstxt', 'tdtxt'].map((id) => document.getElementById(id).value),
+    focus: document.activeElement.id,
+    drawn: document.getElementById('disegno').classList.contains('disegnato'),
+    components: ['Label1', 'Label2', 'Label3', 'Label4', 'Label5', 'Label6', 'Mcamptxt', 'ntxt', 'xmaxtxt', 'Label7',
+      'Label8', 'Label9', 'Label10', 'Label11', 'Label12', 'Label13', 'Label14', 'Label15', 'Label16', 'Label17',
+      'pntxt', 'untxt', 'Label20', 'Label21', 'Label22', 'Label23', 'Label24', 'disegno', 'Image1', 'testo', 'ltxt',
+      'qtxt', 'mstxt', 'mdtxt', 'tstxt', 'tdtxt', 'calcolo', 'barra', 'esporta', 'sd']
+      .filter((id) => !document.getElementById(id)),
+    canvas: document.getElementById('disegno').tagName,
+    places: ['ltxt', 'calcolo', 'barra', 'disegno', 'esporta', 'Image1'].map((id) => {
+      const r = document.getElementById(id).getBoundingClientRect();
+      const o = document.getElementById('tmenutrave').getBoundingClientRect();
+      return [id, Math.round(r.left - o.left), Math.round(r.top - o.top), Math.round(r.width), Math.round(r.height)];
+    }),
+    background: getComputedStyle(document.getElementById('tmenutrave')).backgroundColor,
+  }));
+  assert.strictEqual(state.title, 'M max in campata e grafico');
+  assert.deepStrictEqual(state.fields, ['4,6', '70,75', '37,31', '191,59', '129,19', '196,26']);
+  assert.deepStrictEqual(await labelsOf(page), Object.fromEntries(labelIds.map((id) => [id, '000,00'])));
+  assert.strictEqual(state.focus, 'ltxt');
+  assert.strictEqual(state.drawn, false);
+  assert.deepStrictEqual(state.components, []);
+  assert.strictEqual(state.canvas, 'CANVAS');
+  assert.deepStrictEqual(state.places, [['ltxt', 56, 8, 60, 21], ['calcolo', 155, 144, 238, 25],
+    ['barra', 8, 175, 385, 18], ['disegno', 406, 8, 320, 300], ['esporta', 406, 314, 320, 22],
+    ['Image1', 75, 199, 250, 112]]);
+  assert.strictEqual(state.background, 'rgb(79, 167, 255)');
+  // Tab goes through the fields, then the two buttons, then back.
+  const order = [];
+  for (let k = 0; k < 9; k += 1) {
+    order.push(await page.evaluate(() => document.activeElement.id));
+    await page.keyboard.press('Tab');
+  }
+  assert.deepStrictEqual(order, ['ltxt', 'qtxt', 'mstxt', 'mdtxt', 'tstxt', 'tdtxt', 'calcolo', 'esporta', 'ltxt']);
+  // Enter in a field runs no command.
+  await page.keyboard.press('Enter');
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  assert.strictEqual(await page.$eval('#ntxt', (e) => e.textContent), '000,00');
+  await page.close();
+});
+
+check('calculate and export: labels, pixels and bytes as the batch command\'s', async ({ browser, url }) => {
+  const page = await openPage(browser, `${url}?sep=,`);
+  let shown = await labelsOf(page);
+  for (const inputs of [['4,6', '70,75', '37,31', '129,19'], ['12,5', '33,3', '-4', '100'], ['0', '1', '2', '3'],
+    ['250', '-10', '20', '-400']]) {
+    await typeInputs(page, inputs);
+    await calculate(page);
+    const expected = native(inputs);
+    assert.ok(expected.ok);
+    // The batch command starts from a new window; a label this calculation
+    // does not set keeps the page's earlier text.
+    const kept = Object.fromEntries(labelIds.map((id) => [id, expected.labels[id] === '000,00' ? shown[id] : expected.labels[id]]));
+    shown = await labelsOf(page);
+    assert.deepStrictEqual(shown, kept, inputs.join(' '));
+    const bar = await barOf(page);
+    assert.strictEqual(bar.position, bar.maximum);
+    assert.strictEqual(bar.maximum, Number(expected.labels.ntxt) + 1);
+    const canvas = await canvasGreys(page);
+    assert.deepStrictEqual([canvas.width, canvas.height], [expected.png.width, expected.png.height]);
+    assert.ok(Buffer.from(canvas.greys).equals(expected.png.greys), `canvas pixels for ${inputs.join(' ')}`);
+    const saved = await exportWithPicker(page, 'prova.dxf');
+    assertSameFile(saved, expected.dxf, `DXF for ${inputs.join(' ')}`);
+  }
+  // Two exports in a row write the same bytes; the offered name is the last
+  // one confirmed.
+  const again = await exportWithPicker(page, 'ancora.dxf');
+  const expected = native(['250', '-10', '20', '-400']);
+  assertSameFile(again, expected.dxf, 'second export');
+  assert.strictEqual(await page.evaluate(() => window.lastPickerOptions.suggestedName), 'prova.dxf');
+  await page.close();
+});
+
+check('a failure shows its exact message and leaves what the failure leaves', async ({ browser, url }) => {
+  const page = await openPage(browser, `${url}?sep=,`);
+  await calculate(page);
+  const good = await labelsOf(page);
+  await typeInto(page, 'qtxt', '');
+  await calculate(page);
+  assert.strictEqual(await page.$eval('#erroremessaggio', (e) => e.textContent), "'' is not a valid floating point value.");
+  assert.strictEqual(await page.$eval('#erroretitolo', (e) => e.textContent), 'calcolo digramma momento trave');
+  // The dialog is modal: the fields take no clicks until OK.
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'erroreok');
+  await page.click('#erroreok');
+  await page.waitForFunction(() => !document.getElementById('errore').open);
+  assert.deepStrictEqual(await labelsOf(page), good);
+  assert.deepStrictEqual(await barOf(page), { maximum: 460, position: 460 });
+
+  await typeInto(page, 'qtxt', '70,75');
+  await typeInto(page, 'ltxt', '-0,02');
+  await calculate(page);
+  assert.strictEqual(await page.$eval('#erroremessaggio', (e) => e.textContent), 'TProgressBar property out of range.');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => !document.getElementById('errore').open);
+  assert.deepStrictEqual(await labelsOf(page), { ...good, ntxt: '-2' });
+  assert.deepStrictEqual(await barOf(page), { maximum: 460, position: 0 });
+  const white = await canvasGreys(page);
+  assert.ok(white.greys.every((g) => g === 255), 'the drawing is white');
+  const header = await exportWithPicker(page, 'testata.dxf');
+  assertSameFile(header, Buffer.from('0\r\nSECTION\r\n2\r\nENTITIES\r\n', 'latin1'), 'header only');
+
+  // A cancelled export writes nothing and keeps the offered name.
+  const count = await page.evaluate(() => { window.cancelNextPicker = true; return window.savedFiles.length; });
+  await page.click('#esporta');
+  await page.waitForFunction(() => !window.cancelNextPicker);
+  await page.click('#esporta');
+  await page.waitForFunction((c) => window.savedFiles.length > c && window.savedFiles[c].closed, {}, count);
+  assert.strictEqual(await page.evaluate((c) => window.savedFiles.length - c, count), 1);
+  assert.strictEqual(await page.evaluate(() => window.lastPickerOptions.suggestedName), 'testata.dxf');
+  await page.close();
+});
+
+check('the separator follows the browser\'s language unless ?sep= says otherwise', async ({ browser, url }) => {
+  for (const [language, query, message] of [['it-IT', '', null], ['de-DE', '', null],
+    ['en-US', '', "'4,6' is not a valid floating point value."], ['en-US', '?sep=,', null],
+    ['it-IT', '?sep=.', "'4,6' is not a valid floating point value."]]) {
+    const page = await openPage(browser, url + query, { language });
+    await calculate(page);
+    const shown = await page.evaluate(() => (document.getElementById('errore').open
+      ? document.getElementById('erroremessaggio').textContent : null));
+    assert.strictEqual(shown, message, `${language} ${query}`);
+    if (!message) assert.strictEqual(await page.$eval('#Mcamptxt', (e) => e.textContent), '80,6404');
+    await page.close();
+  }
+  const page = await openPage(browser, `${url}?sep=.`);
+  await typeInputs(page, ['4.6', '70.75', '37.31', '129.19']);
+  await calculate(page);
+  assert.deepStrictEqual(await labelsOf(page), native(['4.6', '70.75', '37.31', '129.19'], '.').labels);
+  await page.close();
+});
+
+check('during a long span the page answers and the bar moves', async ({ browser, url }) => {
+  const page = await openPage(browser, `${url}?sep=,`);
+  await typeInto(page, 'ltxt', '3000');
+  await page.evaluate(() => {
+    window.barSeen = [];
+    const bar = document.getElementById('barra');
+    new MutationObserver(() => {
+      window.barSeen.push([Number(bar.getAttribute('aria-valuemax')), Number(bar.getAttribute('aria-valuenow'))]);
+    }).observe(bar, { attributes: true });
+  });
+  await page.click('#calcolo');
+  await page.click('#mdtxt');
+  const during = await page.evaluate(() => ({ focus: document.activeElement.id, ntxt: document.getElementById('ntxt').textContent }));
+  assert.strictEqual(during.focus, 'mdtxt');
+  assert.strictEqual(during.ntxt, '000,00', 'the click was handled before the calculation ended');
+  await page.keyboard.press('End');
+  await page.keyboard.type('1');
+  assert.strictEqual(await page.$eval('#mdtxt', (e) => e.value), '191,591');
+  await page.waitForFunction(() => document.getElementById('ntxt').textContent !== '000,00', { timeout: 120000 });
+  const seen = await page.evaluate(() => window.barSeen);
+  assert.ok(seen.some(([maximum, position]) => maximum === 300000 && position > 0 && position < maximum),
+    `bar moved: ${JSON.stringify(seen)}`);
+  const expected = native(['3000', '70,75', '37,31', '129,19']);
+  assert.deepStrictEqual(await labelsOf(page), expected.labels);
+  const saved = await exportWithPicker(page, 'lunga.dxf');
+  assert.ok(saved.parts > 10, `written in ${saved.parts} parts`);
+  assertSameFile(saved, expected.dxf, 'DXF for L = 3000');
+  await page.close();
+});
+
+check('without a save picker: a name dialog, then a download', async ({ browser, url }) => {
+  const page = await openPage(browser, `${url}?sep=,`, { picker: false });
+  const downloads = path.join(work, 'scaricati');
+  fs.mkdirSync(downloads);
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await calculate(page);
+  // Cancelled: nothing written.
+  await page.click('#esporta');
+  await page.waitForFunction(() => document.getElementById('sd').open);
+  assert.strictEqual(await page.$eval('#sdnome', (e) => e.value), 'grafico momento');
+  await page.click('#sdannulla');
+  await page.waitForFunction(() => !document.getElementById('sd').open);
+  // Confirmed without an extension: ".dxf" is added.
+  await page.click('#esporta');
+  await page.waitForFunction(() => document.getElementById('sd').open);
+  await typeInto(page, 'sdnome', 'diagramma');
+  await page.click('#sdsalva');
+  const file = path.join(downloads, 'diagramma.dxf');
+  const expected = native(['4,6', '70,75', '37,31', '129,19']).dxf;
+  for (let k = 0; k < 2400 && !(fs.existsSync(file) && fs.statSync(file).size === expected.length); k += 1) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  assert.deepStrictEqual(fs.readdirSync(downloads), ['diagramma.dxf']);
+  assert.ok(fs.readFileSync(file).equals(expected));
+  await page.click('#esporta');
+  await page.waitForFunction(() => document.getElementById('sd').open);
+  assert.strictEqual(await page.$eval('#sdnome', (e) => e.value), 'diagramma.dxf');
+  await page.keyboard.press('Escape');
+  await page.close();
+});
+
+check('the drawing keeps exact pixels at any pixel ratio; a narrow screen shrinks the window', async ({ browser, url }) => {
+  for (const [scale, width, expectedK] of [[1, 900, 1], [2, 900, 2], [1.5, 900, 1], [3, 900, 3], [2, 400, 1]]) {
+    const page = await openPage(browser, `${url}?sep=,`, { viewport: { width, height: 500, deviceScaleFactor: scale } });
+    await calculate(page);
+    const shown = await page.evaluate(() => {
+      const canvas = document.getElementById('disegno');
+      const r = canvas.getBoundingClientRect();
+      const frame = document.getElementById('cornice').getBoundingClientRect();
+      return { width: r.width, height: r.height, smoothing: getComputedStyle(canvas).imageRendering, frame: frame.width };
+    });
+    // Each surface pixel is a square of k whole device pixels.
+    assert.ok(Math.abs(shown.width * scale - 320 * expectedK) < 0.05, `${scale} ${width}: ${JSON.stringify(shown)}`);
+    assert.ok(Math.abs(shown.height * scale - 300 * expectedK) < 0.05);
+    assert.notStrictEqual(shown.smoothing, 'auto');
+    // What reaches the screen: every device pixel of the area is its
+    // surface pixel's black or white, nothing in between.
+    if (width >= 734) {
+      const surface = native(['4,6', '70,75', '37,31', '129,19']).png;
+      // The whole viewport, then the area's device pixels from its corner.
+      const corner = await page.$eval('#disegno', (c) => {
+        const r = c.getBoundingClientRect();
+        return [Math.round(r.left * window.devicePixelRatio), Math.round(r.top * window.devicePixelRatio)];
+      });
+      const whole = decodePng(Buffer.from(await page.screenshot({ type: 'png' })));
+      const shot = { width: 320 * expectedK, height: 300 * expectedK, rgba: Buffer.alloc(320 * expectedK * 300 * expectedK * 4) };
+      for (let y = 0; y < shot.height; y += 1) {
+        const from = 4 * ((corner[1] + y) * whole.width + corner[0]);
+        whole.rgba.copy(shot.rgba, 4 * y * shot.width, from, from + 4 * shot.width);
+      }
+      let wrong = 0;
+      for (let y = 0; y < shot.height; y += 1) {
+        for (let x = 0; x < shot.width; x += 1) {
+          const expected = surface.greys[Math.floor(y / expectedK) * 320 + Math.floor(x / expectedK)];
+          const o = 4 * (y * shot.width + x);
+          if (shot.rgba[o] !== expected || shot.rgba[o + 1] !== expected || shot.rgba[o + 2] !== expected) wrong += 1;
+        }
+      }
+      assert.strictEqual(wrong, 0, `device pixels off the surface at ratio ${scale}`);
+    }
+    if (width < 734) assert.ok(shown.frame <= width, `the window fits: ${shown.frame}`);
+    else assert.ok(shown.frame >= 734);
+    await page.close();
+  }
+});
+
+async function main() {
+  const { browser, reason } = await launchChromium();
+  if (!browser) {
+    console.log(`SKIPPED: the page's browser tests need Chromium: ${reason}`);
+    process.exit(77);
+  }
+  const site0 = await serve(site);
+  let passed = 0;
+  let failed = 0;
+  try {
+    for (const { name, body } of checks) {
+      const started = Date.now();
+      try {
+        await body({ browser, url: site0.url });
+        passed += 1;
+        console.log(`ok - ${name} (${Date.now() - started} ms)`);
+      } catch (error) {
+        failed += 1;
+        console.log(`not ok - ${name}\n${error.stack}`);
+      }
+    }
+  } finally {
+    await browser.close();
+    site0.close();
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed === 0 ? 0 : 1);
+}
+
+main();

@@ -1,0 +1,171 @@
+// What the web tests and the benchmark share: a static server on the loopback
+// address, Debian's Chromium started headless, the native batch command.
+'use strict';
+
+const http = require('http');
+const fs = require('fs');
+const path = require('path');
+const os = require('os');
+const { spawnSync } = require('child_process');
+
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.png': 'image/png',
+  '.ttf': 'font/ttf',
+  '.txt': 'text/plain; charset=utf-8',
+};
+
+// Serves `root` on 127.0.0.1 at a free port.
+function serve(folder) {
+  const root = path.resolve(folder);
+  const server = http.createServer((request, response) => {
+    const url = new URL(request.url, 'http://127.0.0.1');
+    let file = path.normalize(path.join(root, decodeURIComponent(url.pathname)));
+    if (file !== root && !file.startsWith(root + path.sep)) {
+      response.writeHead(403).end();
+      return;
+    }
+    if (url.pathname.endsWith('/')) file = path.join(file, 'index.html');
+    fs.readFile(file, (error, data) => {
+      if (error) {
+        response.writeHead(404).end();
+        return;
+      }
+      response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+      response.end(data);
+    });
+  });
+  return new Promise((resolve, reject) => {
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() });
+    });
+  });
+}
+
+const chromiumPath = process.env.MENUTRAVE_CHROMIUM || '/usr/bin/chromium';
+
+// The browser, or a reason why it cannot start.
+async function launchChromium() {
+  if (!fs.existsSync(chromiumPath)) return { reason: `no browser at ${chromiumPath}` };
+  let puppeteer;
+  try {
+    puppeteer = require('puppeteer-core');
+  } catch (error) {
+    return { reason: `puppeteer-core not installed (${error.message})` };
+  }
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'menutrave-chromium-'));
+  const args = [
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--no-first-run', '--disable-gpu', `--user-data-dir=${profile}`,
+  ];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  try {
+    const browser = await puppeteer.launch({ executablePath: chromiumPath, headless: true, args, timeout: 60000 });
+    const close = browser.close.bind(browser);
+    browser.close = async () => {
+      await close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    };
+    return { browser };
+  } catch (error) {
+    fs.rmSync(profile, { recursive: true, force: true });
+    return { reason: `Chromium did not start: ${error.message.split('\n')[0]}` };
+  }
+}
+
+// Runs menutrave-calc; its labels, or its message when it fails.
+function runNative(calc, args) {
+  const run = spawnSync(calc, args, { encoding: 'buffer', env: { ...process.env, LC_ALL: 'C' } });
+  const stdout = run.stdout.toString('utf8');
+  const stderr = run.stderr.toString('utf8');
+  if (run.status === 0) {
+    const value = (caption) => {
+      const line = stdout.split('\n').find((l) => l.startsWith(`${caption}: `));
+      return line === undefined ? undefined : line.slice(caption.length + 2);
+    };
+    return {
+      ok: true,
+      labels: {
+        ntxt: value('intervalli usati'),
+        pntxt: value('primo nullo'),
+        untxt: value('ultimo nullo'),
+        Mcamptxt: value('Momento in campata'),
+        xmaxtxt: value('Posizione da inizio trave'),
+      },
+    };
+  }
+  if (run.status === 1) return { ok: false, message: stderr.replace(/\n$/, '') };
+  throw new Error(`menutrave-calc ${args.join(' ')} exited with ${run.status}: ${stderr}`);
+}
+
+// An 8-bit PNG's pixels as RGBA, row by row: the batch command's greyscale
+// files and the browser's screenshots.
+function decodePng(bytes) {
+  const zlib = require('zlib');
+  let at = 8;
+  let width = 0;
+  let height = 0;
+  let channels = 0;
+  const data = [];
+  while (at < bytes.length) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      channels = { 0: 1, 2: 3, 4: 2, 6: 4 }[body[9]];
+      if (body[8] !== 8 || !channels || body[12] !== 0) throw new Error('not a plain 8-bit PNG');
+    } else if (type === 'IDAT') data.push(body);
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const rows = Buffer.alloc(stride * height);
+  for (let row = 0; row < height; row += 1) {
+    const filter = raw[row * (stride + 1)];
+    const line = raw.subarray(row * (stride + 1) + 1, (row + 1) * (stride + 1));
+    const out = row * stride;
+    for (let k = 0; k < stride; k += 1) {
+      const left = k >= channels ? rows[out + k - channels] : 0;
+      const up = row > 0 ? rows[out - stride + k] : 0;
+      const corner = row > 0 && k >= channels ? rows[out - stride + k - channels] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = left;
+      else if (filter === 2) predicted = up;
+      else if (filter === 3) predicted = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - corner;
+        const pa = Math.abs(p - left);
+        const pb = Math.abs(p - up);
+        const pc = Math.abs(p - corner);
+        predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
+      }
+      rows[out + k] = (line[k] + predicted) & 0xff;
+    }
+  }
+  const rgba = Buffer.alloc(width * height * 4);
+  for (let p = 0; p < width * height; p += 1) {
+    const c = rows.subarray(p * channels, (p + 1) * channels);
+    const grey = channels <= 2;
+    rgba[4 * p] = c[0];
+    rgba[4 * p + 1] = grey ? c[0] : c[1];
+    rgba[4 * p + 2] = grey ? c[0] : c[2];
+    rgba[4 * p + 3] = channels === 2 ? c[1] : channels === 4 ? c[3] : 255;
+  }
+  return { width, height, rgba };
+}
+
+// The grey levels of the batch command's PNG.
+function pngGreys(file) {
+  const { width, height, rgba } = decodePng(fs.readFileSync(file));
+  const greys = Buffer.alloc(width * height);
+  for (let p = 0; p < greys.length; p += 1) greys[p] = rgba[4 * p];
+  return { width, height, greys };
+}
+
+module.exports = { serve, launchChromium, runNative, decodePng, pngGreys };

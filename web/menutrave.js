@@ -1,0 +1,305 @@
+// The page: the window's controls, its two commands and its error display.
+// The calculation itself runs in worker.js.
+
+const surfaceWidth = 320;
+const surfaceHeight = 300;
+// A part of the DXF document: about 4096 records, some 250 KB.
+const recordsPerPart = 4096;
+const applicationTitle = 'calcolo digramma momento trave';
+
+const $ = (id) => document.getElementById(id);
+
+// ---- the decimal separator ----
+
+// The browser's language decides, as the locale does on the desktop;
+// ?sep=, or ?sep=. overrides it.
+function decimalSeparator() {
+  const asked = new URLSearchParams(window.location.search).get('sep');
+  if (asked === ',' || asked === '.') return asked;
+  try {
+    const part = new Intl.NumberFormat(navigator.language).formatToParts(1.5).find((p) => p.type === 'decimal');
+    if (part && part.value.length === 1 && part.value.charCodeAt(0) < 0x80) return part.value;
+  } catch (error) {
+    // an unknown language tag: as below
+  }
+  return '.';
+}
+
+// ---- the worker ----
+
+class Core {
+  constructor() {
+    this.worker = window.menutraveWorker || new Worker('worker.js');
+    this.pending = new Map();
+    this.nextId = 1;
+    this.onProgress = () => {};
+    this.ready = new Promise((resolve, reject) => {
+      this.worker.onmessage = (event) => {
+        const reply = event.data;
+        if (reply.kind === 'ready') resolve();
+        else if (reply.kind === 'progress') this.onProgress(reply.maximum, reply.position);
+        else if (reply.id !== undefined && this.pending.has(reply.id)) {
+          const { resolve: done, reject: fail } = this.pending.get(reply.id);
+          this.pending.delete(reply.id);
+          if (reply.kind === 'broken') fail(new Error(reply.message));
+          else done(reply);
+        } else if (reply.kind === 'broken') reject(new Error(reply.message));
+      };
+      this.worker.onerror = (event) => reject(new Error(event.message || 'worker'));
+      for (const event of window.menutraveEarly || []) {
+        if (event.type === 'error') this.worker.onerror(event);
+        else this.worker.onmessage(event);
+      }
+      window.menutraveEarly = [];
+    });
+  }
+
+  ask(kind, fields = {}) {
+    const id = this.nextId++;
+    return new Promise((resolve, reject) => {
+      this.pending.set(id, { resolve, reject });
+      this.worker.postMessage({ kind, id, ...fields });
+    });
+  }
+}
+
+// ---- the error display ----
+
+// A message that does not end in punctuation (or anything up to the full
+// stop's code) gets a full stop.
+function displayedMessage(message) {
+  if (message.length > 0 && message.charCodeAt(message.length - 1) > 0x2e) return `${message}.`;
+  return message;
+}
+
+function showError(shownText) {
+  const dialog = $('errore');
+  $('erroremessaggio').textContent = shownText;
+  return new Promise((resolve) => {
+    dialog.addEventListener('close', () => resolve(), { once: true });
+    dialog.showModal();
+    $('erroreok').focus();
+  });
+}
+
+// ---- the controls the commands change ----
+
+const labelIds = ['ntxt', 'pntxt', 'untxt', 'Mcamptxt', 'xmaxtxt'];
+
+const bar = {
+  maximum: 100,
+  position: 0,
+  show(maximum, position) {
+    this.maximum = maximum;
+    this.position = position;
+    const element = $('barra');
+    element.setAttribute('aria-valuemax', String(maximum));
+    element.setAttribute('aria-valuenow', String(position));
+    const share = maximum > 0 ? Math.min(Math.max(position / maximum, 0), 1) : 0;
+    element.firstElementChild.style.width = `${share * 100}%`;
+  },
+};
+
+function showSurface(surface) {
+  const canvas = $('disegno');
+  const context = canvas.getContext('2d');
+  const image = context.createImageData(surface.width, surface.height);
+  const rgba = image.data;
+  const pixels = surface.pixels;
+  for (let k = 0, o = 0; k < pixels.length; k += 1, o += 4) {
+    const level = pixels[k] === 0 ? 0 : 255;
+    rgba[o] = level;
+    rgba[o + 1] = level;
+    rgba[o + 2] = level;
+    rgba[o + 3] = 255;
+  }
+  context.putImageData(image, 0, 0);
+  canvas.classList.add('disegnato');
+}
+
+// ---- scaling ----
+
+let pageScale = 1;
+
+// Each surface pixel a square of whole device pixels, never smoothed.
+function fitDrawing() {
+  const devicePixels = window.devicePixelRatio * pageScale;
+  const k = Math.max(1, Math.floor(devicePixels + 1e-6));
+  const canvas = $('disegno');
+  canvas.style.width = `${(surfaceWidth * k) / devicePixels}px`;
+  canvas.style.height = `${(surfaceHeight * k) / devicePixels}px`;
+  // Its corner on a whole device pixel, or the squares would straddle them.
+  canvas.style.translate = '';
+  const box = canvas.getBoundingClientRect();
+  const ratio = window.devicePixelRatio;
+  const dx = Math.round(box.left * ratio) - box.left * ratio;
+  const dy = Math.round(box.top * ratio) - box.top * ratio;
+  if (Math.abs(dx) > 1e-6 || Math.abs(dy) > 1e-6) canvas.style.translate = `${dx / devicePixels}px ${dy / devicePixels}px`;
+}
+
+// On a screen narrower than the window the whole window shrinks as one.
+function fitWindow() {
+  const frame = $('cornice');
+  frame.style.transform = '';
+  frame.classList.remove('scalata');
+  document.body.style.height = '';
+  const natural = frame.offsetWidth;
+  const room = document.documentElement.clientWidth;
+  pageScale = natural > room ? room / natural : 1;
+  if (pageScale < 1) {
+    frame.classList.add('scalata');
+    frame.style.transform = `scale(${pageScale})`;
+    document.body.style.height = `${frame.offsetHeight * pageScale}px`;
+  }
+  fitDrawing();
+}
+
+function watchPixelRatio() {
+  const query = window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`);
+  query.addEventListener('change', () => {
+    fitWindow();
+    watchPixelRatio();
+  }, { once: true });
+}
+
+// ---- the commands ----
+
+const separator = decimalSeparator();
+const core = new Core();
+let offeredName = 'grafico momento';
+
+core.onProgress = (maximum, position) => bar.show(maximum, position);
+
+// One command at a time, in the order of the clicks, as the window's event
+// loop takes them. The root element counts the commands that have ended, for
+// scripts that drive the page.
+let queue = Promise.resolve();
+function enqueue(command) {
+  queue = queue.then(command)
+    .catch((error) => showError(displayedMessage(String(error.message || error))))
+    .then(() => {
+      const root = document.documentElement;
+      root.dataset.comandi = String(Number(root.dataset.comandi || 0) + 1);
+    });
+}
+
+async function calcoloClick() {
+  await core.ready;
+  const typed = { L: $('ltxt').value, Q: $('qtxt').value, Ms: $('mstxt').value, Ts: $('tstxt').value };
+  const result = await core.ask('calculate', { typed, separator });
+  for (const id of labelIds) $(id).textContent = result.labels[id];
+  bar.show(result.bar.maximum, result.bar.position);
+  if (result.surface) showSurface(result.surface);
+  if (!result.ok) await showError(result.message);
+}
+
+// Hands each part of the document to write(), waiting for it before the
+// next: one part in memory at a time.
+async function writeDocument(write) {
+  await core.ask('dxfRewind');
+  for (;;) {
+    const { part } = await core.ask('dxfNext', { records: recordsPerPart });
+    if (part.length === 0) return;
+    await write(part);
+  }
+}
+
+function withDefaultExtension(name) {
+  const last = name.split(/[\\/]/).pop();
+  return last.includes('.') ? name : `${name}.dxf`;
+}
+
+function cannotCreate(name, error) {
+  const reason = String((error && error.message) || error || '').replace(/[\s.\u0000-\u001f\u007f]+$/u, '');
+  return new Error(`Cannot create file "${name}". ${reason}`);
+}
+
+async function exportWithPicker() {
+  let handle;
+  try {
+    handle = await window.showSaveFilePicker({
+      suggestedName: withDefaultExtension(offeredName),
+      types: [{ description: 'Grafico momento DXF', accept: { 'application/dxf': ['.dxf'] } }],
+    });
+  } catch (error) {
+    if (error && error.name === 'AbortError') return;
+    throw error;
+  }
+  offeredName = handle.name;
+  let writable;
+  try {
+    writable = await handle.createWritable();
+  } catch (error) {
+    throw cannotCreate(handle.name, error);
+  }
+  try {
+    await writeDocument((part) => writable.write(part));
+    await writable.close();
+  } catch (error) {
+    // The file keeps what it had: the browser writes aside until close().
+    await writable.abort().catch(() => {});
+    throw new Error('Stream write error');
+  }
+}
+
+function askName() {
+  const dialog = $('sd');
+  const field = $('sdnome');
+  field.value = offeredName;
+  return new Promise((resolve) => {
+    dialog.addEventListener('close', () => {
+      resolve(dialog.returnValue === 'salva' ? field.value : null);
+    }, { once: true });
+    dialog.returnValue = '';
+    dialog.showModal();
+    field.select();
+  });
+}
+
+async function exportAsDownload() {
+  const confirmed = await askName();
+  if (confirmed === null) return;
+  const name = withDefaultExtension(confirmed);
+  offeredName = name;
+  const parts = [];
+  await writeDocument((part) => { parts.push(part); });
+  const url = URL.createObjectURL(new Blob(parts, { type: 'application/dxf' }));
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name.split(/[\\/]/).pop();
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+}
+
+async function esportaClick() {
+  await core.ready;
+  if (typeof window.showSaveFilePicker === 'function') await exportWithPicker();
+  else await exportAsDownload();
+}
+
+// ---- start ----
+
+document.title = 'M max in campata e grafico';
+$('calcolo').addEventListener('click', () => enqueue(calcoloClick));
+$('esporta').addEventListener('click', () => enqueue(esportaClick));
+// Tab cycles through the window's controls, as on the desktop.
+$('esporta').addEventListener('keydown', (event) => {
+  if (event.key === 'Tab' && !event.shiftKey) {
+    event.preventDefault();
+    $('ltxt').focus();
+  }
+});
+$('ltxt').addEventListener('keydown', (event) => {
+  if (event.key === 'Tab' && event.shiftKey) {
+    event.preventDefault();
+    $('esporta').focus();
+  }
+});
+window.addEventListener('resize', fitWindow);
+fitWindow();
+watchPixelRatio();
+$('ltxt').focus();
+core.ready.then(() => { document.documentElement.dataset.stato = 'pronto'; },
+  (error) => showError(displayedMessage(String(error.message || error))));

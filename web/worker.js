@@ -1,0 +1,54 @@
+// Runs the calculate command and reads the DXF document, away from the page's
+// thread so that the page answers while a long span is worked out.
+/* global importScripts, createMenutraveCore, menutraveCoreApi */
+'use strict';
+
+importScripts('menutrave-core.js', 'core-api.js');
+
+// About 30 pictures of the bar a second.
+const progressInterval = 33;
+let lastProgress = 0;
+
+const ready = createMenutraveCore({
+  onProgress(maximum, position) {
+    const now = Date.now();
+    if (now - lastProgress < progressInterval) return;
+    lastProgress = now;
+    self.postMessage({ kind: 'progress', maximum, position });
+  },
+}).then((core) => menutraveCoreApi.wrap(core));
+
+const handlers = {
+  calculate(api, request) {
+    lastProgress = Date.now();
+    const result = api.calculate(request.typed, request.separator);
+    const surface = api.surface();
+    const reply = { kind: 'calculated', ...result, surface };
+    return { reply, transfer: surface ? [surface.pixels.buffer] : [] };
+  },
+  dxfRewind(api) {
+    api.dxfRewind();
+    return { reply: { kind: 'dxfRewound', lines: api.dxfLines() }, transfer: [] };
+  },
+  dxfNext(api, request) {
+    const part = api.dxfNext(request.records);
+    return { reply: { kind: 'dxfPart', part }, transfer: [part.buffer] };
+  },
+};
+
+ready.then(() => self.postMessage({ kind: 'ready' }),
+  (error) => self.postMessage({ kind: 'broken', message: String(error) }));
+
+self.onmessage = (event) => {
+  const request = event.data;
+  ready.then((api) => {
+    let answer;
+    try {
+      answer = handlers[request.kind](api, request);
+    } catch (error) {
+      answer = { reply: { kind: 'broken', message: String(error) }, transfer: [] };
+    }
+    answer.reply.id = request.id;
+    self.postMessage(answer.reply, answer.transfer);
+  });
+};
