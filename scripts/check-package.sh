@@ -54,7 +54,7 @@ check "Architecture is $(dpkg --print-architecture)" \
 check "Section is science" test "$(field Section)" = science
 check "Maintainer set" test -n "$(field Maintainer)"
 check "Description set" test -n "$(field Description)"
-for p in libqt6widgets6 libc6; do
+for p in libqt6widgets6 libc6 qt6-translations-l10n; do
   check "Depends has $p" has_name Depends "$p"
 done
 for p in fonts-wine fonts-liberation2; do
@@ -189,6 +189,9 @@ status=$?
 check "menutrave-calc exits 0" test "$status" -eq 0
 check "menutrave-calc prints the default inputs' results" test "$actual" = "$expected"
 check "menutrave-calc writes the 35815-byte DXF" test "$(stat -c %s "$work/grafico.dxf" 2>/dev/null)" = 35815
+check "menutrave-calc --version prints $version" test "$(/usr/bin/menutrave-calc --version)" = "menutrave-calc $version"
+check "menutrave --version prints $version without a display" \
+  test "$(env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/menutrave --version 2>/dev/null)" = "menutrave $version"
 
 # The window: still running after 2 s, then ended by the signal, not a crash.
 (cd "$work" && QT_QPA_PLATFORM=offscreen exec timeout 5 /usr/bin/menutrave) &

@@ -18,6 +18,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # Qt's own dialogs and buttons in Italian
+  qt6-translations-l10n
   fonts-wine fonts-liberation2
   # the calculation report: cairo's PDF surface, the font it embeds, and
   # pdftotext/pdffonts/pdftoppm to read it back in tests and docs

@@ -54,6 +54,7 @@ constexpr const char* usageText =
     "  --passo S          the table's step in metri, written with the separator\n"
     "                     (default: a tenth of a metre)\n"
     "  --help             show this text\n"
+    "  --version          show the version\n"
     "Options come before the operands, which may begin with '-' (-0,02).\n"
     "All files are written, or none.\n";
 
@@ -101,7 +102,9 @@ const ValueOption* valueOption(std::string_view arg) {
 // Options only before the operands: an operand such as -1 or -0,02 must not
 // be taken for one, so the first argument that is not a known option starts
 // the operands. Only a "--word" that is no option is refused.
-Options parseArguments(const std::vector<std::string>& args, bool& help) {
+enum class Request { calculate, help, version };
+
+Options parseArguments(const std::vector<std::string>& args, Request& request) {
     Options options;
     std::size_t i = 0;
     const std::size_t argc = args.size();
@@ -111,8 +114,8 @@ Options parseArguments(const std::vector<std::string>& args, bool& help) {
             ++i;
             break;
         }
-        if (arg == "--help") {
-            help = true;
+        if (arg == "--help" || arg == "--version") {
+            request = arg == "--help" ? Request::help : Request::version;
             return options;
         }
         if (arg == "--controlli") {
@@ -258,10 +261,11 @@ int main(int argc, char** argv) {
 
     Options options;
     try {
-        bool help = false;
-        options = parseArguments(cli::arguments(argc, argv), help);
-        if (help) {
-            write(stdout, usageText);
+        Request request = Request::calculate;
+        options = parseArguments(cli::arguments(argc, argv), request);
+        if (request != Request::calculate) {
+            write(stdout, request == Request::help ? std::string(usageText)
+                                                   : std::string("menutrave-calc " MENUTRAVE_VERSION "\n"));
             return std::fflush(stdout) == 0 ? 0 : exitFailure;
         }
     } catch (const UsageError& e) {

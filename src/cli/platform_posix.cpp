@@ -1,6 +1,6 @@
 #include <clocale>
-#include <cstring>
 
+#include "calc/separator.h"
 #include "cli/platform.h"
 
 namespace menutrave::cli {
@@ -17,13 +17,7 @@ std::vector<std::string> arguments(int argc, char** argv) {
     return words;
 }
 
-char localeSeparator() {
-    const std::lconv* conventions = std::localeconv();
-    if (conventions != nullptr && conventions->decimal_point != nullptr &&
-        std::strlen(conventions->decimal_point) == 1) {
-        return conventions->decimal_point[0];
-    }
-    return '.';
-}
+// The window's rule, read from the same C library convention.
+char localeSeparator() { return localeDecimalSeparator(); }
 
 }  // namespace menutrave::cli

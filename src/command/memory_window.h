@@ -7,17 +7,16 @@
 #include <string>
 
 #include "command/calculate.h"
+#include "command/new_window.h"
 
 namespace menutrave {
 
 struct MemoryWindow final : CalculationEffects {
-    static constexpr const char* initialLabel = "000,00";
-
-    std::string ntxt = initialLabel, pntxt = initialLabel, untxt = initialLabel,
-                Mcamptxt = initialLabel, xmaxtxt = initialLabel;
-    std::int32_t barMaximum = 100;
-    std::int32_t barPosition = 0;
-    std::int32_t width = 320, height = 300;  // the drawing area
+    std::string ntxt = newWindow::resultText, pntxt = newWindow::resultText, untxt = newWindow::resultText,
+                Mcamptxt = newWindow::resultText, xmaxtxt = newWindow::resultText;
+    std::int32_t barMaximum = newWindow::barMaximum;
+    std::int32_t barPosition = newWindow::barPosition;
+    std::int32_t width = newWindow::drawingWidth, height = newWindow::drawingHeight;  // the drawing area
     std::unique_ptr<Surface> drawing;        // none until the first calculation
     DxfDocument doc;
 

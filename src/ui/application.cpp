@@ -1,6 +1,11 @@
 #include "ui/application.h"
 
+#include <QByteArray>
+#include <QCommandLineParser>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 #include <exception>
 #include <new>
 
@@ -9,11 +14,50 @@
 
 namespace menutrave::ui {
 
+void describeProgram() {
+    QCoreApplication::setApplicationName(QStringLiteral("menutrave"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MENUTRAVE_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("menutrave"));
+}
+
+void installItalianTranslations(QCoreApplication& app) {
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto* translator = new QTranslator(&app);
+    // Without the translations installed Qt keeps its English texts.
+    if (translator->load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), folder)) {
+        app.installTranslator(translator);
+    } else {
+        delete translator;
+    }
+}
+
+bool asksOnlyForText(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--") break;
+        for (const char* option : {"-h", "--help", "-?", "--help-all", "-v", "--version"}) {
+            if (arg == option) return true;
+        }
+    }
+    return false;
+}
+
+void processCommandLine(QCoreApplication& app) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("costruisce il grafico del momento e calcola il momento in campata"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.process(app);
+}
+
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv), display_(&Application::messageBox) {
-    setApplicationName(QStringLiteral("menutrave"));
-    setApplicationVersion(QStringLiteral("1.0.0.0"));
-    setDesktopFileName(QStringLiteral("menutrave"));
+    // QCoreApplication has set the C library's locale from the environment:
+    // the decimal separator is read from it.
+    describeProgram();
+    installItalianTranslations(*this);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

@@ -9,6 +9,21 @@
 
 namespace menutrave::ui {
 
+// Names the program and its version to Qt, for --version and the desktop.
+void describeProgram();
+
+// Qt's own texts (the file dialog, standard buttons, the command line help)
+// in Italian, as the window's, whatever the user's language.
+void installItalianTranslations(QCoreApplication& app);
+
+// --help and --version: true when the command line asks for one of them,
+// which are answered without a display.
+bool asksOnlyForText(int argc, char** argv);
+
+// Handles the command line: prints and exits for --help, --version and an
+// unknown option.
+void processCommandLine(QCoreApplication& app);
+
 class Application : public QApplication {
 public:
     static constexpr const char* title = "calcolo digramma momento trave";

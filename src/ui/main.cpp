@@ -1,10 +1,21 @@
 // menutrave: the window.
+#include <QCoreApplication>
+
 #include "ui/application.h"
 #include "ui/artwork.h"
 #include "ui/window.h"
 
 int main(int argc, char** argv) {
+    if (menutrave::ui::asksOnlyForText(argc, argv)) {
+        // Answered without a window system: no display is needed to ask.
+        QCoreApplication core(argc, argv);
+        menutrave::ui::describeProgram();
+        menutrave::ui::installItalianTranslations(core);
+        menutrave::ui::processCommandLine(core);
+        return 0;
+    }
     menutrave::ui::Application app(argc, argv);
+    menutrave::ui::processCommandLine(app);
     app.setWindowIcon(menutrave::ui::applicationIcon());
     menutrave::ui::Ttmenutrave tmenutrave;
     tmenutrave.show();

@@ -15,11 +15,16 @@
 #include <QScreen>
 #include <QKeyEvent>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyleOptionProgressBar>
 #include <algorithm>
 #include <iterator>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
+#include "calc/separator.h"
+#include "command/new_window.h"
 #include "ui/actions.h"
 #include "ui/application.h"
 #include "ui/artwork.h"
@@ -31,6 +36,10 @@ namespace menutrave::ui {
 namespace {
 
 const QColor windowColour(79, 167, 255);  // the colour value 16754511
+// A button's face, as on the system the window was drawn for.
+const QColor buttonFace(240, 240, 240);
+const QColor focusRing(Qt::black);
+constexpr int focusRingInset = 2, focusRingWidth = 2;
 constexpr int clientWidth = 734;
 constexpr int clientHeight = 338;
 // About 30 pictures of the bar a second while a long calculation runs.
@@ -53,43 +62,124 @@ protected:
         }
         QPushButton::keyPressEvent(event);
     }
+
+    // The style's own focus frame is drawn in the highlight colour, a blue
+    // that vanishes against the window's: a black ring inside the border
+    // shows the focus on any face.
+    void paintEvent(QPaintEvent* event) override {
+        QPushButton::paintEvent(event);
+        if (!hasFocus()) return;
+        QPainter painter(this);
+        const QRect ring = rect().adjusted(focusRingInset, focusRingInset, -focusRingInset, -focusRingInset);
+        const int w = focusRingWidth;
+        painter.fillRect(QRect(ring.left(), ring.top(), ring.width(), w), focusRing);
+        painter.fillRect(QRect(ring.left(), ring.bottom() - w + 1, ring.width(), w), focusRing);
+        painter.fillRect(QRect(ring.left(), ring.top(), w, ring.height()), focusRing);
+        painter.fillRect(QRect(ring.right() - w + 1, ring.top(), w, ring.height()), focusRing);
+    }
 };
 
+// A range of 0 to 0 makes the style animate the bar as busy; here it means
+// no room for progress, so it is drawn still and empty.
+class StillBar : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (minimum() != maximum()) {
+            QProgressBar::paintEvent(event);
+            return;
+        }
+        QStyleOptionProgressBar option;
+        initStyleOption(&option);
+        option.minimum = 0;
+        option.maximum = 1;
+        option.progress = 0;
+        QPainter painter(this);
+        style()->drawControl(QStyle::CE_ProgressBar, &option, &painter, this);
+    }
+};
+
+// What a fixed caption is for: it names a field or a result, gives a unit,
+// or is the credit line.
+enum class Role { fieldCaption, fieldUnit, resultCaption, result, resultUnit, credit };
+
+struct Caption {
+    const char* name;
+    int left, top;
+    const char* text;     // a result's starting text when null
+    Role role;
+    const char* partner;  // the field or result a caption or unit belongs to
+};
+
+// Every label, in creation order; the result labels among them are created
+// here too and kept by the window.
+constexpr Caption captions[] = {
+    {"Label1", 16, 11, "luce L", Role::fieldCaption, "ltxt"},
+    {"Label2", 16, 38, "carico Q", Role::fieldCaption, "qtxt"},
+    {"Label3", 16, 65, "Ms", Role::fieldCaption, "mstxt"},
+    {"Label4", 16, 92, "Md", Role::fieldCaption, "mdtxt"},
+    {"Label5", 8, 119, "Taglio Ts", Role::fieldCaption, "tstxt"},
+    {"Label6", 8, 146, "Taglio Td", Role::fieldCaption, "tdtxt"},
+    {"Mcamptxt", 184, 30, nullptr, Role::result, nullptr},
+    {"ntxt", 186, 122, nullptr, Role::result, nullptr},
+    {"xmaxtxt", 289, 30, nullptr, Role::result, nullptr},
+    {"Label7", 176, 11, "Momento in campata", Role::resultCaption, "Mcamptxt"},
+    {"Label8", 281, 11, "Posizione da inizio trave", Role::resultCaption, "xmaxtxt"},
+    {"Label9", 178, 103, "intervalli usati", Role::resultCaption, "ntxt"},
+    {"Label10", 122, 11, "metri", Role::fieldUnit, "ltxt"},
+    {"Label11", 122, 38, "KN", Role::fieldUnit, "qtxt"},
+    {"Label12", 122, 65, "KN*m", Role::fieldUnit, "mstxt"},
+    {"Label13", 122, 92, "KN*m", Role::fieldUnit, "mdtxt"},
+    {"Label14", 122, 119, "KN", Role::fieldUnit, "tstxt"},
+    {"Label15", 122, 146, "KN", Role::fieldUnit, "tdtxt"},
+    {"Label16", 8, 317, "Tarlemo               26-11-2008 ", Role::credit, nullptr},
+    {"Label17", 176, 52, "primo nullo", Role::resultCaption, "pntxt"},
+    {"pntxt", 184, 71, nullptr, Role::result, nullptr},
+    {"untxt", 289, 71, nullptr, Role::result, nullptr},
+    {"Label20", 279, 52, "ultimo nullo", Role::resultCaption, "untxt"},
+    {"Label21", 248, 30, "KN*m", Role::resultUnit, "Mcamptxt"},
+    {"Label22", 360, 30, "metri", Role::resultUnit, "xmaxtxt"},
+    {"Label23", 360, 71, "metri", Role::resultUnit, "untxt"},
+    {"Label24", 251, 71, "metri", Role::resultUnit, "pntxt"},
+};
+
+struct Field {
+    const char* name;
+    int top;
+    const char* text;
+};
+
+constexpr Field fields[] = {
+    {"ltxt", 8, newWindow::L},   {"qtxt", 35, newWindow::Q},   {"mstxt", 62, newWindow::Ms},
+    {"mdtxt", 89, newWindow::Md}, {"tstxt", 116, newWindow::Ts}, {"tdtxt", 143, newWindow::Td},
+};
+
+// The least room between a result and its unit when the value has grown.
+constexpr int unitGap = 4;
+
 // Labels size themselves to their caption; only their top-left is fixed.
-QLabel* makeLabel(QWidget* parent, const char* name, int left, int top, const QString& caption,
-                  const QFont* font = nullptr) {
+QLabel* makeLabel(QWidget* parent, const char* name, int left, int top, const QString& caption) {
     auto* label = new QLabel(caption, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText);
-    if (font) label->setFont(*font);
     label->move(left, top);
     label->resize(label->sizeHint());
     return label;
 }
 
-QLineEdit* makeField(QWidget* parent, const char* name, int top, const QString& text) {
-    auto* field = new QLineEdit(text, parent);
-    field->setObjectName(QString::fromLatin1(name));
-    field->setMaxLength(std::numeric_limits<int>::max());
-    field->setGeometry(56, top, 60, 21);
-    return field;
-}
-
-// The label keeps its top-left corner and takes the size of its caption.
-void setCaption(QLabel* label, const std::string& text) {
-    label->setText(QString::fromStdString(text));
-    label->resize(label->sizeHint());
+QLineEdit* makeField(QWidget* parent, const Field& field) {
+    auto* edit = new QLineEdit(QString::fromLatin1(field.text), parent);
+    edit->setObjectName(QString::fromLatin1(field.name));
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    edit->setGeometry(56, field.top, 60, 21);
+    return edit;
 }
 
 }  // namespace
 
-char decimalSeparatorOf(const QLocale& locale) {
-    const QString point = locale.decimalPoint();
-    if (point.size() == 1 && point.front().unicode() < 0x80) return static_cast<char>(point.front().unicode());
-    return '.';
-}
-
-char systemDecimalSeparator() { return decimalSeparatorOf(QLocale::system()); }
+char systemDecimalSeparator() { return localeDecimalSeparator(); }
 
 QPoint centredPosition(QSize frameSize, const QRect& screen, const QRect& desktop) {
     const int left = screen.left() + (screen.width() - frameSize.width()) / 2;
@@ -127,9 +217,9 @@ Ttmenutrave::Ttmenutrave(SeparatorSource separatorSource, QWidget* parent)
     setWindowTitle(QStringLiteral("M max in campata e grafico"));
     setWindowIcon(applicationIcon());
     setFont(tahoma(11, false));
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, windowColour);
-    setPalette(colours);
+    // Every colour role set here, so that no desktop theme, light or dark,
+    // reaches the controls: black text on the blue, white fields.
+    setPalette(QPalette(buttonFace, windowColour));
     setAutoFillBackground(true);
 
     createComponents();
@@ -160,59 +250,58 @@ void Ttmenutrave::createComponents() {
     const QFont resultFont = tahoma(13, true);
     const QFont creditFont = timesNewRoman(16, true, true);
 
-    Label1 = makeLabel(this, "Label1", 16, 11, QStringLiteral("luce L"));
-    Label2 = makeLabel(this, "Label2", 16, 38, QStringLiteral("carico Q"));
-    Label3 = makeLabel(this, "Label3", 16, 65, QStringLiteral("Ms"));
-    Label4 = makeLabel(this, "Label4", 16, 92, QStringLiteral("Md"));
-    Label5 = makeLabel(this, "Label5", 8, 119, QStringLiteral("Taglio Ts"));
-    Label6 = makeLabel(this, "Label6", 8, 146, QStringLiteral("Taglio Td"));
-    Mcamptxt = makeLabel(this, "Mcamptxt", 184, 30, QStringLiteral("000,00"), &resultFont);
-    ntxt = makeLabel(this, "ntxt", 186, 122, QStringLiteral("000,00"), &resultFont);
-    xmaxtxt = makeLabel(this, "xmaxtxt", 289, 30, QStringLiteral("000,00"), &resultFont);
-    Label7 = makeLabel(this, "Label7", 176, 11, QStringLiteral("Momento in campata"));
-    Label8 = makeLabel(this, "Label8", 281, 11, QStringLiteral("Posizione da inizio trave"));
-    Label9 = makeLabel(this, "Label9", 178, 103, QStringLiteral("intervalli usati"));
-    Label10 = makeLabel(this, "Label10", 122, 11, QStringLiteral("metri"));
-    Label11 = makeLabel(this, "Label11", 122, 38, QStringLiteral("KN"));
-    Label12 = makeLabel(this, "Label12", 122, 65, QStringLiteral("KN*m"));
-    Label13 = makeLabel(this, "Label13", 122, 92, QStringLiteral("KN*m"));
-    Label14 = makeLabel(this, "Label14", 122, 119, QStringLiteral("KN"));
-    Label15 = makeLabel(this, "Label15", 122, 146, QStringLiteral("KN"));
-    Label16 = makeLabel(this, "Label16", 8, 317, QStringLiteral("Tarlemo               26-11-2008 "),
-                        &creditFont);
-    QPalette white = Label16->palette();
-    white.setColor(QPalette::WindowText, Qt::white);
-    Label16->setPalette(white);
-    Label17 = makeLabel(this, "Label17", 176, 52, QStringLiteral("primo nullo"));
-    pntxt = makeLabel(this, "pntxt", 184, 71, QStringLiteral("000,00"), &resultFont);
-    untxt = makeLabel(this, "untxt", 289, 71, QStringLiteral("000,00"), &resultFont);
-    Label20 = makeLabel(this, "Label20", 279, 52, QStringLiteral("ultimo nullo"));
-    Label21 = makeLabel(this, "Label21", 248, 30, QStringLiteral("KN*m"));
-    Label22 = makeLabel(this, "Label22", 360, 30, QStringLiteral("metri"));
-    Label23 = makeLabel(this, "Label23", 360, 71, QStringLiteral("metri"));
-    Label24 = makeLabel(this, "Label24", 251, 71, QStringLiteral("metri"));
+    for (const Caption& c : captions) {
+        const bool isResult = c.role == Role::result;
+        QLabel* label = makeLabel(this, c.name, c.left, c.top,
+                                  QString::fromLatin1(isResult ? newWindow::resultText : c.text));
+        if (isResult) {
+            label->setFont(resultFont);
+            label->resize(label->sizeHint());
+            results_.push_back({label, {}, nullptr, 0});
+        } else if (c.role == Role::credit) {
+            label->setFont(creditFont);
+            label->resize(label->sizeHint());
+            QPalette white = label->palette();
+            white.setColor(QPalette::WindowText, Qt::white);
+            label->setPalette(white);
+        }
+    }
+    const auto labelNamed = [this](const char* name) {
+        return findChild<QLabel*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+    };
+    Mcamptxt = labelNamed("Mcamptxt");
+    ntxt = labelNamed("ntxt");
+    xmaxtxt = labelNamed("xmaxtxt");
+    pntxt = labelNamed("pntxt");
+    untxt = labelNamed("untxt");
 
     disegno = new DrawingArea(this);
     disegno->setObjectName(QStringLiteral("disegno"));
-    disegno->setGeometry(406, 8, 320, 300);
+    disegno->setGeometry(406, 8, newWindow::drawingWidth, newWindow::drawingHeight);
+    disegno->setAccessibleName(QStringLiteral("diagramma del momento"));
+    disegno->setAccessibleDescription(
+        QStringLiteral("Il diagramma del momento lungo la campata, in nero su bianco, con la linea di "
+                       "chiusura e l'asse; vuoto fino al primo calcolo."));
 
-    Image1 = new QLabel(this);
+    auto* Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(75, 199, 250, 112);
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image1->setPixmap(QPixmap::fromImage(transparentByBottomLeft(beamSchemePicture())));
+    Image1->setAccessibleName(QStringLiteral("schema della trave"));
+    Image1->setAccessibleDescription(
+        QStringLiteral("I versi positivi dei dati: il carico Q verso il basso su tutta la luce L, il "
+                       "momento Ms antiorario all'estremo sinistro, Md orario all'estremo destro, i "
+                       "tagli Ts e Td verso l'alto."));
 
-    testo = new QPlainTextEdit(this);
+    // Held by the window as its document instead: see document_.
+    auto* testo = new QPlainTextEdit(this);
     testo->setObjectName(QStringLiteral("testo"));
     testo->setGeometry(8, 199, 127, 103);
     testo->setVisible(false);
 
-    ltxt = makeField(this, "ltxt", 8, QStringLiteral("4,6"));
-    qtxt = makeField(this, "qtxt", 35, QStringLiteral("70,75"));
-    mstxt = makeField(this, "mstxt", 62, QStringLiteral("37,31"));
-    mdtxt = makeField(this, "mdtxt", 89, QStringLiteral("191,59"));
-    tstxt = makeField(this, "tstxt", 116, QStringLiteral("129,19"));
-    tdtxt = makeField(this, "tdtxt", 143, QStringLiteral("196,26"));
+    QLineEdit** fieldMembers[] = {&ltxt, &qtxt, &mstxt, &mdtxt, &tstxt, &tdtxt};
+    for (std::size_t i = 0; i < std::size(fields); ++i) *fieldMembers[i] = makeField(this, fields[i]);
 
     calcolo = new CommandButton(QStringLiteral("calcola"), this);
     calcolo->setObjectName(QStringLiteral("calcolo"));
@@ -220,14 +309,15 @@ void Ttmenutrave::createComponents() {
     calcolo->setAutoDefault(false);
     connect(calcolo, &QPushButton::clicked, this, [this] { dispatch(&Ttmenutrave::calcoloClick); });
 
-    barra = new QProgressBar(this);
+    barra = new StillBar(this);
     barra->setObjectName(QStringLiteral("barra"));
     barra->setGeometry(8, 175, 385, 18);
     barra->setOrientation(Qt::Horizontal);
-    barra->setRange(0, 100);
-    barra->setValue(0);
+    barra->setRange(newWindow::barMinimum, newWindow::barMaximum);
+    barra->setValue(newWindow::barPosition);
     barra->setTextVisible(false);
     barra->setFocusPolicy(Qt::NoFocus);
+    barra->setAccessibleName(QStringLiteral("avanzamento del calcolo"));
 
     esporta = new CommandButton(QStringLiteral("esporta in DXF"), this);
     esporta->setObjectName(QStringLiteral("esporta"));
@@ -237,9 +327,55 @@ void Ttmenutrave::createComponents() {
 
     sd = new SaveFileDialog(this);
 
+    // Captions and units now that their fields and results exist: a field is
+    // named by its caption and unit, a result by its caption, value and unit.
+    for (const Caption& c : captions) {
+        if (c.role != Role::fieldCaption && c.role != Role::resultCaption && c.role != Role::resultUnit) continue;
+        QLabel* label = labelNamed(c.name);
+        QWidget* partner = findChild<QWidget*>(QString::fromLatin1(c.partner), Qt::FindDirectChildrenOnly);
+        if (c.role == Role::fieldCaption) {
+            label->setBuddy(partner);
+            for (const Caption& unit : captions) {
+                if (unit.role == Role::fieldUnit && std::strcmp(unit.partner, c.partner) == 0) {
+                    partner->setAccessibleName(QString::fromLatin1(c.text) + QStringLiteral(", ") +
+                                               QString::fromLatin1(unit.text));
+                }
+            }
+            continue;
+        }
+        for (Result& result : results_) {
+            if (result.value != partner) continue;
+            if (c.role == Role::resultCaption) {
+                label->setBuddy(partner);
+                result.caption = QString::fromLatin1(c.text);
+            } else {
+                result.unit = label;
+                result.unitLeft = c.left;
+            }
+        }
+    }
+    for (const Result& result : results_) showResult(result.value, newWindow::resultText);
+
     QWidget* tabOrder[] = {ltxt, qtxt, mstxt, mdtxt, tstxt, tdtxt, calcolo, testo, barra, esporta};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
     ltxt->setFocus();
+}
+
+// The label keeps its top-left corner and takes the size of its text; a unit
+// moves right to clear a value wider than the room left for it, and back.
+void Ttmenutrave::showResult(QLabel* value, const std::string& text) {
+    value->setText(QString::fromStdString(text));
+    value->resize(value->sizeHint());
+    for (const Result& result : results_) {
+        if (result.value != value) continue;
+        QString name = result.caption + QStringLiteral(": ") + value->text();
+        if (result.unit) {
+            name += QLatin1Char(' ') + result.unit->text();
+            const int left = std::max(result.unitLeft, value->geometry().right() + 1 + unitGap);
+            result.unit->move(left, result.unit->y());
+        }
+        value->setAccessibleName(name);
+    }
 }
 
 void Ttmenutrave::dispatch(void (Ttmenutrave::*command)()) {
@@ -274,11 +410,11 @@ void Ttmenutrave::esportaClick() {
 
 void Ttmenutrave::finishCommand() {
     sinceBarShown_.invalidate();
-    if (pending_.ntxt) setCaption(ntxt, *pending_.ntxt);
-    if (pending_.pntxt) setCaption(pntxt, *pending_.pntxt);
-    if (pending_.untxt) setCaption(untxt, *pending_.untxt);
-    if (pending_.Mcamptxt) setCaption(Mcamptxt, *pending_.Mcamptxt);
-    if (pending_.xmaxtxt) setCaption(xmaxtxt, *pending_.xmaxtxt);
+    if (pending_.ntxt) showResult(ntxt, *pending_.ntxt);
+    if (pending_.pntxt) showResult(pntxt, *pending_.pntxt);
+    if (pending_.untxt) showResult(untxt, *pending_.untxt);
+    if (pending_.Mcamptxt) showResult(Mcamptxt, *pending_.Mcamptxt);
+    if (pending_.xmaxtxt) showResult(xmaxtxt, *pending_.xmaxtxt);
     applyBar();
     if (pending_.drawing && surface_) disegno->setPicture(*surface_);
     pending_ = Pending{};

@@ -3,9 +3,9 @@
 
 #include <QElapsedTimer>
 #include <QImage>
-#include <QLocale>
 #include <QPoint>
 #include <QRect>
+#include <QString>
 #include <QSize>
 #include <QWidget>
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "diagram/dxf.h"
 #include "command/calculate.h"
@@ -20,7 +21,6 @@
 
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 
@@ -44,9 +44,7 @@ private:
     QImage picture_;
 };
 
-// The locale's decimal separator: its one character, or a full stop when it
-// has more than one or one outside ASCII.
-char decimalSeparatorOf(const QLocale& locale);
+// The user's decimal separator, read as the batch command reads it.
 char systemDecimalSeparator();
 
 // Where a window of frameSize goes when centred on `screen`, kept from
@@ -100,7 +98,16 @@ private:
         bool drawing = false;
     };
 
+    // A result label with what its accessible name and its unit follow.
+    struct Result {
+        QLabel* value = nullptr;
+        QString caption;
+        QLabel* unit = nullptr;  // none for the interval count
+        int unitLeft = 0;        // where the unit stands while the value fits
+    };
+
     void createComponents();
+    void showResult(QLabel* value, const std::string& text);
     void dispatch(void (Ttmenutrave::*command)());
     void centreOnPrimaryScreen();
     void finishCommand();
@@ -109,37 +116,13 @@ private:
     SeparatorSource separatorSource_;
     char separator_ = '.';
 
-    // The components, in the order they are created.
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label6 = nullptr;
+    // The window touches these again; the fixed captions it only creates.
     QLabel* Mcamptxt = nullptr;
     QLabel* ntxt = nullptr;
     QLabel* xmaxtxt = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* Label8 = nullptr;
-    QLabel* Label9 = nullptr;
-    QLabel* Label10 = nullptr;
-    QLabel* Label11 = nullptr;
-    QLabel* Label12 = nullptr;
-    QLabel* Label13 = nullptr;
-    QLabel* Label14 = nullptr;
-    QLabel* Label15 = nullptr;
-    QLabel* Label16 = nullptr;
-    QLabel* Label17 = nullptr;
     QLabel* pntxt = nullptr;
     QLabel* untxt = nullptr;
-    QLabel* Label20 = nullptr;
-    QLabel* Label21 = nullptr;
-    QLabel* Label22 = nullptr;
-    QLabel* Label23 = nullptr;
-    QLabel* Label24 = nullptr;
     DrawingArea* disegno = nullptr;
-    QLabel* Image1 = nullptr;
-    QPlainTextEdit* testo = nullptr;
     QLineEdit* ltxt = nullptr;
     QLineEdit* qtxt = nullptr;
     QLineEdit* mstxt = nullptr;
@@ -162,6 +145,7 @@ private:
     bool shownOnce_ = false;
     Pending pending_;
     QElapsedTimer sinceBarShown_;
+    std::vector<Result> results_;
 };
 
 }  // namespace menutrave::ui

@@ -23,7 +23,7 @@ std::string failure(F&& f) {
     try {
         f();
     } catch (const Error& e) {
-        return e.what();
+        return e.message();
     }
     return "";
 }

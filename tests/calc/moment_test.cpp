@@ -70,7 +70,7 @@ TEST(IntervalCount, FailsBeyondTheIntegerRange) {
         try {
             intervalCount(CurrencyToDouble(ParseCurrency(L, ',')));
         } catch (const Error& e) {
-            return std::string(e.what());
+            return e.message();
         }
         return std::string();
     };

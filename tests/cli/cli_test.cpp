@@ -21,6 +21,9 @@
 #include "png_decoder.h"
 #include "support/calc_command.h"
 #include "support/default_inputs.h"
+#include "support/files.h"
+#include "support/run.h"
+#include "support/temp_folder.h"
 
 namespace menutrave {
 namespace {
@@ -29,10 +32,8 @@ using testing::defaultInputs;
 using testing::PngReader;
 using testing::MemoryWindow;
 
-struct Outcome {
-    int exitCode = -1;  // -1 when killed by a signal
-    std::string out, err;
-};
+using testing::Outcome;
+using testing::readFile;
 
 struct RunSettings {
     std::string locale = "C";  // LC_ALL of the child; its only environment
@@ -40,69 +41,26 @@ struct RunSettings {
     std::string stdoutPath;    // empty: captured
 };
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool exists(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
+bool exists(const std::string& path) { return testing::fileExists(path); }
 
 class CalcCommand : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "menutrave-cli-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        char real[PATH_MAX];
-        ASSERT_NE(::realpath(pattern.c_str(), real), nullptr);
-        dir_ = real;
-    }
-    void TearDown() override {
-        // Only files the tests make: a flat folder.
-        for (const char* name : {"x.dxf", "x.png", "out.txt", "err.txt"}) {
-            ::unlink((dir_ + "/" + name).c_str());
-        }
-        ::rmdir(dir_.c_str());
-    }
+    void SetUp() override { ASSERT_FALSE(folder_.path().empty()); }
 
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string path(const std::string& name) const { return folder_.file(name); }
 
     Outcome run(const std::vector<std::string>& args, const RunSettings& settings = {}) {
-        const std::string outPath =
-            settings.stdoutPath.empty() ? path("out.txt") : settings.stdoutPath;
-        const std::string errPath = path("err.txt");
-        std::vector<char*> argv;
-        std::vector<std::string> copies = testing::calcCommand();
-        copies.insert(copies.end(), args.begin(), args.end());
-        for (auto& a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::string localeVar = "LC_ALL=" + settings.locale;
-        std::vector<char*> envp{localeVar.data(), nullptr};
-
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
-            if (!settings.cwd.empty() && ::chdir(settings.cwd.c_str()) != 0) ::_exit(127);
-            ::execve(argv[0], argv.data(), envp.data());
-            ::_exit(127);
-        }
-        Outcome outcome;
-        int status = 0;
-        EXPECT_GT(pid, 0);
-        EXPECT_EQ(::waitpid(pid, &status, 0), pid);
-        if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
-        if (settings.stdoutPath.empty()) outcome.out = readFile(outPath);
-        outcome.err = readFile(errPath);
-        return outcome;
+        testing::RunSettings run;
+        run.environment = {"LC_ALL=" + settings.locale};
+        run.cwd = settings.cwd;
+        run.stdoutPath = settings.stdoutPath;
+        // The streams apart from the files the command writes.
+        return testing::runCalc(args, scratch_.path(), run);
     }
 
-    std::string dir_;
+    testing::TempFolder folder_{"menutrave-cli"};
+    testing::TempFolder scratch_{"menutrave-cli-streams"};
+    const std::string& dir_ = folder_.path();
 };
 
 std::string resultLines(const std::string& n, const std::string& pn, const std::string& un,
@@ -330,6 +288,13 @@ TEST_P(Usage, IsRefusedWithTheUsageText) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Usage, ::testing::ValuesIn(usageErrors),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CalcCommand, VersionGoesToStandardOutput) {
+    const Outcome o = run({"--version", "4,6"});
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.out, "menutrave-calc " MENUTRAVE_VERSION "\n");
+    EXPECT_EQ(o.err, "");
+}
 
 TEST_F(CalcCommand, HelpGoesToStandardOutput) {
     const Outcome o = run({"--sep", ",", "--help"});

@@ -23,55 +23,25 @@
 #include <string>
 #include <vector>
 
-#include "child_binary.h"
 #include "support/calc_command.h"
-
-// AddressSanitizer reserves terabytes of shadow address space, so an
-// address-space limit would stop the child before main.
-#if defined(__SANITIZE_ADDRESS__)
-#define HOSTILE_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HOSTILE_UNDER_ASAN 1
-#endif
-#endif
-#ifndef HOSTILE_UNDER_ASAN
-#define HOSTILE_UNDER_ASAN 0
-#endif
+#include "support/files.h"
+#include "support/run.h"
+#include "support/temp_folder.h"
 
 namespace {
 
-constexpr double wallLimitSeconds = 20;
-constexpr rlim_t addressSpaceLimit = rlim_t{1} << 30;
-constexpr int dropFailed = 125;  // the child could not give up root
+using menutrave::testing::Outcome;
+using menutrave::testing::dropFailed;
+using menutrave::testing::readFile;
+using menutrave::testing::writeFile;
 
-struct Outcome {
-    bool timedOut = false;
-    int exitCode = -1;  // -1 when ended by a signal
-    int signal = 0;
-    std::string out, err;
-    double seconds = 0;
-};
+constexpr double wallLimitSeconds = 20;
 
 struct ChildSettings {
     std::string cwd;               // empty: the test's own
     bool unprivileged = false;     // run as nobody (65534) when root
     rlim_t fileSize = RLIM_INFINITY;
 };
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes, mode_t mode) {
-    {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    ::chmod(path.c_str(), mode);
-}
 
 std::set<std::string> namesIn(const std::string& folder) {
     std::set<std::string> names;
@@ -103,39 +73,11 @@ std::string shown(const std::string& s) {
     return r;
 }
 
-double secondsSince(const timespec& start) {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec - start.tv_sec) +
-           static_cast<double>(now.tv_nsec - start.tv_nsec) * 1e-9;
-}
-
 class Hostile : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "menutrave-hostile-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        char real[PATH_MAX];
-        ASSERT_NE(::realpath(pattern.c_str(), real), nullptr);
-        dir_ = real;
+        ASSERT_FALSE(dir_.empty());
         ASSERT_EQ(::mkdir(folder().c_str(), 0755), 0);
-    }
-    void TearDown() override {
-        // Folders first made writable again, then everything removed.
-        ::nftw(
-            dir_.c_str(),
-            [](const char* p, const struct stat*, int type, FTW*) {
-                if (type == FTW_D) ::chmod(p, 0700);
-                return 0;
-            },
-            16, FTW_PHYS);
-        ::nftw(
-            dir_.c_str(),
-            [](const char* p, const struct stat*, int, FTW*) {
-                ::remove(p);
-                return 0;
-            },
-            16, FTW_DEPTH | FTW_PHYS);
     }
 
     // The export targets live here; the captured streams beside it.
@@ -143,73 +85,18 @@ protected:
     std::string inFolder(const std::string& name) const { return folder() + "/" + name; }
 
     Outcome run(const std::vector<std::string>& args, const ChildSettings& settings = {}) {
-        const std::string outPath = dir_ + "/stdout", errPath = dir_ + "/stderr";
-        const bool dropping = settings.unprivileged && ::geteuid() == 0;
-        std::vector<std::string> copies = menutrave::testing::calcCommand();
-        if (dropping) copies.back() = menutrave::testing::reachableBinary(MENUTRAVE_CALC_BINARY);
-        copies.insert(copies.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::string locale = "LC_ALL=C";
-        std::vector<char*> envp{locale.data(), nullptr};
-
-        timespec start{};
-        ::clock_gettime(CLOCK_MONOTONIC, &start);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
-            if (!settings.cwd.empty() && ::chdir(settings.cwd.c_str()) != 0) ::_exit(127);
-            // An emulator's address space is its own, not the command's.
-            if (!HOSTILE_UNDER_ASAN && !menutrave::testing::calcEmulated()) {
-                const rlimit as{addressSpaceLimit, addressSpaceLimit};
-                if (::setrlimit(RLIMIT_AS, &as) != 0) ::_exit(127);
-            }
-            if (settings.fileSize != RLIM_INFINITY) {
-                // A full disk: the write fails with EFBIG instead of a signal.
-                ::signal(SIGXFSZ, SIG_IGN);
-                const rlimit fsize{settings.fileSize, settings.fileSize};
-                if (::setrlimit(RLIMIT_FSIZE, &fsize) != 0) ::_exit(127);
-            }
-            if (dropping) {
-                if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
-                    ::_exit(dropFailed);
-            }
-            ::execve(argv[0], argv.data(), envp.data());
-            ::_exit(127);
-        }
-        Outcome o;
-        EXPECT_GT(pid, 0);
-        if (pid <= 0) return o;
-        int status = 0;
-        for (;;) {
-            const pid_t done = ::waitpid(pid, &status, WNOHANG);
-            if (done == pid) break;
-            if (done < 0) {
-                ADD_FAILURE() << "waitpid failed";
-                return o;
-            }
-            if (secondsSince(start) > wallLimitSeconds) {
-                o.timedOut = true;
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
-                break;
-            }
-            const timespec pause{0, 2'000'000};
-            ::nanosleep(&pause, nullptr);
-        }
-        o.seconds = secondsSince(start);
-        if (WIFEXITED(status)) o.exitCode = WEXITSTATUS(status);
-        if (WIFSIGNALED(status)) o.signal = WTERMSIG(status);
-        o.out = readFile(outPath);
-        o.err = readFile(errPath);
+        menutrave::testing::RunSettings run;
+        run.cwd = settings.cwd;
+        run.unprivileged = settings.unprivileged;
+        run.fileSize = settings.fileSize;
+        run.wallSeconds = wallLimitSeconds;
+        const Outcome o = menutrave::testing::runCalc(args, dir_, run);
         ::testing::Test::RecordProperty("seconds", std::to_string(o.seconds));
         return o;
     }
 
-    std::string dir_;
+    menutrave::testing::TempFolder temp_{"menutrave-hostile"};
+    const std::string& dir_ = temp_.path();
 };
 
 // Ended by itself, in time, with this status.
@@ -339,7 +226,7 @@ std::vector<InputCase> inputCases() {
                              results("999999", "4999,99", "000,00", "80,6404", "1,83")));
     // Sanitizers and emulators are slower: a shorter long span in the same
     // time bound.
-    if (HOSTILE_UNDER_ASAN || menutrave::testing::calcEmulated()) {
+    if (MENUTRAVE_UNDER_ASAN || menutrave::testing::calcEmulated()) {
         cases.push_back(printing("LongSpan", withField(0, "20000"),
                                  results("1999999", "9999,99", "000,00", "80,6404", "1,83")));
     } else {

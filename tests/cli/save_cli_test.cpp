@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "child_binary.h"
+#include "support/child_binary.h"
 #include "command/memory_window.h"
 #include "diagram/png.h"
 #include "io/file_system.h"

@@ -19,7 +19,7 @@ std::string failure(const TypedInputs& typed, MemoryWindow& fx, char separator =
     try {
         calculate(typed, separator, fx);
     } catch (const Error& e) {
-        return e.what();
+        return e.message();
     }
     return "";
 }

@@ -85,7 +85,7 @@ DxfDocument diagramOf(const Typed& t, char separator = ',', std::string* error =
         calculate(TypedInputs{t.L, t.Q, t.Ms, t.Ts}, separator, effects);
     } catch (const Error& e) {
         if (error == nullptr) throw;
-        *error = e.what();
+        *error = e.message();
     }
     return std::move(effects.doc);
 }
@@ -133,7 +133,7 @@ std::string errorOf(const std::function<void()>& f) {
     try {
         f();
     } catch (const Error& e) {
-        return e.what();
+        return e.message();
     }
     return "(no error)";
 }

@@ -19,6 +19,7 @@
 #include "calc/moment.h"
 #include "command/calculate.h"
 #include "support/default_inputs.h"
+#include "support/error_message.h"
 
 namespace menutrave {
 namespace {
@@ -336,12 +337,8 @@ TEST(PixelTest, FailuresCarryTheConversionMessage) {
         {{3e9, 1e15}, 1, "'3000000000' is not a valid integer value"},
     };
     for (const auto& c : table) {
-        try {
-            pixelOf(c.p, c.r, 200);
-            ADD_FAILURE() << "no failure for " << c.p.X << " " << c.p.Y;
-        } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), c.message);
-        }
+        SCOPED_TRACE(std::to_string(c.p.X) + " " + std::to_string(c.p.Y));
+        EXPECT_ERROR_MESSAGE(pixelOf(c.p, c.r, 200), c.message);
     }
 }
 
@@ -430,18 +427,9 @@ TEST(EndingTest, ClosingLineStartsOneColumnLeftEvenAtTheLowestColumn) {
 
 TEST(EndingTest, ClosingLineAndAxisFailLikePixels) {
     Surface s(320, 300);
-    try {
-        drawClosingLine(s, DiagramPoint{100, -3e9}, 1, 200);
-        ADD_FAILURE() << "no failure";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "'-3000000000' is not a valid integer value");
-    }
-    try {
-        drawAxis(s, 1e13, 1, 200);
-        ADD_FAILURE() << "no failure";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Invalid floating point operation");
-    }
+    EXPECT_ERROR_MESSAGE(drawClosingLine(s, DiagramPoint{100, -3e9}, 1, 200),
+                         "'-3000000000' is not a valid integer value");
+    EXPECT_ERROR_MESSAGE(drawAxis(s, 1e13, 1, 200), "Invalid floating point operation");
     EXPECT_TRUE(blackPixels(s).empty());
 }
 

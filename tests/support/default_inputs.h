@@ -3,11 +3,12 @@
 #pragma once
 
 #include "command/memory_window.h"
+#include "command/new_window.h"
 
 namespace menutrave::testing {
 
 using menutrave::MemoryWindow;
 
-inline const TypedInputs defaultInputs{"4,6", "70,75", "37,31", "129,19"};
+inline const TypedInputs defaultInputs{newWindow::L, newWindow::Q, newWindow::Ms, newWindow::Ts};
 
 }  // namespace menutrave::testing

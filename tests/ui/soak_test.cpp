@@ -32,6 +32,8 @@
 #include "calc/currency.h"
 #include "calc/error.h"
 #include "support/default_inputs.h"
+#include "support/files.h"
+#include "support/window_fixture.h"
 #include "ui/application.h"
 #include "ui/savedialog.h"
 
@@ -217,9 +219,8 @@ bool isSystemMessage(const QString& text) {
 }
 
 QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
-    return f.readAll();
+    if (!QFile::exists(path)) return QByteArray("<missing>");
+    return QByteArray::fromStdString(menutrave::testing::readFile(QFile::encodeName(path).toStdString()));
 }
 
 // Equal texts, or where they first part: a document is too long to print.
@@ -267,21 +268,11 @@ struct Tally {
     std::map<std::string, int> messages;
 };
 
-class SoakTest : public ::testing::Test {
+class SoakTest : public menutrave::testing::WindowFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
-        app().setErrorDisplay([this](const QString& caption, const QString& text) {
-            EXPECT_EQ(caption, "calcolo digramma momento trave");
-            shown.push_back(text);
-        });
-        window = std::make_unique<Ttmenutrave>([this] { return separator; });
-        window->saveDialog().setPrompt([this](const SaveFileDialog::Request& request) {
-            requests.push_back(request);
-            return answer;
-        });
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        WindowFixture::SetUp();
+        if (HasFatalFailure()) return;
         for (int i = 0; i < fieldCount; ++i) {
             fields[i] = window->findChild<QLineEdit*>(QString::fromLatin1(fieldNames[i]));
             ASSERT_NE(fields[i], nullptr);
@@ -291,14 +282,6 @@ protected:
         barra = window->findChild<QProgressBar*>(QStringLiteral("barra"));
         ASSERT_TRUE(calcolo && esporta && barra);
     }
-    void TearDown() override {
-        window.reset();
-        app().setErrorDisplay([](const QString&, const QString& text) {
-            ADD_FAILURE() << "error shown outside a test: " << text.toStdString();
-        });
-    }
-
-    static Application& app() { return *static_cast<Application*>(QCoreApplication::instance()); }
 
     QString inFolder(const QString& name) const { return folder.path() + QLatin1Char('/') + name; }
 
@@ -328,7 +311,7 @@ protected:
                     return {"'" + *text + "' is not a valid floating point value."};
                 }
             }
-            return {withFullStop(e.what())};
+            return {withFullStop(e.message())};
         }
         return {};
     }
@@ -382,17 +365,10 @@ protected:
         }
     }
 
-    QTemporaryDir folder;
-    std::unique_ptr<Ttmenutrave> window;
     QLineEdit* fields[fieldCount] = {};
     QPushButton* calcolo = nullptr;
     QPushButton* esporta = nullptr;
     QProgressBar* barra = nullptr;
-
-    char separator = ',';
-    std::vector<QString> shown;
-    std::vector<SaveFileDialog::Request> requests;
-    std::optional<QString> answer;
 
     Model model;
     Tally tally;
@@ -516,8 +492,8 @@ TEST_F(SoakTest, RandomSessionKeepsTheWindowTheModelAndTheFilesInStep) {
                 // The system's reason is not ours to predict; its form is.
                 ASSERT_EQ(shown.size(), 1u) << what;
                 const std::string start = "Cannot create file \"" + expectedPath.toStdString() + "\". ";
-                EXPECT_EQ(shown[0].toStdString().substr(0, start.size()), start);
-                expectedMessages.push_back(shown[0].toStdString());
+                EXPECT_EQ(shown[0].text.toStdString().substr(0, start.size()), start);
+                expectedMessages.push_back(shown[0].text.toStdString());
             } else {
                 model.files[expectedPath] = QByteArray::fromStdString(model.memory.doc.text());
                 EXPECT_TRUE(sameText(fileBytes(expectedPath).toStdString(), model.files[expectedPath].toStdString()));
@@ -554,7 +530,9 @@ TEST_F(SoakTest, RandomSessionKeepsTheWindowTheModelAndTheFilesInStep) {
 
         SCOPED_TRACE("action " + std::to_string(action) + ": " + what);
         std::vector<std::string> seen;
-        for (const QString& text : shown) {
+        for (const menutrave::testing::Shown& display : shown) {
+            EXPECT_EQ(display.caption, "calcolo digramma momento trave");
+            const QString& text = display.text;
             EXPECT_TRUE(isSystemMessage(text)) << text.toStdString();
             seen.push_back(text.toStdString());
             const std::string kind = text.startsWith(QLatin1Char('\'')) ? text.mid(text.lastIndexOf(QLatin1Char('\'')) + 2).toStdString()

@@ -21,9 +21,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QAbstractButton>
+#include <QPalette>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <clocale>
 #include <functional>
 #include <memory>
 #include <new>
@@ -36,28 +39,23 @@
 #include "calc/display.h"
 #include "calc/error.h"
 #include "support/default_inputs.h"
+#include "calc/separator.h"
+#include "support/files.h"
+#include "support/run.h"
+#include "support/temp_folder.h"
+#include "support/window_fixture.h"
 #include "ui/application.h"
 #include "ui/artwork.h"
 #include "ui/savedialog.h"
-
-QT_BEGIN_NAMESPACE
-// Readable failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace menutrave::ui {
 namespace {
 
 using menutrave::testing::MemoryWindow;
+using menutrave::testing::readFile;
 
 const QColor windowBlue(79, 167, 255);
 const char* const resultLabels[] = {"ntxt", "pntxt", "untxt", "Mcamptxt", "xmaxtxt"};
-
-Application& app() { return *static_cast<Application*>(QCoreApplication::instance()); }
-
-struct Shown {
-    QString caption, text;
-};
 
 // Everything a command may leave in the window.
 struct Aftermath {
@@ -77,50 +75,17 @@ std::vector<std::uint8_t> pixelsOf(const Surface* s) {
 }
 
 QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
-    return f.readAll();
+    if (!QFile::exists(path)) return QByteArray("<missing>");
+    return QByteArray::fromStdString(readFile(QFile::encodeName(path).toStdString()));
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
+    menutrave::testing::writeFile(QFile::encodeName(path).toStdString(), bytes.toStdString());
+    ASSERT_EQ(QFileInfo(path).size(), bytes.size());
 }
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public menutrave::testing::WindowFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
-        app().setErrorDisplay([this](const QString& caption, const QString& text) {
-            shown.push_back({caption, text});
-        });
-        openWindow();
-    }
-    // A new window, as at start-up.
-    void openWindow() {
-        window.reset();
-        window = std::make_unique<Ttmenutrave>([this] { return separator; });
-        window->saveDialog().setPrompt([this](const SaveFileDialog::Request& request) {
-            requests.push_back(request);
-            return answer;
-        });
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-    void TearDown() override {
-        window.reset();
-        app().setErrorDisplay([](const QString&, const QString& text) {
-            ADD_FAILURE() << "error shown outside a test: " << text.toStdString();
-        });
-    }
-
-    template <class T>
-    T* child(const char* name) {
-        T* found = window->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
     QLineEdit* field(const char* name) { return child<QLineEdit>(name); }
     QString label(const char* name) { return child<QLabel>(name)->text(); }
     QProgressBar* bar() { return child<QProgressBar>("barra"); }
@@ -162,20 +127,13 @@ protected:
     static QString runCore(const TypedInputs& typed, char separator, MemoryWindow& fx) {
         try {
             calculate(typed, separator, fx);
-        } catch (const std::exception& e) {
-            return QString::fromStdString(displayedMessage(e.what()));
+        } catch (const Error& e) {
+            return QString::fromStdString(displayedMessage(e.message()));
         }
         return {};
     }
 
-    QString path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
-
-    char separator = ',';
-    std::vector<Shown> shown;
-    std::vector<SaveFileDialog::Request> requests;
-    std::optional<QString> answer;
-    QTemporaryDir folder;
-    std::unique_ptr<Ttmenutrave> window;
+    QString path(const char* name) const { return inFolder(QString::fromLatin1(name)); }
 };
 
 // ---- Start-up --------------------------------------------------------------
@@ -828,17 +786,271 @@ TEST_F(WindowTest, TheDefaultErrorBoxHasTheStopIconAndOneOkButton) {
     EXPECT_EQ(buttons, 1);
 }
 
-TEST(Locale, TheSeparatorIsTheLocalesSingleCharacter) {
-    const std::pair<QLocale, char> cases[] = {
-        {QLocale(QLocale::Italian, QLocale::Italy), ','},
-        {QLocale(QLocale::German, QLocale::Germany), ','},
-        {QLocale(QLocale::English, QLocale::UnitedStates), '.'},
-        {QLocale(QLocale::Arabic, QLocale::Egypt), '.'},  // U+066B is no char
-        {QLocale::c(), '.'},
+// ---- For every user ---------------------------------------------------------
+
+TEST_F(WindowTest, FieldsAreNamedByTheirCaptionAndUnit) {
+    const struct {
+        const char *caption, *field, *name;
+    } rows[] = {
+        {"Label1", "ltxt", "luce L, metri"},   {"Label2", "qtxt", "carico Q, KN"},
+        {"Label3", "mstxt", "Ms, KN*m"},       {"Label4", "mdtxt", "Md, KN*m"},
+        {"Label5", "tstxt", "Taglio Ts, KN"},  {"Label6", "tdtxt", "Taglio Td, KN"},
     };
-    for (const auto& [locale, expected] : cases) {
-        EXPECT_EQ(decimalSeparatorOf(locale), expected) << locale.name().toStdString();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.field);
+        EXPECT_EQ(child<QLabel>(row.caption)->buddy(), field(row.field));
+        EXPECT_EQ(field(row.field)->accessibleName().toStdString(), row.name);
     }
+}
+
+TEST_F(WindowTest, ResultsAreNamedByCaptionValueAndUnit) {
+    const struct {
+        const char *caption, *result, *before, *after;
+    } rows[] = {
+        {"Label7", "Mcamptxt", "Momento in campata: 000,00 KN*m", "Momento in campata: 80,6404 KN*m"},
+        {"Label8", "xmaxtxt", "Posizione da inizio trave: 000,00 metri", "Posizione da inizio trave: 1,83 metri"},
+        {"Label9", "ntxt", "intervalli usati: 000,00", "intervalli usati: 459"},
+        {"Label17", "pntxt", "primo nullo: 000,00 metri", "primo nullo: 0,31 metri"},
+        {"Label20", "untxt", "ultimo nullo: 000,00 metri", "ultimo nullo: 3,34 metri"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(child<QLabel>(row.caption)->buddy(), child<QLabel>(row.result)) << row.result;
+        EXPECT_EQ(child<QLabel>(row.result)->accessibleName().toStdString(), row.before);
+    }
+    click("calcolo");
+    for (const auto& row : rows) EXPECT_EQ(child<QLabel>(row.result)->accessibleName().toStdString(), row.after);
+}
+
+TEST_F(WindowTest, TheDrawingAndTheBeamSchemeAreDescribed) {
+    for (const char* name : {"disegno", "Image1"}) {
+        auto* w = child<QWidget>(name);
+        EXPECT_FALSE(w->accessibleName().isEmpty()) << name;
+        EXPECT_GT(w->accessibleDescription().size(), 40) << name;
+    }
+    EXPECT_TRUE(child<QWidget>("Image1")->accessibleDescription().contains(QStringLiteral("Ms")));
+    EXPECT_FALSE(bar()->accessibleName().isEmpty());
+}
+
+// Pixels of a grab that are close to black.
+int darkPixels(const QImage& image, const QRect& area) {
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) dark += qGray(image.pixel(x, y)) < 60;
+    return dark;
+}
+
+TEST_F(WindowTest, AFocusedButtonShowsABlackRingOnTheBlue) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (const char* name : {"calcolo", "esporta"}) {
+        SCOPED_TRACE(name);
+        auto* button = child<QPushButton>(name);
+        const QRect top(8, 2, button->width() - 16, 2), left(2, 8, 2, button->height() - 16);
+        field("ltxt")->setFocus();
+        const QImage unfocused = button->grab().toImage();
+        EXPECT_EQ(darkPixels(unfocused, top) + darkPixels(unfocused, left), 0);
+
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(button->hasFocus());
+        const QImage focused = button->grab().toImage();
+        // A whole band of the ring, not the style's faint frame.
+        EXPECT_EQ(darkPixels(focused, top), top.width() * top.height());
+        EXPECT_EQ(darkPixels(focused, left), left.width() * left.height());
+        // The caption stays readable inside the ring.
+        const QRect inside = button->rect().adjusted(5, 5, -5, -5);
+        EXPECT_LT(darkPixels(focused, inside), inside.width() * inside.height() / 4);
+    }
+}
+
+QPalette darkPalette() {
+    QPalette dark;
+    const QColor grey(53, 53, 53), deep(25, 25, 25);
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        dark.setColor(group, QPalette::Window, grey);
+        dark.setColor(group, QPalette::WindowText, Qt::white);
+        dark.setColor(group, QPalette::Base, deep);
+        dark.setColor(group, QPalette::Text, Qt::white);
+        dark.setColor(group, QPalette::Button, grey);
+        dark.setColor(group, QPalette::ButtonText, Qt::white);
+        dark.setColor(group, QPalette::Highlight, QColor(42, 130, 218));
+    }
+    return dark;
+}
+
+TEST_F(WindowTest, KeepsItsOwnColoursUnderADarkDesktopPalette) {
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(darkPalette());
+    openWindow();
+    const QImage shot = window->grab().toImage();
+    QApplication::setPalette(before);
+
+    EXPECT_EQ(shot.pixelColor(2, 2), windowBlue);
+    // A caption: black letters on the blue, their edges blends of the two
+    // and never lighter than the blue.
+    auto* caption = child<QLabel>("Label7");
+    int black = 0, other = 0;
+    for (int y = caption->y(); y < caption->y() + caption->height(); ++y)
+        for (int x = caption->x(); x < caption->x() + caption->width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (qGray(c.rgb()) < 60) ++black;
+            if (c.red() > windowBlue.red() + 4 || c.green() > windowBlue.green() + 4) ++other;
+        }
+    EXPECT_GT(black, 20);
+    EXPECT_EQ(other, 0);
+    // A field: white inside, dark text.
+    auto* l = field("ltxt");
+    EXPECT_EQ(shot.pixelColor(l->x() + l->width() - 6, l->y() + l->height() / 2), QColor(Qt::white));
+    EXPECT_GT(darkPixels(shot, l->geometry().adjusted(3, 3, -3, -3)), 5);
+    // A button: a light face with dark text.
+    auto* b = child<QPushButton>("calcolo");
+    EXPECT_GT(qGray(shot.pixel(b->x() + 10, b->y() + b->height() / 2)), 200);
+    EXPECT_GT(darkPixels(shot, b->geometry().adjusted(4, 4, -4, -4)), 10);
+    // A result in bold black.
+    EXPECT_GT(darkPixels(shot, child<QLabel>("Mcamptxt")->geometry()), 20);
+}
+
+TEST_F(WindowTest, AUnitMovesRightToClearAWiderValueAndBack) {
+    struct Pair {
+        const char *value, *unit;
+        int left;  // where the unit stands while its value fits
+    };
+    const Pair pairs[] = {{"Mcamptxt", "Label21", 248}, {"xmaxtxt", "Label22", 360},
+                          {"untxt", "Label23", 360},    {"pntxt", "Label24", 251}};
+    const auto expectClear = [&](bool designed) {
+        const QImage shot = window->grab().toImage();
+        for (const Pair& p : pairs) {
+            SCOPED_TRACE(p.value);
+            const QRect value = child<QLabel>(p.value)->geometry(), unit = child<QLabel>(p.unit)->geometry();
+            EXPECT_GT(unit.left(), value.right());
+            EXPECT_EQ(unit.top(), child<QLabel>(p.unit)->y());
+            if (designed) {
+                EXPECT_EQ(unit.left(), p.left);
+            }
+            // The unit's letters are drawn whole where it stands.
+            EXPECT_EQ(shot.copy(unit), child<QLabel>(p.unit)->grab().toImage().convertToFormat(shot.format()));
+        }
+    };
+    click("calcolo");
+    expectClear(true);
+
+    type({"20,01", "61,37", "12,3", "613,13"});
+    click("calcolo");
+    ASSERT_TRUE(shown.empty());
+    EXPECT_EQ(label("Mcamptxt"), "3050,5026");
+    auto* value = child<QLabel>("Mcamptxt");
+    EXPECT_GT(value->x() + value->width(), 248);  // wider than the room it had
+    EXPECT_EQ(child<QLabel>("Label21")->x(), value->x() + value->width() + 4);
+    expectClear(false);
+
+    type(menutrave::testing::defaultInputs);
+    click("calcolo");
+    expectClear(true);
+}
+
+TEST_F(WindowTest, ABarWithNoRoomStaysStillAndEmpty) {
+    const QImage empty = bar()->grab().toImage();
+    type({"-0,01", "70,75", "37,31", "129,19"});
+    click("calcolo");
+    ASSERT_TRUE(shown.empty());
+    ASSERT_EQ(bar()->maximum(), 0);
+    // A failed calculation after it leaves the range 0 to 0 in place.
+    field("qtxt")->setText(QStringLiteral("x"));
+    click("calcolo");
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(bar()->maximum(), 0);
+    const QImage first = bar()->grab().toImage();
+    QTest::qWait(300);
+    const QImage later = bar()->grab().toImage();
+    EXPECT_EQ(first, empty);
+    EXPECT_EQ(later, empty);
+}
+
+// A modal dialog's visible texts, mnemonics taken out.
+QStringList textsOf(QWidget* dialog) {
+    QStringList texts;
+    for (auto* b : dialog->findChildren<QAbstractButton*>()) {
+        if (b->isVisible()) texts << b->text().remove(QLatin1Char('&'));
+    }
+    for (auto* l : dialog->findChildren<QLabel*>()) {
+        if (l->isVisible()) texts << l->text().remove(QLatin1Char('&'));
+    }
+    return texts;
+}
+
+TEST_F(WindowTest, TheSaveDialogSpeaksItalian) {
+    QStringList texts;
+    QString title;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog) ||
+                    dialog->findChild<QLineEdit*>() != nullptr);  // Qt's own, not the system's
+        texts = textsOf(dialog);
+        title = dialog->windowTitle();
+        dialog->reject();
+    });
+    poll.start(10);
+    answer.reset();
+    window->saveDialog().setPrompt(&SaveFileDialog::fileDialogPrompt);
+    click("esporta");
+    poll.stop();
+    for (const char* word : {"Salva", "Annulla", "Nome del file:", "File di tipo:"}) {
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(word))) << word << " in " << texts.join(" | ").toStdString();
+    }
+    EXPECT_FALSE(texts.contains(QStringLiteral("Cancel")));
+    EXPECT_EQ(title, "Salva come");
+}
+
+// The window reads the separator where the batch command does: for each
+// locale, what the window takes is what menutrave-calc reads the defaults by.
+TEST(Separator, TheWindowAndTheBatchCommandFollowOneRule) {
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    menutrave::testing::TempFolder scratch("menutrave-sep");
+    // Generated here: it_IT; never generated here: de_DE, fr_CH, en_ZA,
+    // where Qt's own locale data would say otherwise.
+    for (const char* name : {"it_IT.UTF-8", "C", "C.UTF-8", "de_DE.UTF-8", "fr_CH.UTF-8", "en_ZA.UTF-8", "xx"}) {
+        SCOPED_TRACE(name);
+        std::setlocale(LC_ALL, "C");
+        std::setlocale(LC_ALL, name);
+        const char windowReads = Ttmenutrave().decimalSeparator();
+        menutrave::testing::RunSettings settings;
+        settings.environment = {std::string("LC_ALL=") + name};
+        const menutrave::testing::Outcome calc =
+            menutrave::testing::runCalc({"4,6", "70,75", "37,31", "129,19"}, scratch.path(), settings);
+        const char calcReads = calc.exitCode == 0 ? ',' : '.';
+        EXPECT_EQ(windowReads, calcReads) << calc.out << calc.err;
+    }
+    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_EQ(Ttmenutrave().decimalSeparator(), menutrave::localeDecimalSeparator());
+}
+
+TEST(Separator, IsTheOneAsciiCharacterOfTheNumericConvention) {
+    const std::pair<const char*, char> cases[] = {
+        {",", ','}, {".", '.'}, {"", '.'}, {nullptr, '.'}, {",,", '.'}, {"\xd9\xab", '.'}, {"\xb7", '.'}, {"'", '\''},
+    };
+    for (const auto& [point, expected] : cases) EXPECT_EQ(menutrave::separatorFromDecimalPoint(point), expected);
+}
+
+TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay) {
+    menutrave::testing::TempFolder scratch("menutrave-args");
+    menutrave::testing::RunSettings noDisplay;
+    noDisplay.environment = {"LC_ALL=C", "QT_QPA_PLATFORM=xcb"};  // and no DISPLAY
+    noDisplay.limitAddressSpace = false;
+
+    const menutrave::testing::Outcome version = runProgram({MENUTRAVE_BINARY}, {"--version"}, scratch.path(), noDisplay);
+    EXPECT_EQ(version.exitCode, 0) << version.err;
+    EXPECT_EQ(version.out, "menutrave " MENUTRAVE_VERSION "\n");
+
+    const menutrave::testing::Outcome help = runProgram({MENUTRAVE_BINARY}, {"--help"}, scratch.path(), noDisplay);
+    EXPECT_EQ(help.exitCode, 0) << help.err;
+    EXPECT_NE(help.out.find("costruisce il grafico del momento e calcola il momento in campata"), std::string::npos);
+    EXPECT_NE(help.out.find("--version"), std::string::npos);
+    EXPECT_NE(help.out.find("Opzioni:"), std::string::npos) << help.out;
+
+    const menutrave::testing::Outcome unknown = runProgram({MENUTRAVE_BINARY}, {"--boh"}, scratch.path(), noDisplay);
+    EXPECT_NE(unknown.exitCode, 0);
+    EXPECT_EQ(unknown.out, "");
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+#include "calc/separator.h"
+
+#include <clocale>
+#include <cstring>
+
+namespace menutrave {
+
+char separatorFromDecimalPoint(const char* decimalPoint) {
+    if (decimalPoint == nullptr || std::strlen(decimalPoint) != 1) return '.';
+    const unsigned char c = static_cast<unsigned char>(decimalPoint[0]);
+    // Typed texts reach the parser as UTF-8: a byte above ASCII would never
+    // match what the user types.
+    return c < 0x80 ? static_cast<char>(c) : '.';
+}
+
+char localeDecimalSeparator() {
+    const std::lconv* conventions = std::localeconv();
+    return separatorFromDecimalPoint(conventions != nullptr ? conventions->decimal_point : nullptr);
+}
+
+}  // namespace menutrave
