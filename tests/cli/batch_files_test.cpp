@@ -2,42 +2,23 @@
 // run as a user would run them.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "calc/checks.h"
 #include "command/saved_inputs.h"
 #include "diagram/annotated_dxf.h"
-#include "support/calc_command.h"
+#include "support/files.h"
+#include "support/run.h"
+#include "support/temp_folder.h"
 
 namespace menutrave {
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool exists(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
+using testing::fileExists;
+using testing::Outcome;
+using testing::readFile;
 
 const std::string fiveLines =
     "intervalli usati: 459\nprimo nullo: 0,31\nultimo nullo: 3,34\nMomento in campata: 80,6404\n"
@@ -45,48 +26,18 @@ const std::string fiveLines =
 
 class BatchFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "menutrave-batch-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        char real[PATH_MAX];
-        ASSERT_NE(::realpath(pattern.c_str(), real), nullptr);
-        dir_ = real;
-    }
-    void TearDown() override {
-        for (const char* name : {"q.dxf", "t.csv", "a.trave", "x.dxf", "out.txt", "err.txt"})
-            ::unlink(path(name).c_str());
-        ::rmdir(dir_.c_str());
-    }
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    void SetUp() override { ASSERT_FALSE(folder_.path().empty() || streams_.path().empty()); }
+    std::string path(const std::string& name) const { return folder_.file(name); }
 
     // In the test folder, with only LC_ALL=C in the environment.
     Outcome run(const std::vector<std::string>& args) {
-        std::vector<std::string> copies = testing::calcCommand();
-        copies.insert(copies.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::string localeVar = "LC_ALL=C";
-        std::vector<char*> envp{localeVar.data(), nullptr};
-        const std::string outPath = path("out.txt"), errPath = path("err.txt");
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
-            if (::chdir(dir_.c_str()) != 0) ::_exit(127);
-            ::execve(argv[0], argv.data(), envp.data());
-            ::_exit(127);
-        }
-        Outcome o;
-        int status = 0;
-        EXPECT_EQ(::waitpid(pid, &status, 0), pid);
-        if (WIFEXITED(status)) o.exitCode = WEXITSTATUS(status);
-        o.out = readFile(outPath);
-        o.err = readFile(errPath);
-        return o;
+        testing::RunSettings settings;
+        settings.cwd = folder_.path();
+        return testing::runCalc(args, streams_.path(), settings);
     }
-    std::string dir_;
+
+    testing::TempFolder folder_{"menutrave-batch"};
+    testing::TempFolder streams_{"menutrave-batch-streams"};
 };
 
 TEST_F(BatchFiles, ChecksDrawingAndTableInOneRun) {
@@ -176,9 +127,9 @@ TEST_F(BatchFiles, AFileThatCannotBeMadeLeavesNoneWritten) {
     EXPECT_EQ(o.exitCode, 1);
     EXPECT_EQ(o.err, "il passo della tabella deve essere maggiore di zero.\n");
     EXPECT_EQ(o.out, "");
-    EXPECT_FALSE(exists(path("x.dxf")));
-    EXPECT_FALSE(exists(path("q.dxf")));
-    EXPECT_FALSE(exists(path("t.csv")));
+    EXPECT_FALSE(fileExists(path("x.dxf")));
+    EXPECT_FALSE(fileExists(path("q.dxf")));
+    EXPECT_FALSE(fileExists(path("t.csv")));
 }
 
 TEST_F(BatchFiles, ASaveThatFailsLeavesTheOtherFilesAsTheyWere) {
@@ -188,7 +139,7 @@ TEST_F(BatchFiles, ASaveThatFailsLeavesTheOtherFilesAsTheyWere) {
     EXPECT_EQ(o.exitCode, 1);
     EXPECT_EQ(o.err, "Cannot create file \"" + path("nessuna/t.csv") + "\". No such file or directory.\n");
     EXPECT_EQ(o.out, "");
-    EXPECT_FALSE(exists(path("x.dxf")));
+    EXPECT_FALSE(fileExists(path("x.dxf")));
     EXPECT_EQ(readFile(path("q.dxf")), "old");
 }
 
@@ -203,8 +154,8 @@ TEST_F(BatchFiles, TheReportJoinsTheOtherFiles) {
     const std::string pdf = readFile(path("r.pdf"));
     EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
     EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
-    EXPECT_TRUE(exists(path("q.dxf")));
-    EXPECT_TRUE(exists(path("t.csv")));
+    EXPECT_TRUE(fileExists(path("q.dxf")));
+    EXPECT_TRUE(fileExists(path("t.csv")));
     ::unlink(path("r.pdf").c_str());
 }
 #endif

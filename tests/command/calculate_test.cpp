@@ -12,8 +12,8 @@
 namespace menutrave {
 namespace {
 
-using testing::MemoryWindow;
 using testing::defaultInputs;
+using testing::MemoryWindow;
 
 std::string failure(const TypedInputs& typed, MemoryWindow& fx, char separator = ',') {
     try {
@@ -130,9 +130,7 @@ TEST_F(AfterOneCalculation, AnIntervalCountOutOfRangeEmptiesOnlyTheBar) {
 
 TEST_F(AfterOneCalculation, ANegativeBarMaximumLeavesTheHeaderAndAWhiteDrawing) {
     const std::pair<const char*, const char*> cases[] = {
-        {"-0,02", "-2"},
-        {"-1", "-99"},
-        {"21474836,475", "2147483647"},  // n + 1 wraps in 32 bits
+        {"-0,02", "-2"}, {"-1", "-99"}, {"21474836,475", "2147483647"},  // n + 1 wraps in 32 bits
     };
     for (const auto& [L, n] : cases) {
         SCOPED_TRACE(L);

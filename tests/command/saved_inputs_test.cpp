@@ -2,16 +2,15 @@
 // refused with a message that says what is wrong where.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "calc/error.h"
 #include "command/saved_inputs.h"
+#include "support/error_message.h"
+#include "support/files.h"
+#include "support/temp_folder.h"
 
 namespace menutrave {
 namespace {
@@ -83,58 +82,29 @@ TEST(SavedInputs, TextsThatCannotBeKeptAreRefusedBeforeSaving) {
 
 class SavedInputsFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "menutrave-trave-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        for (const char* name : {"/a.trave", "/big.trave"}) ::unlink((dir_ + name).c_str());
-        ::rmdir(dir_.c_str());
-    }
-    std::string dir_;
+    void SetUp() override { ASSERT_FALSE(dir_.empty()); }
+    testing::TempFolder folder_{"menutrave-trave"};
+    const std::string dir_ = folder_.path();
 };
 
 TEST_F(SavedInputsFile, RoundTripThroughTheSavingModule) {
     const std::string path = dir_ + "/a.trave";
     const FileToSave file = savedInputsFile(path, initial);
     saveFiles({file});
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    EXPECT_EQ(bytes.str(), savedInputsText(initial));
+    EXPECT_EQ(testing::readFile(path), savedInputsText(initial));
     EXPECT_TRUE(same(readSavedInputs(path), initial));
 }
 
 TEST_F(SavedInputsFile, ReadingFailuresNameTheFile) {
     const std::string missing = dir_ + "/none.trave";
-    try {
-        readSavedInputs(missing);
-        FAIL();
-    } catch (const Error& e) {
-        EXPECT_EQ(e.message(), "\"" + missing + "\": No such file or directory");
-    }
-    try {
-        readSavedInputs(dir_);
-        FAIL();
-    } catch (const Error& e) {
-        EXPECT_EQ(e.message(), "\"" + dir_ + "\": non è un file");
-    }
+    EXPECT_ERROR_MESSAGE(readSavedInputs(missing), "\"" + missing + "\": No such file or directory");
+    EXPECT_ERROR_MESSAGE(readSavedInputs(dir_), "\"" + dir_ + "\": non è un file");
     const std::string big = dir_ + "/big.trave";
     std::ofstream(big) << std::string(100000, '#');
-    try {
-        readSavedInputs(big);
-        FAIL();
-    } catch (const Error& e) {
-        EXPECT_EQ(e.message(), "\"" + big + "\": file troppo grande per i dati di una trave");
-    }
+    EXPECT_ERROR_MESSAGE(readSavedInputs(big), "\"" + big + "\": file troppo grande per i dati di una trave");
     std::ofstream(dir_ + "/a.trave") << "L = 1\n";
-    try {
-        readSavedInputs(dir_ + "/a.trave");
-        FAIL();
-    } catch (const Error& e) {
-        EXPECT_EQ(e.message(), "\"" + dir_ + "/a.trave\": mancano i dati: Q, Ms, Md, Ts, Td");
-    }
+    EXPECT_ERROR_MESSAGE(readSavedInputs(dir_ + "/a.trave"),
+                         "\"" + dir_ + "/a.trave\": mancano i dati: Q, Ms, Md, Ts, Td");
 }
 
 }  // namespace

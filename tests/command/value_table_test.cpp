@@ -1,9 +1,6 @@
 // The table of values saved and read back.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -13,6 +10,8 @@
 
 #include "calc/error.h"
 #include "command/value_table.h"
+#include "support/files.h"
+#include "support/temp_folder.h"
 
 namespace menutrave {
 namespace {
@@ -33,29 +32,18 @@ std::vector<std::string> split(const std::string& s, const std::string& by) {
 
 class ValueTable : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "menutrave-table-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        path_ = dir_ + "/t.csv";
-    }
-    void TearDown() override {
-        ::unlink(path_.c_str());
-        ::rmdir(dir_.c_str());
-    }
+    void SetUp() override { ASSERT_FALSE(folder_.path().empty()); }
     // The saved table's lines, the last line break checked and removed.
     std::vector<std::string> saveAndRead(const BeamInputs& in, double step, char separator) {
         saveFiles({valueTableFile(path_, in, step, separator)});
-        std::ifstream file(path_, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << file.rdbuf();
-        std::string text = bytes.str();
+        std::string text = testing::readFile(path_);
         EXPECT_GE(text.size(), 2u);
         EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
         text.resize(text.size() - 2);
         return split(text, "\r\n");
     }
-    std::string dir_, path_;
+    testing::TempFolder folder_{"menutrave-table"};
+    const std::string path_ = folder_.file("t.csv");
 };
 
 TEST_F(ValueTable, SymmetricSpanEveryMetre) {

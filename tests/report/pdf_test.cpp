@@ -12,6 +12,7 @@
 #include <string>
 
 #include "calc/error.h"
+#include "support/temp_folder.h"
 
 namespace menutrave::report {
 namespace {
@@ -31,16 +32,7 @@ std::string shellWord(const std::string& path) { return shellQuoted(path); }
 
 class PdfTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/menutrave-pdf-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code error;
-        std::filesystem::remove_all(dir, error);
-        EXPECT_FALSE(error) << "cannot remove " << dir << ": " << error.message();
-    }
+    void SetUp() override { ASSERT_FALSE(dir.empty()); }
 
     static ReportRequest defaults() {
         ReportRequest r;
@@ -61,7 +53,8 @@ protected:
         return output(std::string(PDFTOTEXT) + " -enc UTF-8 " + shellWord(path) + " -");
     }
 
-    std::string dir;
+    testing::TempFolder folder_{"menutrave-pdf"};
+    const std::string dir = folder_.path();
 };
 
 TEST_F(PdfTest, TextReadsBackWithInputsResultsChecksAndCommand) {

@@ -16,21 +16,16 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "ui/application.h"
+#include "support/window_fixture.h"
 #include "ui/window.h"
 
 namespace menutrave::ui {
 namespace {
-
-Application& app() { return *static_cast<Application*>(QCoreApplication::instance()); }
 
 const std::vector<QString> entryNames = {"azioneControlli",     "azioneRelazione", "azioneDxfQuotato",
                                          "azioneTabella",       "azioneSalvaDati", "azioneApriDati",
@@ -54,19 +49,18 @@ std::string pdfText(const QString& path) {
     return out;
 }
 
-class ActionsTest : public ::testing::Test {
+class ActionsTest : public testing::WindowFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
-        app().setErrorDisplay([this](const QString&, const QString& text) { shown.push_back(text); });
-        window = std::make_unique<Ttmenutrave>([] { return ','; });
+        WindowFixture::SetUp();
+        if (HasFatalFailure()) return;
         WindowActions& actions = window->actions();
         actions.setPrompt([this](const SaveFileDialog::Request& request) {
-            requests.push_back(request.filter);
+            filters.push_back(request.filter);
             return answer;
         });
         actions.setOpenPrompt([this](const WindowActions::OpenRequest& request) {
-            requests.push_back(request.filter);
+            filters.push_back(request.filter);
             return answer;
         });
         actions.setMenuRunner([this](QMenu& menu, const QPoint&) {
@@ -86,24 +80,10 @@ protected:
                                     table->item(r, 2)->text());
             }
         });
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
-    void TearDown() override {
-        window.reset();
-        app().setErrorDisplay([](const QString&, const QString& text) {
-            ADD_FAILURE() << "error shown outside a test: " << text.toStdString();
-        });
-    }
 
-    template <class T>
-    T* child(const char* name) {
-        T* found = window->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
     QLineEdit* field(const char* name) { return child<QLineEdit>(name); }
 
     void press(QWidget* target, Qt::Key key) { QTest::keyClick(target, key, Qt::ControlModifier); }
@@ -115,15 +95,11 @@ protected:
 
     QString path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
 
-    std::vector<QString> shown;
-    std::vector<QString> requests;  // the filter of every prompt, in order
-    std::optional<QString> answer;
+    std::vector<QString> filters;  // of every prompt of the menu's entries, in order
     int menus = 0;
     std::vector<QString> menuEntries;
     QString dialogTitle;
     std::vector<QString> checkRows;
-    QTemporaryDir folder;
-    std::unique_ptr<Ttmenutrave> window;
 };
 
 TEST_F(ActionsTest, MenuOpensFromAnyPartOfTheWindow) {
@@ -197,11 +173,11 @@ TEST_F(ActionsTest, ShortcutsWinOverTheFieldsEditingKeys) {
     QLineEdit* l = field("ltxt");
     l->setFocus();
     for (const Case& c : cases) {
-        requests.clear();
+        filters.clear();
         l->setCursorPosition(1);
         press(l, c.key);
-        ASSERT_EQ(requests.size(), 1u) << c.filter;
-        EXPECT_EQ(requests[0], QString::fromLatin1(c.filter));
+        ASSERT_EQ(filters.size(), 1u) << c.filter;
+        EXPECT_EQ(filters[0], QString::fromLatin1(c.filter));
         EXPECT_EQ(l->text(), QStringLiteral("4,6"));
     }
     press(l, Qt::Key_K);
@@ -213,7 +189,7 @@ TEST_F(ActionsTest, ReportOfTheTypedInputsWithoutACalculationFirst) {
     field("mdtxt")->setText(QStringLiteral("191,6"));
     answer = path("relazione");
     press(field("ltxt"), Qt::Key_P);
-    ASSERT_TRUE(shown.empty()) << shown.front().toStdString();
+    ASSERT_TRUE(shown.empty()) << shown.front().text.toStdString();
     const std::string text = pdfText(path("relazione.pdf"));
     EXPECT_NE(text.find("Relazione di calcolo"), std::string::npos);
     EXPECT_NE(text.find("80,6404"), std::string::npos);
@@ -227,9 +203,9 @@ TEST_F(ActionsTest, AFieldThatDoesNotReadStopsTheReportBeforeThePrompt) {
     field("qtxt")->setText(QStringLiteral("abc"));
     answer = path("r.pdf");
     window->actions().action(WindowActions::relazione)->trigger();
-    EXPECT_TRUE(requests.empty());
+    EXPECT_TRUE(filters.empty());
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], QStringLiteral("'abc' is not a valid floating point value."));
+    EXPECT_EQ(shown[0].text, QStringLiteral("'abc' is not a valid floating point value."));
     EXPECT_FALSE(QFile::exists(path("r.pdf")));
 }
 
@@ -239,7 +215,7 @@ TEST_F(ActionsTest, CancelledPromptsWriteNothing) {
           WindowActions::salvaDati, WindowActions::apriDati}) {
         window->actions().action(e)->trigger();
     }
-    EXPECT_EQ(requests.size(), 5u);
+    EXPECT_EQ(filters.size(), 5u);
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
     EXPECT_TRUE(shown.empty());
 }
@@ -255,7 +231,7 @@ TEST_F(ActionsTest, SavedInputsComeBackIntoTheFields) {
 
     answer = path("trave.trave");
     window->actions().action(WindowActions::apriDati)->trigger();
-    ASSERT_TRUE(shown.empty()) << shown.front().toStdString();
+    ASSERT_TRUE(shown.empty()) << shown.front().text.toStdString();
     for (int i = 0; i < 6; ++i) EXPECT_EQ(field(names[i])->text(), typed[i]) << names[i];
 }
 
