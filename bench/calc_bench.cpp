@@ -10,14 +10,14 @@ namespace {
 
 using namespace menutrave;
 
-const BeamInputs kDefaults{4.6, 70.75, 37.31, 129.19};
+const BeamInputs initialInputs{4.6, 70.75, 37.31, 129.19};
 
 void BM_SampleObservePoint(benchmark::State& state) {
     MomentTracker tracker;
     std::int32_t i = 0;
     for (auto _ : state) {
-        const MomentSample s = sampleAt(kDefaults, i);
-        benchmark::DoNotOptimize(tracker.observe(kDefaults, s));
+        const MomentSample s = sampleAt(initialInputs, i);
+        benchmark::DoNotOptimize(tracker.observe(initialInputs, s));
         benchmark::DoNotOptimize(diagramPoint(s));
         if (++i > 460) i = 0;
     }
@@ -42,7 +42,7 @@ BENCHMARK(BM_WholeThroughText);
 
 void BM_RealTextFullStop(benchmark::State& state) {
     std::vector<Ext> values;
-    for (int i = 0; i < 1024; ++i) values.push_back(Ext(sampleAt(kDefaults, i % 461).M));
+    for (int i = 0; i < 1024; ++i) values.push_back(Ext(sampleAt(initialInputs, i % 461).M));
     std::size_t k = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(RealText(values[k], '.'));

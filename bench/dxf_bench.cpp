@@ -16,10 +16,9 @@ namespace {
 
 using namespace menutrave;
 
-const BeamInputs longSpan{CurrencyToDouble(ParseCurrency("1000", '.')),
-                          CurrencyToDouble(ParseCurrency("70.75", '.')),
-                          CurrencyToDouble(ParseCurrency("37.31", '.')),
-                          CurrencyToDouble(ParseCurrency("129.19", '.'))};
+const BeamInputs longSpan{
+    currencyToDouble(ParseCurrency("1000", '.')), currencyToDouble(ParseCurrency("70.75", '.')),
+    currencyToDouble(ParseCurrency("37.31", '.')), currencyToDouble(ParseCurrency("129.19", '.'))};
 
 // The document's calls in the calculate command's order.
 void build(DxfDocument& doc, const BeamInputs& in) {

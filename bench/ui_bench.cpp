@@ -17,7 +17,7 @@ namespace {
 
 using namespace menutrave;
 
-const TypedInputs kLongSpan{"1000", "70,75", "37,31", "129,19"};
+const TypedInputs longSpan{"1000", "70,75", "37,31", "129,19"};
 
 // One application for the whole run, drawing off screen unless told
 // otherwise; never destroyed, as it must outlive every window.
@@ -35,7 +35,7 @@ ui::Application& application() {
 void BM_CalculateWithoutWindow_L1000(benchmark::State& state) {
     MemoryWindow effects;
     for (auto _ : state) {
-        calculate(kLongSpan, ',', effects);
+        calculate(longSpan, ',', effects);
         benchmark::DoNotOptimize(effects.doc.lineCount());
     }
 }
@@ -46,7 +46,7 @@ BENCHMARK(BM_CalculateWithoutWindow_L1000)->Unit(benchmark::kMillisecond)->UseRe
 void BM_CalcolaClick_L1000(benchmark::State& state) {
     application();
     ui::Ttmenutrave window([] { return ','; });
-    window.findChild<QLineEdit*>(QStringLiteral("ltxt"))->setText(QString::fromStdString(kLongSpan.L));
+    window.findChild<QLineEdit*>(QStringLiteral("ltxt"))->setText(QString::fromStdString(longSpan.L));
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {
         state.SkipWithError("the window was never shown");

@@ -28,6 +28,8 @@ packages=(
   # the annotated DXF is drawn by LibreCAD in a test
   librecad
   clang libclang-rt-14-dev
+  # the project's format, checked in CI
+  clang-format
   locales
   # the web page: its WebAssembly build and the browser its tests drive
   emscripten chromium

@@ -32,7 +32,7 @@ Field readField(const char* name, const std::optional<std::string>& text, char s
         return f;
     }
     try {
-        f.value = CurrencyToDouble(ParseCurrency(*text, separator));
+        f.value = currencyToDouble(ParseCurrency(*text, separator));
     } catch (const Error& e) {
         f.problem = std::string(name) + ": " + e.message();
     }
@@ -52,7 +52,7 @@ public:
     // Beyond the Currency range a value has no text form; say so instead of
     // failing the whole list.
     std::string number(Ext v) const {
-        if (!FitsCurrency(v)) return "fuori scala";
+        if (!fitsCurrency(v)) return "fuori scala";
         return RealText(v, separator_);
     }
     char separator() const { return separator_; }
@@ -87,7 +87,7 @@ void addComparison(CheckLine& line, const Writer& w, Ext exact, const std::strin
     if (label == nullptr) return;
     line.terms.push_back({"campionato", *label, unit});
     try {
-        const double sampled = CurrencyToDouble(ParseCurrency(*label, w.separator()));
+        const double sampled = currencyToDouble(ParseCurrency(*label, w.separator()));
         line.terms.push_back({"differenza", w.number(Ext(sampled) - exact), unit});
     } catch (const Error&) {
         line.note = "l'etichetta non contiene un numero";

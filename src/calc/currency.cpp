@@ -11,7 +11,7 @@ namespace {
 
 __extension__ typedef unsigned __int128 U128;
 
-constexpr std::int64_t kCurrencyWholeLimit = 922337203685477;  // |t| beyond: no Currency
+constexpr std::int64_t currencyWholeLimit = 922337203685477;  // |t| beyond: no Currency
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -131,11 +131,11 @@ void throwInvalidOperation() { throw Error(messages::invalidOperation); }
 void throwNotWhole(Ext x) {
     if (!x.isFinite()) throwInvalidOperation();
     const Ext t = x.trunc();
-    const Ext limit(kCurrencyWholeLimit);
+    const Ext limit(currencyWholeLimit);
     if (t > limit || t < -limit) throwInvalidOperation();
     const std::int64_t whole = t.truncToInt64();
     char buf[24];
-    const std::size_t n = WriteCurrencyText(Currency{whole * 10000}, '.', buf);
+    const std::size_t n = writeCurrencyText(Currency{whole * 10000}, '.', buf);
     throw Error(messages::invalidInteger(std::string(buf, n)));
 }
 
@@ -157,8 +157,8 @@ Currency ParseCurrency(std::string_view text, char separator) {
         const unsigned digit = static_cast<unsigned>(c - '0');
         extendedN = extendedN * Ext(10);
         extendedN = extendedN + Ext(static_cast<std::int32_t>(digit));
-        if (fits && (__builtin_mul_overflow(exactN, 10u, &exactN) ||
-                     __builtin_add_overflow(exactN, digit, &exactN)))
+        if (fits &&
+            (__builtin_mul_overflow(exactN, 10u, &exactN) || __builtin_add_overflow(exactN, digit, &exactN)))
             fits = false;
         mantissa = true;
     };
@@ -215,9 +215,8 @@ Currency ParseCurrency(std::string_view text, char separator) {
     } else if (k != 0) {
         const PowersOfTen& tens = PowersOfTen::get();
         const std::int64_t a = k < 0 ? -k : k;
-        const Ext factors[3] = {tens.low(static_cast<int>(a % 32)),
-                                        tens.mid(static_cast<int>((a / 32) % 16)),
-                                        tens.high(static_cast<int>(a / 512))};
+        const Ext factors[3] = {tens.low(static_cast<int>(a % 32)), tens.mid(static_cast<int>((a / 32) % 16)),
+                                tens.high(static_cast<int>(a / 512))};
         for (const Ext f : factors) {
             if (f == Ext(1)) continue;
             value = k > 0 ? value * f : value / f;
@@ -229,7 +228,7 @@ Currency ParseCurrency(std::string_view text, char separator) {
     return Currency{count};
 }
 
-std::size_t WriteCurrencyText(Currency value, char separator, char* buf) {
+std::size_t writeCurrencyText(Currency value, char separator, char* buf) {
     if (value.count == 0) {
         buf[0] = '0';
         return 1;
@@ -255,7 +254,7 @@ std::size_t WriteCurrencyText(Currency value, char separator, char* buf) {
 
 std::string CurrencyText(Currency value, char separator) {
     char buf[24];
-    return std::string(buf, WriteCurrencyText(value, separator, buf));
+    return std::string(buf, writeCurrencyText(value, separator, buf));
 }
 
 std::string RealText(Ext v, char separator) { return CurrencyText(CurrencyFromReal(v), separator); }
@@ -276,10 +275,8 @@ std::int32_t ParseInteger(std::string_view text) {
     std::size_t p = skipBlanksAndSign(text, negative);
 
     std::size_t prefix = 0;
-    if (p < size && (text[p] == '$' || text[p] == 'x' || text[p] == 'X'))
-        prefix = 1;
-    else if (p + 1 < size && text[p] == '0' && (text[p + 1] == 'x' || text[p + 1] == 'X'))
-        prefix = 2;
+    if (p < size && (text[p] == '$' || text[p] == 'x' || text[p] == 'X')) prefix = 1;
+    else if (p + 1 < size && text[p] == '0' && (text[p + 1] == 'x' || text[p + 1] == 'X')) prefix = 2;
 
     if (prefix != 0) {
         p += prefix;
@@ -317,6 +314,6 @@ std::int32_t ParseInteger(std::string_view text) {
                                               : static_cast<std::int64_t>(magnitude));
 }
 
-double CurrencyToDouble(Currency value) { return (Ext(value.count) / Ext(10000)).store(); }
+double currencyToDouble(Currency value) { return (Ext(value.count) / Ext(10000)).store(); }
 
 }  // namespace menutrave

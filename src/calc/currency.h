@@ -69,9 +69,9 @@ inline bool roundIntoCurrency(Ext p, std::int64_t& count) { return p.roundToInt6
 
 // Whether CurrencyFromReal(v) succeeds.
 //
-//   FitsCurrency(Ext(922337203685477.5))  -> true
-//   FitsCurrency(Ext(1e15))               -> false
-inline bool FitsCurrency(Ext v) {
+//   fitsCurrency(Ext(922337203685477.5))  -> true
+//   fitsCurrency(Ext(1e15))               -> false
+inline bool fitsCurrency(Ext v) {
     std::int64_t count;
     return detail::roundIntoCurrency(v * Ext(10000), count);
 }
@@ -156,14 +156,14 @@ inline std::int32_t WholeThroughText(Ext v) {
 // The count divided by 10000 in extended, stored: the double nearest the
 // value.
 //
-//   CurrencyToDouble(Currency{46000})  -> 4.6
-//   CurrencyToDouble(Currency{1})      -> 0.0001
-double CurrencyToDouble(Currency value);
+//   currencyToDouble(Currency{46000})  -> 4.6
+//   currencyToDouble(Currency{1})      -> 0.0001
+double currencyToDouble(Currency value);
 
 // Writes CurrencyText into buf (at least 24 bytes), returns the length.
 //
-//   WriteCurrencyText(Currency{-373100}, '.', buf)  -> 6, buf holding "-37.31"
+//   writeCurrencyText(Currency{-373100}, '.', buf)  -> 6, buf holding "-37.31"
 // For hot paths that must not allocate.
-std::size_t WriteCurrencyText(Currency value, char separator, char* buf);
+std::size_t writeCurrencyText(Currency value, char separator, char* buf);
 
 }  // namespace menutrave

@@ -155,7 +155,7 @@ Options parseArguments(const std::vector<std::string>& args, Request& request) {
 }
 
 double readValue(const std::string& text, char separator) {
-    return CurrencyToDouble(ParseCurrency(text, separator));
+    return currencyToDouble(ParseCurrency(text, separator));
 }
 
 // Md and Td only annotate the drawing's title: one that does not read is

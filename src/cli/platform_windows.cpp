@@ -6,6 +6,7 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+// needs windows.h first
 #include <shellapi.h>
 
 #include <fcntl.h>

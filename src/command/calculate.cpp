@@ -10,10 +10,10 @@ namespace {
 
 // Progress is reported this often so that a window can repaint its bar
 // during a long run without costing anything per sample.
-constexpr std::int64_t kProgressStride = 1 << 16;
+constexpr std::int64_t progressStride = 1 << 16;
 
 double readInput(const std::string& text, char separator) {
-    return CurrencyToDouble(ParseCurrency(text, separator));
+    return currencyToDouble(ParseCurrency(text, separator));
 }
 
 // n + 1 in 32-bit arithmetic: 2147483647 + 1 wraps to a negative maximum,
@@ -92,7 +92,7 @@ void calculate(const TypedInputs& typed, char separator, CalculationEffects& eff
             const MomentSample sample = sampleAt(in, i);
             labels.report(tracker.observe(in, sample), sample.x);
             position = i;
-            if (wide % kProgressStride == 0) effects.setBarPosition(position);
+            if (wide % progressStride == 0) effects.setBarPosition(position);
             const DiagramPoint current = diagramPoint(sample);
             const Pixel end = pixelOf(current, r, b);
             document.addSampleLine(in, i, previous, current);

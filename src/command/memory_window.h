@@ -17,7 +17,7 @@ struct MemoryWindow final : CalculationEffects {
     std::int32_t barMaximum = newWindow::barMaximum;
     std::int32_t barPosition = newWindow::barPosition;
     std::int32_t width = newWindow::drawingWidth, height = newWindow::drawingHeight;  // the drawing area
-    std::unique_ptr<Surface> drawing;        // none until the first calculation
+    std::unique_ptr<Surface> drawing;  // none until the first calculation
     DxfDocument doc;
 
     void showIntervalCount(const std::string& t) override { ntxt = t; }

@@ -89,8 +89,8 @@ int openForReading(const std::string& path) {
         return -1;
     }
     std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()), wide.data(),
-                          size);
+    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()),
+                          wide.data(), size);
     return ::_wopen(wide.c_str(), _O_RDONLY | _O_BINARY);
 }
 #else

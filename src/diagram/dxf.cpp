@@ -1,7 +1,7 @@
 #include "diagram/dxf.h"
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <utility>
 
@@ -16,7 +16,7 @@ namespace {
 constexpr char separator = '.';
 constexpr std::size_t numberRoom = 32;  // a number text has at most 21 characters
 
-std::size_t numberText(Ext v, char* buf) { return WriteCurrencyText(CurrencyFromReal(v), separator, buf); }
+std::size_t numberText(Ext v, char* buf) { return writeCurrencyText(CurrencyFromReal(v), separator, buf); }
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -116,8 +116,8 @@ void putPartialRecord(Output& out, std::int64_t lines, const NumberText& sx, con
     }
 }
 
-void putRun(Output& out, const BeamInputs& in, std::int32_t firstIndex,
-            const DiagramPoint& firstPrevious, std::int64_t lines) {
+void putRun(Output& out, const BeamInputs& in, std::int32_t firstIndex, const DiagramPoint& firstPrevious,
+            std::int64_t lines) {
     const std::int64_t records = lines / LineRecord::lines;
     const std::int64_t rest = lines % LineRecord::lines;
     NumberText sx, sy, ex, ey;
@@ -146,7 +146,6 @@ void putRun(Output& out, const BeamInputs& in, std::int32_t firstIndex,
     }
     if (rest > 0) putPartialRecord(out, rest, sx, sy, pointOf(in, firstIndex + records));
 }
-
 
 }  // namespace
 

@@ -58,7 +58,7 @@ public:
         // Nearly every call is the next record of the open run: inline, that
         // costs a few compares.
         if (runOpen_ && i == nextIndex_ && previous.X == runEnd_.X && previous.Y == runEnd_.Y &&
-            FitsCurrency(Ext(current.X)) && FitsCurrency(Ext(current.Y))) {
+            fitsCurrency(Ext(current.X)) && fitsCurrency(Ext(current.Y))) {
             SampleRun& run = *std::get_if<SampleRun>(&chunks_.back());
             if (sameInputs(in, run.in)) {
                 run.lines += LineRecord::lines;

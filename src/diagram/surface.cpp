@@ -59,8 +59,8 @@ void rasterise(Surface& surface, i64 c0, i64 r0, i64 c1, i64 r1) {
 
     // Pixel k lies at offset floor((2kd + D - 1) / 2D) from the minor start;
     // the walk below keeps that quotient's remainder.
-    i64 kLo = 0;
-    i64 kHi = D - 1;
+    i64 firstK = 0;
+    i64 lastK = D - 1;
     i64 offset = 0;
     i64 remainder = D - 1;
     const auto inside = [&](i64 c, i64 r) { return c >= 0 && c < width && r >= 0 && r < height; };
@@ -69,13 +69,13 @@ void rasterise(Surface& surface, i64 c0, i64 r0, i64 c1, i64 r1) {
     if (!inside(c0, r0) || !inside(c1, r1)) {
         // Visible k along the major axis.
         if (majorStep > 0) {
-            kLo = std::max(kLo, -majorStart);
-            kHi = std::min(kHi, majorSize - 1 - majorStart);
+            firstK = std::max(firstK, -majorStart);
+            lastK = std::min(lastK, majorSize - 1 - majorStart);
         } else {
-            kLo = std::max(kLo, majorStart - (majorSize - 1));
-            kHi = std::min(kHi, majorStart);
+            firstK = std::max(firstK, majorStart - (majorSize - 1));
+            lastK = std::min(lastK, majorStart);
         }
-        if (kLo > kHi) return;
+        if (firstK > lastK) return;
 
         // Visible minor offsets [lo, hi]; the offset never decreases with k
         // and stays within [0, d].
@@ -87,24 +87,24 @@ void rasterise(Surface& surface, i64 c0, i64 r0, i64 c1, i64 r1) {
         if (lo > 0) {
             // offset >= lo  <=>  2kd >= 2D*lo - D + 1
             const i128 k = ceilDiv(twoD * lo - D + 1, twod);
-            if (k > kHi) return;
-            kLo = std::max(kLo, static_cast<i64>(k));
+            if (k > lastK) return;
+            firstK = std::max(firstK, static_cast<i64>(k));
         }
         if (hi < d) {
             // offset <= hi  <=>  2kd <= 2D*(hi + 1) - D
             const i128 k = floorDiv(twoD * (static_cast<i128>(hi) + 1) - D, twod);
-            if (k < kLo) return;
-            kHi = std::min(kHi, static_cast<i64>(k));
+            if (k < firstK) return;
+            lastK = std::min(lastK, static_cast<i64>(k));
         }
-        if (kLo > kHi) return;
-        const i128 numerator = twod * kLo + D - 1;
+        if (firstK > lastK) return;
+        const i128 numerator = twod * firstK + D - 1;
         offset = static_cast<i64>(numerator / twoD);
         remainder = static_cast<i64>(numerator % twoD);
     }
 
     const i64 twoD = 2 * D;  // below 2^34
     const i64 twod = 2 * d;
-    for (i64 k = kLo; k <= kHi; ++k) {
+    for (i64 k = firstK; k <= lastK; ++k) {
         const i64 major = majorStart + majorStep * k;
         const i64 minor = minorStart + minorStep * offset;
         if (columnMajor) {

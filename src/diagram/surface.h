@@ -27,9 +27,7 @@ public:
 
     std::int32_t width() const { return width_; }
     std::int32_t height() const { return height_; }
-    bool isBlack(std::int32_t column, std::int32_t row) const {
-        return pixels_[index(column, row)] == black;
-    }
+    bool isBlack(std::int32_t column, std::int32_t row) const { return pixels_[index(column, row)] == black; }
     const std::uint8_t* data() const { return pixels_.data(); }
 
     void fillWhite();
@@ -57,9 +55,8 @@ std::int32_t baselineRow(double H);
 // leaves the 32-bit range the row is far off the surface anyway: saturate.
 inline std::int32_t rowOf(const DiagramPoint& p, double r, std::int32_t b) {
     const std::int64_t row = std::int64_t{b} - WholeThroughText(Ext(p.Y) * Ext(r));
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(row, std::numeric_limits<std::int32_t>::min(),
-                                 std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(row, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
 }
 
 // Column before row; each through WholeThroughText. Throws as it does.

@@ -45,12 +45,13 @@ bool toWide(const std::string& text, std::wstring& out) {
 std::string reasonText(DWORD error) {
     wchar_t* buffer = nullptr;
     const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::string reason;
     if (length > 0 && buffer != nullptr) reason = toUtf8(buffer, length);
     if (buffer != nullptr) ::LocalFree(buffer);
-    if (trimmedReason(reason).empty()) reason = "Unknown error " + IntegerText(static_cast<std::int64_t>(error));
+    if (trimmedReason(reason).empty())
+        reason = "Unknown error " + IntegerText(static_cast<std::int64_t>(error));
     return reason;
 }
 
@@ -190,8 +191,9 @@ std::unique_ptr<Target> prepare(const FileToSave& file) {
     const DWORD attributes = ::GetFileAttributesW(t->name.c_str());
     const DWORD lookup = attributes == INVALID_FILE_ATTRIBUTES ? ::GetLastError() : ERROR_SUCCESS;
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    const bool plain = exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE |
-                                                FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+    const bool plain =
+        exists &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
     const bool replace = (!exists && lookup == ERROR_FILE_NOT_FOUND) || plain;
     const bool endsInName = t->name.back() != L'\\' && t->name.back() != L'/';
 
@@ -223,7 +225,8 @@ std::unique_ptr<Target> prepare(const FileToSave& file) {
 
 bool writeContent(Target& t) {
     const HANDLE handle = t.handle.get();
-    return t.file->content([handle](const char* data, std::size_t size) { return writeAll(handle, data, size); });
+    return t.file->content(
+        [handle](const char* data, std::size_t size) { return writeAll(handle, data, size); });
 }
 
 void writeReplacement(Target& t) {
@@ -245,9 +248,11 @@ void commit(Target& t) {
     // ReplaceFileW keeps the old file's attributes and permissions; a new
     // file, or a volume that cannot replace, takes the move.
     const wchar_t* temporary = t.temporary.get().c_str();
-    bool done = t.replacing && ::ReplaceFileW(t.name.c_str(), temporary, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                                              nullptr, nullptr) != 0;
-    if (!done) done = ::MoveFileExW(temporary, t.name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    bool done = t.replacing && ::ReplaceFileW(t.name.c_str(), temporary, nullptr,
+                                              REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
+    if (!done)
+        done =
+            ::MoveFileExW(temporary, t.name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     if (!done) cannotCreateFor(t.file->path, ::GetLastError());
     t.temporary.release();
 }

@@ -21,7 +21,7 @@ constexpr const char* kiloNewtons = "kN";
 
 // Beyond the text forms' range a value is named, not written.
 std::string textOf(Ext v, char separator) {
-    if (!FitsCurrency(v)) return "fuori campo";
+    if (!fitsCurrency(v)) return "fuori campo";
     return RealText(v, separator);
 }
 
@@ -38,7 +38,7 @@ double momentAt(const BeamInputs& in, double x) {
 double shearAt(const BeamInputs& in, double x) { return (Ext(in.Ts) - Ext(in.Q) * Ext(x)).store(); }
 
 double readInput(const std::string& text, char separator) {
-    return CurrencyToDouble(ParseCurrency(text, separator));
+    return currencyToDouble(ParseCurrency(text, separator));
 }
 
 // Keeps the shape of a long curve in few points: each run of samples is

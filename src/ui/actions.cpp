@@ -249,7 +249,7 @@ void WindowActions::saveReport() {
 
 BeamInputs WindowActions::beamInputs() const {
     const report::ReportRequest r = request();
-    auto read = [&r](const std::string& text) { return CurrencyToDouble(ParseCurrency(text, r.separator)); };
+    auto read = [&r](const std::string& text) { return currencyToDouble(ParseCurrency(text, r.separator)); };
     BeamInputs in;
     in.L = read(r.L);
     in.Q = read(r.Q);
@@ -265,7 +265,7 @@ void WindowActions::saveAnnotatedDxf() {
     // read is left out.
     auto optional = [&r](const std::optional<std::string>& text) -> std::optional<double> {
         try {
-            return CurrencyToDouble(ParseCurrency(*text, r.separator));
+            return currencyToDouble(ParseCurrency(*text, r.separator));
         } catch (const Error&) {
             return std::nullopt;
         }

@@ -49,8 +49,8 @@ QRectF span(double left, double top, double right, double bottom) {
     return QRectF(QPointF(left, top), QPointF(right + 1, bottom + 1));
 }
 
-void downArrow(QPainter& p, double centreX, double shaftTop, double headTop, double tipY,
-               double headWidth, const QColor& colour) {
+void downArrow(QPainter& p, double centreX, double shaftTop, double headTop, double tipY, double headWidth,
+               const QColor& colour) {
     p.fillRect(QRectF(centreX - 1.5, shaftTop, 3, headTop - shaftTop + 1), colour);
     fill(p,
          QPolygonF({QPointF(centreX - headWidth / 2, headTop), QPointF(centreX + headWidth / 2, headTop),
@@ -62,8 +62,8 @@ void upArrow(QPainter& p, double centreX, double shaftBottom, double headBottom,
              double headWidth, const QColor& colour) {
     p.fillRect(QRectF(centreX - 1.5, headBottom - 1, 3, shaftBottom - headBottom + 2), colour);
     fill(p,
-         QPolygonF({QPointF(centreX - headWidth / 2, headBottom), QPointF(centreX + headWidth / 2, headBottom),
-                    QPointF(centreX, tipY)}),
+         QPolygonF({QPointF(centreX - headWidth / 2, headBottom),
+                    QPointF(centreX + headWidth / 2, headBottom), QPointF(centreX, tipY)}),
          colour);
 }
 

@@ -26,8 +26,8 @@ public:
     explicit SaveFileDialog(QObject* parent);
     // Another file kind, with its own name, offered name, filter and
     // extension.
-    SaveFileDialog(QObject* parent, const QString& objectName, const QString& offeredName, const QString& filter,
-                   const QString& defaultSuffix);
+    SaveFileDialog(QObject* parent, const QString& objectName, const QString& offeredName,
+                   const QString& filter, const QString& defaultSuffix);
 
     // Shows the prompt; on confirmation the name, with the default extension
     // added when its last path component has no dot, becomes fileName().

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
@@ -13,14 +14,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QKeyEvent>
 #include <QShowEvent>
 #include <QStyle>
 #include <QStyleOptionProgressBar>
 #include <algorithm>
-#include <iterator>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "calc/separator.h"
@@ -108,7 +108,7 @@ enum class Role { fieldCaption, fieldUnit, resultCaption, result, resultUnit, cr
 struct Caption {
     const char* name;
     int left, top;
-    const char* text;     // a result's starting text when null
+    const char* text;  // a result's starting text when null
     Role role;
     const char* partner;  // the field or result a caption or unit belongs to
 };
@@ -152,7 +152,7 @@ struct Field {
 };
 
 constexpr Field fields[] = {
-    {"ltxt", 8, newWindow::L},   {"qtxt", 35, newWindow::Q},   {"mstxt", 62, newWindow::Ms},
+    {"ltxt", 8, newWindow::L},    {"qtxt", 35, newWindow::Q},    {"mstxt", 62, newWindow::Ms},
     {"mdtxt", 89, newWindow::Md}, {"tstxt", 116, newWindow::Ts}, {"tdtxt", 143, newWindow::Td},
 };
 
@@ -330,7 +330,8 @@ void Ttmenutrave::createComponents() {
     // Captions and units now that their fields and results exist: a field is
     // named by its caption and unit, a result by its caption, value and unit.
     for (const Caption& c : captions) {
-        if (c.role != Role::fieldCaption && c.role != Role::resultCaption && c.role != Role::resultUnit) continue;
+        if (c.role != Role::fieldCaption && c.role != Role::resultCaption && c.role != Role::resultUnit)
+            continue;
         QLabel* label = labelNamed(c.name);
         QWidget* partner = findChild<QWidget*>(QString::fromLatin1(c.partner), Qt::FindDirectChildrenOnly);
         if (c.role == Role::fieldCaption) {
@@ -451,8 +452,9 @@ Surface& Ttmenutrave::surface() {
     if (!surface_) {
         // The area's actual pixels, also on a scaled display.
         const qreal ratio = disegno->devicePixelRatioF();
-        surface_ = std::make_unique<Surface>(static_cast<std::int32_t>(std::lround(disegno->width() * ratio)),
-                                             static_cast<std::int32_t>(std::lround(disegno->height() * ratio)));
+        surface_ =
+            std::make_unique<Surface>(static_cast<std::int32_t>(std::lround(disegno->width() * ratio)),
+                                      static_cast<std::int32_t>(std::lround(disegno->height() * ratio)));
     }
     pending_.drawing = true;
     return *surface_;

@@ -5,8 +5,8 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
-#include <QString>
 #include <QSize>
+#include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "diagram/dxf.h"
 #include "command/calculate.h"
+#include "diagram/dxf.h"
 #include "diagram/surface.h"
 
 class QLabel;

@@ -26,7 +26,7 @@ std::optional<std::string> termOf(const CheckLine& line, const std::string& name
     return std::nullopt;
 }
 
-double number(const std::string& text) { return CurrencyToDouble(ParseCurrency(text, ',')); }
+double number(const std::string& text) { return currencyToDouble(ParseCurrency(text, ',')); }
 
 const CheckFields initialFields{"4,6", "70,75", "37,31", "129,19", "191,59", "196,26"};
 // What the labels show after "calcola" with those inputs.

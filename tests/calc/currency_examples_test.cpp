@@ -94,9 +94,9 @@ TEST(CurrencyHeaderExamples, CurrencyText) {
     }
 }
 
-TEST(CurrencyHeaderExamples, WriteCurrencyText) {
+TEST(CurrencyHeaderExamples, writeCurrencyText) {
     char buf[24];
-    const std::size_t size = WriteCurrencyText(Currency{-373100}, '.', buf);
+    const std::size_t size = writeCurrencyText(Currency{-373100}, '.', buf);
     EXPECT_EQ(size, 6u);
     EXPECT_EQ(std::string(buf, size), "-37.31");
 }
@@ -106,14 +106,14 @@ struct RealExample {
     const char* gives;
 };
 
-TEST(CurrencyHeaderExamples, FitsCurrency) {
+TEST(CurrencyHeaderExamples, fitsCurrency) {
     const RealExample examples[] = {
         {922337203685477.5, "true"},
         {1e15, "false"},
     };
     for (const auto& e : examples) {
         SCOPED_TRACE(e.v);
-        EXPECT_EQ(outcome([&] { return FitsCurrency(Ext(e.v)); }), e.gives);
+        EXPECT_EQ(outcome([&] { return fitsCurrency(Ext(e.v)); }), e.gives);
     }
 }
 
@@ -213,10 +213,10 @@ TEST(CurrencyHeaderExamples, WholeThroughText) {
     }
 }
 
-TEST(CurrencyHeaderExamples, CurrencyToDouble) {
+TEST(CurrencyHeaderExamples, currencyToDouble) {
     // Bit for bit: the double nearest the value, as the literal is.
-    EXPECT_EQ(CurrencyToDouble(Currency{46000}), 4.6);
-    EXPECT_EQ(CurrencyToDouble(Currency{1}), 0.0001);
+    EXPECT_EQ(currencyToDouble(Currency{46000}), 4.6);
+    EXPECT_EQ(currencyToDouble(Currency{1}), 0.0001);
 }
 
 }  // namespace

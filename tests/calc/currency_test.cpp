@@ -14,8 +14,8 @@
 namespace menutrave {
 namespace {
 
-constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t int64Min = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
 
 // The message an operation failed with, or "" when it did not fail.
 template <class F>
@@ -33,7 +33,7 @@ struct ReadCase {
     std::int64_t count;
 };
 
-const ReadCase kCommaReads[] = {
+const ReadCase commaReads[] = {
     {"4,6", 46000},
     {"70,75", 707500},
     {"  -7,25  ", -72500},
@@ -52,18 +52,18 @@ const ReadCase kCommaReads[] = {
     {"1,5e-2", 150},
     {"1E", 10000},
     {"1e+3", 10000000},
-    {"922337203685477,5807", kMax},
-    {"-922337203685477,5808", kMin},
+    {"922337203685477,5807", int64Max},
+    {"-922337203685477,5808", int64Min},
     {"0,0000000000000000000000000000001", 0},  // 31 fraction digits
     {"000000000000000000000000000000000000012", 120000},
-    {"1E0000000000000000000000004", 100000000},  // leading zeros don't end the exponent
+    {"1E0000000000000000000000004", 100000000},              // leading zeros don't end the exponent
     {"123456789012345678901234567890E-20", 12345678901235},  // N beyond 64 bits
     {"1E-500", 0},
     {"5E-31", 0},
 };
 
 TEST(ParseCurrency, ReadsWithComma) {
-    for (const auto& c : kCommaReads) {
+    for (const auto& c : commaReads) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ParseCurrency(c.text, ',').count, c.count);
     }
@@ -71,15 +71,41 @@ TEST(ParseCurrency, ReadsWithComma) {
 
 TEST(ParseCurrency, FullStopSeparator) {
     EXPECT_EQ(ParseCurrency("4.6", '.').count, 46000);
-    EXPECT_EQ(ParseCurrency("-922337203685477.5808", '.').count, kMin);
+    EXPECT_EQ(ParseCurrency("-922337203685477.5808", '.').count, int64Min);
     EXPECT_EQ(failure([] { ParseCurrency("4,6", '.'); }), "'4,6' is not a valid floating point value");
 }
 
 TEST(ParseCurrency, InvalidTextsGiveTheMessageWithTheTextAsTyped) {
     const char* const invalid[] = {
-        "", "   ", "4.6", "1.000,5", "1 000", "- 5", "\t5", "5\t", "+", "-", "E5", "1,2,3", "0x10", "$10",
-        "922337203685477,5808", "-922337203685477,5809", "1E30", "1E5000", "1E-5000", "1E5000000", "1e5001",
-        "1 E5", "1E 5", "abc", "1,5 x", "\xc3\xa8", "5\x80", "++5", "1E--5",
+        "",
+        "   ",
+        "4.6",
+        "1.000,5",
+        "1 000",
+        "- 5",
+        "\t5",
+        "5\t",
+        "+",
+        "-",
+        "E5",
+        "1,2,3",
+        "0x10",
+        "$10",
+        "922337203685477,5808",
+        "-922337203685477,5809",
+        "1E30",
+        "1E5000",
+        "1E-5000",
+        "1E5000000",
+        "1e5001",
+        "1 E5",
+        "1E 5",
+        "abc",
+        "1,5 x",
+        "\xc3\xa8",
+        "5\x80",
+        "++5",
+        "1E--5",
     };
     for (const char* text : invalid) {
         SCOPED_TRACE(text);
@@ -101,7 +127,8 @@ TEST(ParseCurrency, HugeTextsEndWithoutHanging) {
     EXPECT_EQ(ParseCurrency(zeros, ',').count, 0);
     EXPECT_EQ(ParseCurrency("," + zeros + "1", ',').count, 0);
     const std::string nines(10000, '9');
-    EXPECT_EQ(failure([&] { ParseCurrency(nines, ','); }), "'" + nines + "' is not a valid floating point value");
+    EXPECT_EQ(failure([&] { ParseCurrency(nines, ','); }),
+              "'" + nines + "' is not a valid floating point value");
     // The exponent cannot reach 10000: reading it stops at 1000.
     EXPECT_EQ(failure([&] { ParseCurrency("1" + zeros + "E-10000", ','); }),
               "'1" + zeros + "E-10000' is not a valid floating point value");
@@ -122,8 +149,11 @@ std::int64_t referenceCount(const std::string& digits, int fractionDigits) {
     const std::string rest = frac.substr(4);
     __extension__ unsigned __int128 v = 0;
     for (char c : whole) v = v * 10 + static_cast<unsigned>(c - '0');
-    const bool aboveHalf = !rest.empty() && (rest[0] > '5' || (rest[0] == '5' && rest.find_first_not_of('0', 1) != std::string::npos));
-    const bool exactHalf = !rest.empty() && rest[0] == '5' && rest.find_first_not_of('0', 1) == std::string::npos;
+    const bool aboveHalf =
+        !rest.empty() &&
+        (rest[0] > '5' || (rest[0] == '5' && rest.find_first_not_of('0', 1) != std::string::npos));
+    const bool exactHalf =
+        !rest.empty() && rest[0] == '5' && rest.find_first_not_of('0', 1) == std::string::npos;
     if (aboveHalf || (exactHalf && (v & 1))) ++v;
     return static_cast<std::int64_t>(v);
 }
@@ -161,8 +191,8 @@ TEST(CurrencyText, WritesPlainDecimals) {
         {312, "0,0312", "0.0312"},
         {10010, "1,001", "1.001"},
         {12345678912, "1234567,8912", "1234567.8912"},
-        {kMax, "922337203685477,5807", "922337203685477.5807"},
-        {kMin, "-922337203685477,5808", "-922337203685477.5808"},
+        {int64Max, "922337203685477,5807", "922337203685477.5807"},
+        {int64Min, "-922337203685477,5808", "-922337203685477.5808"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CurrencyText(Currency{c.count}, ','), c.comma);
@@ -172,7 +202,8 @@ TEST(CurrencyText, WritesPlainDecimals) {
 
 TEST(CurrencyText, RoundTripsThroughParse) {
     std::mt19937_64 rng(7);
-    std::vector<std::int64_t> counts = {kMin, kMin + 1, kMax, kMax - 1, 0, 1, -1, 9999, -10000};
+    std::vector<std::int64_t> counts = {int64Min, int64Min + 1, int64Max, int64Max - 1, 0,
+                                        1,        -1,           9999,     -10000};
     for (int i = 0; i < 100000; ++i) {
         std::int64_t c = static_cast<std::int64_t>(rng());
         c >>= rng() % 64;  // all magnitudes
@@ -189,7 +220,7 @@ TEST(CurrencyText, RoundTripsThroughParse) {
 // v * 10000 rounded half to even, from the exact binary value of the double.
 std::int64_t referenceFromDouble(double v) {
     int exp = 0;
-    const double m = std::frexp(v, &exp);  // v = m * 2^exp
+    const double m = std::frexp(v, &exp);                            // v = m * 2^exp
     const auto mant = static_cast<std::int64_t>(std::ldexp(m, 53));  // exact
     __extension__ __int128 num = static_cast<__int128>(mant) * 10000;
     const int shift = 53 - exp;  // value = num / 2^shift
@@ -197,7 +228,8 @@ std::int64_t referenceFromDouble(double v) {
     if (shift >= 120) return 0;
     const bool negative = num < 0;
     __extension__ unsigned __int128 a = static_cast<unsigned __int128>(negative ? -num : num);
-    __extension__ unsigned __int128 q = a >> shift, r = a - (q << shift), half = static_cast<unsigned __int128>(1) << (shift - 1);
+    __extension__ unsigned __int128 q = a >> shift, r = a - (q << shift),
+                                    half = static_cast<unsigned __int128>(1) << (shift - 1);
     if (r > half || (r == half && (q & 1))) ++q;
     return negative ? -static_cast<std::int64_t>(q) : static_cast<std::int64_t>(q);
 }
@@ -208,10 +240,22 @@ TEST(RealText, WritesTheExactDoubleRounded) {
         const char* text;
     };
     const Case cases[] = {
-        {0.0, "0"},         {-0.0, "0"},           {0.5, "0,5"},        {-37.31, "-37,31"},
-        {459, "459"},       {100, "100"},          {0.01, "0,01"},      {1234567.8912, "1234567,8912"},
-        {12.34567, "12,3457"}, {0.03125, "0,0312"}, {0.09375, "0,0938"}, {0.00005, "0,0001"},
-        {0.00015, "0,0001"}, {-0.00004, "0"},       {-0.00005, "-0,0001"}, {0.0001, "0,0001"},
+        {0.0, "0"},
+        {-0.0, "0"},
+        {0.5, "0,5"},
+        {-37.31, "-37,31"},
+        {459, "459"},
+        {100, "100"},
+        {0.01, "0,01"},
+        {1234567.8912, "1234567,8912"},
+        {12.34567, "12,3457"},
+        {0.03125, "0,0312"},
+        {0.09375, "0,0938"},
+        {0.00005, "0,0001"},
+        {0.00015, "0,0001"},
+        {-0.00004, "0"},
+        {-0.00005, "-0,0001"},
+        {0.0001, "0,0001"},
         {922337203685477.5, "922337203685477,5"},
     };
     for (const auto& c : cases) {
@@ -242,8 +286,8 @@ TEST(CurrencyFromReal, FailsOutsideTheRange) {
     for (const Ext v : cases) {
         EXPECT_EQ(failure([&] { CurrencyFromReal(v); }), "Invalid floating point operation");
     }
-    EXPECT_EQ(CurrencyFromReal(Ext(kMax) / Ext(10000)).count, kMax);
-    EXPECT_EQ(CurrencyFromReal(Ext(kMin) / Ext(10000)).count, kMin);
+    EXPECT_EQ(CurrencyFromReal(Ext(int64Max) / Ext(10000)).count, int64Max);
+    EXPECT_EQ(CurrencyFromReal(Ext(int64Min) / Ext(10000)).count, int64Min);
     // p = 2^63 - 0.5 is a tie that goes to the even 2^63: out of range.
     const Ext tie = Ext::fromBits({16383 + 62, ~std::uint64_t{0}});  // 2^63 - 0.5
     EXPECT_EQ(failure([&] { CurrencyFromReal(tie / Ext(10000)); }), "Invalid floating point operation");
@@ -263,11 +307,23 @@ TEST(ParseInteger, ReadsDecimalAndHexadecimal) {
         std::int32_t value;
     };
     const Case cases[] = {
-        {"   42", 42},    {"+7", 7},       {"-0", 0},       {"0012", 12},        {"$1F", 31},
-        {"0x1f", 31},     {"X1F", 31},     {"x1f", 31},     {"0X1F", 31},        {"-$10", -16},
-        {"2147483647", 2147483647},        {"-2147483648", std::numeric_limits<std::int32_t>::min()},
-        {"$FFFFFFFF", -1}, {"-$80000000", std::numeric_limits<std::int32_t>::min()},
-        {"$000000000001", 1}, {"0", 0},    {"-$FFFFFFFF", 1},
+        {"   42", 42},
+        {"+7", 7},
+        {"-0", 0},
+        {"0012", 12},
+        {"$1F", 31},
+        {"0x1f", 31},
+        {"X1F", 31},
+        {"x1f", 31},
+        {"0X1F", 31},
+        {"-$10", -16},
+        {"2147483647", 2147483647},
+        {"-2147483648", std::numeric_limits<std::int32_t>::min()},
+        {"$FFFFFFFF", -1},
+        {"-$80000000", std::numeric_limits<std::int32_t>::min()},
+        {"$000000000001", 1},
+        {"0", 0},
+        {"-$FFFFFFFF", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -276,11 +332,13 @@ TEST(ParseInteger, ReadsDecimalAndHexadecimal) {
 }
 
 TEST(ParseInteger, RejectsWithTheMessage) {
-    const char* const invalid[] = {"2147483648", "-2147483649", "$100000000", "", "+", "$", "0x", "42 ",
-                                   "1,0", "4.0", "- 5", "\t5", "99999999999999999999", "0x1g", "$-1"};
+    const char* const invalid[] = {
+        "2147483648", "-2147483649", "$100000000",           "",     "+",  "$", "0x", "42 ", "1,0", "4.0",
+        "- 5",        "\t5",         "99999999999999999999", "0x1g", "$-1"};
     for (const char* text : invalid) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(failure([&] { ParseInteger(text); }), std::string("'") + text + "' is not a valid integer value");
+        EXPECT_EQ(failure([&] { ParseInteger(text); }),
+                  std::string("'") + text + "' is not a valid integer value");
     }
 }
 
@@ -382,12 +440,12 @@ TEST(WholeThroughText, AgreesWithTheTextFormAtEveryBoundary) {
     }
 }
 
-TEST(CurrencyToDouble, GivesTheNearestDouble) {
-    EXPECT_EQ(CurrencyToDouble(Currency{46000}), 4.6);
-    EXPECT_EQ(CurrencyToDouble(Currency{707500}), 70.75);
-    EXPECT_EQ(CurrencyToDouble(Currency{-373100}), -37.31);
-    EXPECT_EQ(CurrencyToDouble(Currency{1}), 0.0001);
-    EXPECT_EQ(CurrencyToDouble(Currency{kMax}), 922337203685477.5807);
+TEST(currencyToDouble, GivesTheNearestDouble) {
+    EXPECT_EQ(currencyToDouble(Currency{46000}), 4.6);
+    EXPECT_EQ(currencyToDouble(Currency{707500}), 70.75);
+    EXPECT_EQ(currencyToDouble(Currency{-373100}), -37.31);
+    EXPECT_EQ(currencyToDouble(Currency{1}), 0.0001);
+    EXPECT_EQ(currencyToDouble(Currency{int64Max}), 922337203685477.5807);
 }
 
 // The window's toolkit switches the C library to the user's locale; under an
@@ -404,7 +462,8 @@ TEST(DecimalForms, IgnoreTheCLibraryLocale) {
     EXPECT_EQ(RealText(Ext(0.03125), ','), "0,0312");
     EXPECT_EQ(WholeThroughText(Ext(-3.5)), -3);
     EXPECT_EQ(ParseInteger("$1F"), 31);
-    EXPECT_EQ(failure([] { WholeThroughText(Ext(3000000000.5)); }), "'3000000000' is not a valid integer value");
+    EXPECT_EQ(failure([] { WholeThroughText(Ext(3000000000.5)); }),
+              "'3000000000' is not a valid integer value");
     std::setlocale(LC_ALL, saved.c_str());
 }
 

@@ -13,11 +13,11 @@ namespace menutrave {
 namespace {
 
 BeamInputs inputs(const char* L, const char* Q, const char* Ms, const char* Ts) {
-    return BeamInputs{CurrencyToDouble(ParseCurrency(L, ',')), CurrencyToDouble(ParseCurrency(Q, ',')),
-                      CurrencyToDouble(ParseCurrency(Ms, ',')), CurrencyToDouble(ParseCurrency(Ts, ','))};
+    return BeamInputs{currencyToDouble(ParseCurrency(L, ',')), currencyToDouble(ParseCurrency(Q, ',')),
+                      currencyToDouble(ParseCurrency(Ms, ',')), currencyToDouble(ParseCurrency(Ts, ','))};
 }
 
-const BeamInputs kDefaults = inputs("4,6", "70,75", "37,31", "129,19");
+const BeamInputs initialInputs = inputs("4,6", "70,75", "37,31", "129,19");
 
 struct Calculation {
     std::int32_t n = 0;
@@ -34,9 +34,14 @@ Calculation run(const BeamInputs& in) {
     for (std::int64_t i = 0; i <= std::int64_t{r.n} + 1; ++i) {
         const MomentSample s = sampleAt(in, static_cast<std::int32_t>(i));
         switch (r.tracker.observe(in, s)) {
-            case ZeroReport::firstZero: r.firstZero = s.x; break;
-            case ZeroReport::lastZero: r.lastZero = s.x; break;
-            case ZeroReport::none: break;
+            case ZeroReport::firstZero:
+                r.firstZero = s.x;
+                break;
+            case ZeroReport::lastZero:
+                r.lastZero = s.x;
+                break;
+            case ZeroReport::none:
+                break;
         }
         r.last = s;
         ++r.samples;
@@ -56,19 +61,23 @@ TEST(IntervalCount, TruncatesTheExtendedQuotient) {
         std::int32_t n;
     };
     // A quotient rounded to double first would give 450, 300 and 100 for 4.5, 3 and 1.
-    const Case cases[] = {{"4,6", 459}, {"4,5", 449}, {"3", 299},  {"1", 99},     {"0,5", 49},
-                          {"0,3", 29},  {"0,1", 10},  {"3,2", 320}, {"0,01", 1},  {"0", 0},
-                          {"-0,01", -1}, {"-0,02", -2}, {"1000", 99999}, {"21474836,475", 2147483647}};
+    const Case cases[] = {{"4,6", 459},    {"4,5", 449},
+                          {"3", 299},      {"1", 99},
+                          {"0,5", 49},     {"0,3", 29},
+                          {"0,1", 10},     {"3,2", 320},
+                          {"0,01", 1},     {"0", 0},
+                          {"-0,01", -1},   {"-0,02", -2},
+                          {"1000", 99999}, {"21474836,475", 2147483647}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.L);
-        EXPECT_EQ(intervalCount(CurrencyToDouble(ParseCurrency(c.L, ','))), c.n);
+        EXPECT_EQ(intervalCount(currencyToDouble(ParseCurrency(c.L, ','))), c.n);
     }
 }
 
 TEST(IntervalCount, FailsBeyondTheIntegerRange) {
     const auto message = [](const char* L) {
         try {
-            intervalCount(CurrencyToDouble(ParseCurrency(L, ',')));
+            intervalCount(currencyToDouble(ParseCurrency(L, ',')));
         } catch (const Error& e) {
             return e.message();
         }
@@ -80,7 +89,7 @@ TEST(IntervalCount, FailsBeyondTheIntegerRange) {
 }
 
 TEST(Sampling, DefaultInputs) {
-    const Calculation r = run(kDefaults);
+    const Calculation r = run(initialInputs);
     EXPECT_EQ(r.n, 459);
     EXPECT_EQ(r.samples, 461);
     EXPECT_EQ(r.last.x, 4.6000000000000005);
@@ -92,9 +101,9 @@ TEST(Sampling, DefaultInputs) {
     EXPECT_EQ(r.tracker.xpn, 0.31);
     EXPECT_EQ(r.tracker.Mpn, -0.6606375000000032);
     EXPECT_EQ(*r.lastZero, 3.34);
-    EXPECT_GT(sampleAt(kDefaults, 32).M, 0);
-    EXPECT_EQ(sampleAt(kDefaults, 334).M, -0.44474999999999465);
-    EXPECT_EQ(sampleAt(kDefaults, 335).M, -1.5194375000000195);
+    EXPECT_GT(sampleAt(initialInputs, 32).M, 0);
+    EXPECT_EQ(sampleAt(initialInputs, 334).M, -0.44474999999999465);
+    EXPECT_EQ(sampleAt(initialInputs, 335).M, -1.5194375000000195);
 }
 
 TEST(Sampling, AbscissasAreComputedFromTheIndex) {
@@ -105,7 +114,7 @@ TEST(Sampling, AbscissasAreComputedFromTheIndex) {
     // Accumulating the step instead would drift away from i * dx.
     double accumulated = 0;
     for (int i = 0; i < 460; ++i) accumulated += dx;
-    EXPECT_NE(accumulated, sampleAt(kDefaults, 460).x);
+    EXPECT_NE(accumulated, sampleAt(initialInputs, 460).x);
 }
 
 TEST(Sampling, ZeroPointRules) {
@@ -123,7 +132,16 @@ TEST(Sampling, ZeroPointRules) {
         // M(0) = 0 is a first zero; with Mpn = 0 no last zero can follow.
         {"4,6", "70,75", "0", "129,19", 461, 0.0, {}, 0, {}, {}},
         // Every moment negative: the maximum stays at its start.
-        {"4,6", "70,75", "37,31", "0", 461, 2.29, {}, sampleAt(inputs("4,6", "70,75", "37,31", "0"), 229).M, 0.0, 0.0},
+        {"4,6",
+         "70,75",
+         "37,31",
+         "0",
+         461,
+         2.29,
+         {},
+         sampleAt(inputs("4,6", "70,75", "37,31", "0"), 229).M,
+         0.0,
+         0.0},
         // All zero: ties go to the later sample.
         {"4,6", "0", "0", "0", 461, 2.29, {}, 0, 0.0, 4.6000000000000005},
         // Symmetric span: at 5.45 the moment is just below Mpn, so no last zero.
@@ -149,12 +167,12 @@ TEST(Sampling, ZeroPointRules) {
 }
 
 TEST(DiagramPoint, IsHundredTimesXAndMinusM) {
-    const DiagramPoint first = diagramPoint(sampleAt(kDefaults, 0));
+    const DiagramPoint first = diagramPoint(sampleAt(initialInputs, 0));
     EXPECT_EQ(first.X, 0);
     EXPECT_EQ(first.Y, 37.31);
     // The stored 2.07 times 100 in extended, stored: not 207.
-    EXPECT_EQ(diagramPoint(sampleAt(kDefaults, 207)).X, 206.99999999999997);
-    EXPECT_EQ(RealText(Ext(diagramPoint(sampleAt(kDefaults, 2)).Y), '.'), "34.7403");
+    EXPECT_EQ(diagramPoint(sampleAt(initialInputs, 207)).X, 206.99999999999997);
+    EXPECT_EQ(RealText(Ext(diagramPoint(sampleAt(initialInputs, 2)).Y), '.'), "34.7403");
     const DiagramPoint zero = diagramPoint(sampleAt(inputs("4,6", "70,75", "0", "129,19"), 0));
     EXPECT_EQ(zero.Y, 0);
     EXPECT_EQ(RealText(Ext(zero.Y), '.'), "0");

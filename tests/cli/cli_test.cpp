@@ -2,20 +2,20 @@
 // calculation done in this process.
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <clocale>
-#include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <langinfo.h>
 #include <limits.h>
 #include <locale.h>
-#include <sstream>
-#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "png_decoder.h"
@@ -29,8 +29,8 @@ namespace menutrave {
 namespace {
 
 using testing::defaultInputs;
-using testing::PngReader;
 using testing::MemoryWindow;
+using testing::PngReader;
 
 using testing::Outcome;
 using testing::readFile;
@@ -91,22 +91,37 @@ const SuccessCase successCases[] = {
     {"DefaultsFullStop", withSep(".", stopDefaults), "C",
      resultLines("459", "0.31", "3.34", "80.6404", "1.83")},
     {"ItalianLocaleGivesComma",
-     {defaultInputs.L, defaultInputs.Q, defaultInputs.Ms, defaultInputs.Ts}, "it_IT.UTF-8",
+     {defaultInputs.L, defaultInputs.Q, defaultInputs.Ms, defaultInputs.Ts},
+     "it_IT.UTF-8",
      resultLines("459", "0,31", "3,34", "80,6404", "1,83")},
-    {"CLocaleGivesFullStop", {"4.6", "70.75", "37.31", "129.19"}, "C",
+    {"CLocaleGivesFullStop",
+     {"4.6", "70.75", "37.31", "129.19"},
+     "C",
      resultLines("459", "0.31", "3.34", "80.6404", "1.83")},
-    {"MsZero", {"--sep", ",", "4,6", "70,75", "0", "129,19"}, "C",
+    {"MsZero",
+     {"--sep", ",", "4,6", "70,75", "0", "129,19"},
+     "C",
      resultLines("459", "0", "000,00", "117,9504", "1,83")},
-    {"TsZero", {"--sep", ",", "4,6", "70,75", "37,31", "0"}, "C",
+    {"TsZero",
+     {"--sep", ",", "4,6", "70,75", "37,31", "0"},
+     "C",
      resultLines("459", "2,29", "000,00", "0", "0")},
-    {"SymmetricSpan", {"--sep", ",", "10", "10", "20", "50"}, "C",
+    {"SymmetricSpan",
+     {"--sep", ",", "10", "10", "20", "50"},
+     "C",
      resultLines("999", "0,41", "9,59", "105", "5")},
     // Operands that look like options are operands.
-    {"NegativeSpanAfterOptions", {"--sep", ",", "-0,01", "70,75", "37,31", "129,19"}, "C",
+    {"NegativeSpanAfterOptions",
+     {"--sep", ",", "-0,01", "70,75", "37,31", "129,19"},
+     "C",
      resultLines("-1", "000,00", "000,00", "0", "0")},
-    {"DoubleDashEndsOptions", {"--sep", ",", "--", "-0,01", "70,75", "37,31", "129,19"}, "C",
+    {"DoubleDashEndsOptions",
+     {"--sep", ",", "--", "-0,01", "70,75", "37,31", "129,19"},
+     "C",
      resultLines("-1", "000,00", "000,00", "0", "0")},
-    {"ZeroSpan", {"--sep", ",", "0", "70,75", "37,31", "129,19"}, "C",
+    {"ZeroSpan",
+     {"--sep", ",", "0", "70,75", "37,31", "129,19"},
+     "C",
      resultLines("0", "000,00", "000,00", "0", "0")},
 };
 
@@ -131,18 +146,19 @@ struct FailureCase {
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 const FailureCase failureCases[] = {
-    {"FullStopWhereCommaIsTheSeparator", {"4.6", "70,75", "37,31", "129,19"},
+    {"FullStopWhereCommaIsTheSeparator",
+     {"4.6", "70,75", "37,31", "129,19"},
      "'4.6' is not a valid floating point value."},
     {"EmptyLoad", {"4,6", "", "37,31", "129,19"}, "'' is not a valid floating point value."},
-    {"BarRefusesNegativeMaximum", {"-0,02", "70,75", "37,31", "129,19"},
+    {"BarRefusesNegativeMaximum",
+     {"-0,02", "70,75", "37,31", "129,19"},
      "TProgressBar property out of range."},
-    {"MinusOneIsAnOperand", {"-1", "70,75", "37,31", "129,19"},
-     "TProgressBar property out of range."},
+    {"MinusOneIsAnOperand", {"-1", "70,75", "37,31", "129,19"}, "TProgressBar property out of range."},
     // 1E12 / dx lies just below 10^14: past 32 bits, within Currency.
-    {"CountPast32Bits", {"1E12", "70,75", "37,31", "129,19"},
+    {"CountPast32Bits",
+     {"1E12", "70,75", "37,31", "129,19"},
      "'99999999999999' is not a valid integer value."},
-    {"CountPastCurrency", {"1E13", "70,75", "37,31", "129,19"},
-     "Invalid floating point operation."},
+    {"CountPastCurrency", {"1E13", "70,75", "37,31", "129,19"}, "Invalid floating point operation."},
 };
 
 class Fails : public CalcCommand, public ::testing::WithParamInterface<FailureCase> {};
@@ -184,9 +200,9 @@ TEST_F(CalcCommand, DxfFileHoldsTheDocumentOfTheSameCalculation) {
 
     // A comma locale changes the labels only, never the DXF numbers.
     ASSERT_EQ(::unlink(path("x.dxf").c_str()), 0);
-    const Outcome italian = run({"--dxf", path("x.dxf"), defaultInputs.L, defaultInputs.Q,
-                                 defaultInputs.Ms, defaultInputs.Ts},
-                                RunSettings{"it_IT.UTF-8", "", ""});
+    const Outcome italian =
+        run({"--dxf", path("x.dxf"), defaultInputs.L, defaultInputs.Q, defaultInputs.Ms, defaultInputs.Ts},
+            RunSettings{"it_IT.UTF-8", "", ""});
     ASSERT_EQ(italian.exitCode, 0) << italian.err;
     EXPECT_TRUE(readFile(path("x.dxf")) == expected) << "the locale reached the DXF text";
 }
@@ -196,8 +212,8 @@ TEST_F(CalcCommand, PngFileDecodesToTheSurfaceOfTheSameCalculation) {
     calculate(defaultInputs, ',', reference);
     const Surface& surface = *reference.drawing;
 
-    const Outcome o = run({"--sep", ",", "--png", path("x.png"), "--dxf", path("x.dxf"),
-                           defaultInputs.L, defaultInputs.Q, defaultInputs.Ms, defaultInputs.Ts});
+    const Outcome o = run({"--sep", ",", "--png", path("x.png"), "--dxf", path("x.dxf"), defaultInputs.L,
+                           defaultInputs.Q, defaultInputs.Ms, defaultInputs.Ts});
     ASSERT_EQ(o.exitCode, 0) << o.err;
     EXPECT_EQ(o.out, resultLines("459", "0,31", "3,34", "80,6404", "1,83"));
     const auto image = PngReader::decode(readFile(path("x.png")));
@@ -230,19 +246,15 @@ TEST_P(Unwritable, NamesTheFullPathAndTheReason) {
     const std::string target = c.relative ? "missing/x" : path("missing/x");
     RunSettings settings;
     settings.cwd = dir_;
-    const Outcome o = run({c.option, target, "--sep", ",", "4,6", "70,75", "37,31", "129,19"},
-                          settings);
+    const Outcome o = run({c.option, target, "--sep", ",", "4,6", "70,75", "37,31", "129,19"}, settings);
     EXPECT_EQ(o.exitCode, 1);
-    EXPECT_EQ(o.err, "Cannot create file \"" + path("missing/x") +
-                         "\". No such file or directory.\n");
+    EXPECT_EQ(o.err, "Cannot create file \"" + path("missing/x") + "\". No such file or directory.\n");
     EXPECT_EQ(o.out, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Unwritable,
-                         ::testing::Values(UnwritableCase{"--dxf", false},
-                                           UnwritableCase{"--dxf", true},
-                                           UnwritableCase{"--png", false},
-                                           UnwritableCase{"--png", true}),
+                         ::testing::Values(UnwritableCase{"--dxf", false}, UnwritableCase{"--dxf", true},
+                                           UnwritableCase{"--png", false}, UnwritableCase{"--png", true}),
                          [](const auto& info) {
                              return std::string(info.param.option + 2) +
                                     (info.param.relative ? "Relative" : "Absolute");

@@ -21,11 +21,10 @@ TEST_P(DisplayedMessage, AddsAFullStopOnlyAfterCodesAboveIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DisplayedMessage,
-    ::testing::Values(DisplayCase{"abc", "abc."}, DisplayCase{"", ""},
-                      DisplayCase{"ends.", "ends."}, DisplayCase{"quoted \"x\"", "quoted \"x\""},
-                      DisplayCase{"'x'", "'x'"}, DisplayCase{"a-", "a-"},
-                      DisplayCase{"a,", "a,"}, DisplayCase{"a ", "a "},
-                      DisplayCase{"a/", "a/."},   // 0x2F, just above the full stop
+    ::testing::Values(DisplayCase{"abc", "abc."}, DisplayCase{"", ""}, DisplayCase{"ends.", "ends."},
+                      DisplayCase{"quoted \"x\"", "quoted \"x\""}, DisplayCase{"'x'", "'x'"},
+                      DisplayCase{"a-", "a-"}, DisplayCase{"a,", "a,"}, DisplayCase{"a ", "a "},
+                      DisplayCase{"a/", "a/."},  // 0x2F, just above the full stop
                       DisplayCase{"9", "9."},
                       DisplayCase{"caff\xC3\xA8", "caff\xC3\xA8."}));  // a non-ASCII letter
 

@@ -30,16 +30,16 @@
 
 namespace {
 
-using menutrave::testing::Outcome;
 using menutrave::testing::dropFailed;
+using menutrave::testing::Outcome;
 using menutrave::testing::readFile;
 using menutrave::testing::writeFile;
 
 constexpr double wallLimitSeconds = 20;
 
 struct ChildSettings {
-    std::string cwd;               // empty: the test's own
-    bool unprivileged = false;     // run as nobody (65534) when root
+    std::string cwd;            // empty: the test's own
+    bool unprivileged = false;  // run as nobody (65534) when root
     rlim_t fileSize = RLIM_INFINITY;
 };
 
@@ -145,8 +145,7 @@ void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
 InputCase failing(std::string name, std::vector<std::string> operands, std::string message) {
     return {std::move(name), std::move(operands), std::move(message), {}, {}};
 }
-InputCase equivalent(std::string name, std::vector<std::string> operands,
-                     std::vector<std::string> plain) {
+InputCase equivalent(std::string name, std::vector<std::string> operands, std::vector<std::string> plain) {
     return {std::move(name), std::move(operands), {}, std::move(plain), {}};
 }
 InputCase printing(std::string name, std::vector<std::string> operands, std::string output) {
@@ -157,15 +156,12 @@ std::vector<InputCase> inputCases() {
     const std::string progress = "TProgressBar property out of range.";
     std::vector<InputCase> cases{
         // L / dx truncates to 2999999999: past 32 bits, within Currency.
-        failing("CountPast32Bits", withField(0, "30000000"),
-                "'2999999999' is not a valid integer value."),
-        failing("CountPastCurrency", withField(0, "922337203685477"),
-                "Invalid floating point operation."),
+        failing("CountPast32Bits", withField(0, "30000000"), "'2999999999' is not a valid integer value."),
+        failing("CountPastCurrency", withField(0, "922337203685477"), "Invalid floating point operation."),
         // n = 2147483647, and n + 1 wraps in 32 bits.
         failing("LastIndexWraps", withField(0, "21474836,475"), progress),
         failing("NegativeSpan", withField(0, "-1"), progress),
-        failing("FirstBadFieldIsNamed", {"4,6", "\x01", "\xc3", std::string(100000, 'a')},
-                notFloat("\x01")),
+        failing("FirstBadFieldIsNamed", {"4,6", "\x01", "\xc3", std::string(100000, 'a')}, notFloat("\x01")),
     };
 
     const struct {
@@ -179,17 +175,16 @@ std::vector<InputCase> inputCases() {
     };
     for (const auto& text : longInvalid) {
         for (int field = 0; field < 4; ++field) {
-            cases.push_back(failing(std::string(text.name) + fieldNames[field],
-                                    withField(field, text.text), notFloat(text.text)));
+            cases.push_back(failing(std::string(text.name) + fieldNames[field], withField(field, text.text),
+                                    notFloat(text.text)));
         }
     }
     for (int field = 0; field < 4; ++field) {
         cases.push_back(equivalent(std::string("LongBlanksThenDigit") + fieldNames[field],
-                                   withField(field, std::string(99999, ' ') + "5"),
-                                   withField(field, "5")));
+                                   withField(field, std::string(99999, ' ') + "5"), withField(field, "5")));
     }
-    cases.push_back(equivalent("LongLeadingZeros", withField(0, std::string(99999, '0') + "1"),
-                               withField(0, "1")));
+    cases.push_back(
+        equivalent("LongLeadingZeros", withField(0, std::string(99999, '0') + "1"), withField(0, "1")));
     cases.push_back(equivalent("LongZeroExponent", withField(1, "70,75E" + std::string(99994, '0')),
                                withField(1, "70,75")));
     cases.push_back(equivalent("LongTrailingBlanks", withField(3, "129,19" + std::string(99994, ' ')),
@@ -206,11 +201,17 @@ std::vector<InputCase> inputCases() {
         {"CarriageReturnAfterNumber", 3, "129,19\r"},
         {"LineFeedInside", 0, "4\n,6"},
         {"Escape", 1, "\x1b[2J"},
-        {"AccentedLetter", 0, "\xc3\xa9"},                  // é
-        {"FullwidthDigit", 1, "\xef\xbc\x94"},              // ４
-        {"FullwidthComma", 2, "37\xef\xbc\x8c" "31"},       // 37，31
-        {"MinusSign", 3, "\xe2\x88\x92" "129,19"},          // −129,19
-        {"NoBreakSpace", 0, "\xc2\xa0" "4,6"},
+        {"AccentedLetter", 0, "\xc3\xa9"},      // é
+        {"FullwidthDigit", 1, "\xef\xbc\x94"},  // ４
+        {"FullwidthComma", 2,
+         "37\xef\xbc\x8c"
+         "31"},  // 37，31
+        {"MinusSign", 3,
+         "\xe2\x88\x92"
+         "129,19"},  // −129,19
+        {"NoBreakSpace", 0,
+         "\xc2\xa0"
+         "4,6"},
         {"InvalidUtf8Bom", 1, "\xff\xfe"},
         {"LoneLeadByte", 2, "\xc3"},
         {"LeadByteAfterNumber", 3, "129,19\xc3"},
@@ -288,9 +289,11 @@ constexpr double defaultScale = 320.0 / 460.0;  // W / (100 L) for L = 4.6
 
 const RowCase rowCases[] = {
     // Sample 1, x = 0.01: M = Ts x - Ms - Q x^2 / 2.
-    {"HugeLoad", {"4,6", "900000000000000", "37,31", "129,19"},
+    {"HugeLoad",
+     {"4,6", "900000000000000", "37,31", "129,19"},
      -(129.19 * step - 37.31 - 9e14 * step * step / 2)},
-    {"HugeUpwardLoad", {"4,6", "-900000000000000", "37,31", "129,19"},
+    {"HugeUpwardLoad",
+     {"4,6", "-900000000000000", "37,31", "129,19"},
      -(129.19 * step - 37.31 + 9e14 * step * step / 2)},
     // Sample 0, x = 0: M = -Ms.
     {"HugeSupportMoment", {"4,6", "70,75", "900000000000000", "129,19"}, 9e14},
@@ -366,18 +369,18 @@ TEST_P(ExportName, SavesTheDrawingUnderThatName) {
     EXPECT_EQ(namesIn(folder()), std::set<std::string>{c.file});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ExportName,
-    ::testing::Values(NameCase{"Spaces", "grafico momento.dxf", false},
-                      NameCase{"SpacesRelative", "grafico momento.dxf", true},
-                      NameCase{"Accents", "gi\xc3\xa0 \xc3\xa8.dxf", false},         // già è
-                      NameCase{"AccentsRelative", "gi\xc3\xa0 \xc3\xa8.dxf", true},
-                      NameCase{"Japanese", "\xe6\x97\xa5\xe6\x9c\xac.dxf", false},  // 日本
-                      NameCase{"Emoji", "\xf0\x9f\x93\x90 trave.dxf", true},        // 📐
-                      NameCase{"LeadingDash", "-grafico.dxf", true},
-                      NameCase{"NoExtension", "grafico", false},
-                      NameCase{"InvalidUtf8", "\xff\xfe.dxf", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ExportName,
+                         ::testing::Values(NameCase{"Spaces", "grafico momento.dxf", false},
+                                           NameCase{"SpacesRelative", "grafico momento.dxf", true},
+                                           NameCase{"Accents", "gi\xc3\xa0 \xc3\xa8.dxf", false},  // già è
+                                           NameCase{"AccentsRelative", "gi\xc3\xa0 \xc3\xa8.dxf", true},
+                                           NameCase{"Japanese", "\xe6\x97\xa5\xe6\x9c\xac.dxf",
+                                                    false},                                        // 日本
+                                           NameCase{"Emoji", "\xf0\x9f\x93\x90 trave.dxf", true},  // 📐
+                                           NameCase{"LeadingDash", "-grafico.dxf", true},
+                                           NameCase{"NoExtension", "grafico", false},
+                                           NameCase{"InvalidUtf8", "\xff\xfe.dxf", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct FolderCase {
     const char* name;

@@ -107,10 +107,10 @@ private:
             const auto header = static_cast<unsigned char>(z[pos]);
             final = header & 1;
             if (((header >> 1) & 3) != 0) fail("compressed block");
-            const unsigned len = static_cast<unsigned char>(z[pos + 1]) |
-                                 static_cast<unsigned char>(z[pos + 2]) << 8;
-            const unsigned nlen = static_cast<unsigned char>(z[pos + 3]) |
-                                  static_cast<unsigned char>(z[pos + 4]) << 8;
+            const unsigned len =
+                static_cast<unsigned char>(z[pos + 1]) | static_cast<unsigned char>(z[pos + 2]) << 8;
+            const unsigned nlen =
+                static_cast<unsigned char>(z[pos + 3]) | static_cast<unsigned char>(z[pos + 4]) << 8;
             if ((len ^ nlen) != 0xFFFF) fail("LEN and NLEN disagree");
             pos += 5;
             if (pos + len > z.size()) fail("block past the end");

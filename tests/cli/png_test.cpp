@@ -16,8 +16,7 @@ TEST(Checksums, MatchTheStandardCheckValues) {
     const auto* d = reinterpret_cast<const std::uint8_t*>(digits.data());
     EXPECT_EQ(crc32(d, digits.size()), 0xCBF43926u);
     const std::string word = "Wikipedia";
-    EXPECT_EQ(adler32(reinterpret_cast<const std::uint8_t*>(word.data()), word.size()),
-              0x11E60398u);
+    EXPECT_EQ(adler32(reinterpret_cast<const std::uint8_t*>(word.data()), word.size()), 0x11E60398u);
 }
 
 TEST(Checksums, AgreeWithPlainVersionsPastTheAdlerRun) {
@@ -59,9 +58,8 @@ TEST_P(EncodePng, DecodesToTheSurfacePixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockBoundaries, EncodePng,
-                         ::testing::Values(SizeCase{1, 1, 1},
-                                           SizeCase{256, 255, 1},  // exactly 65535 bytes
-                                           SizeCase{65535, 1, 2},  // 65536 bytes
+                         ::testing::Values(SizeCase{1, 1, 1}, SizeCase{256, 255, 1},  // exactly 65535 bytes
+                                           SizeCase{65535, 1, 2},                     // 65536 bytes
                                            SizeCase{320, 300, 2},
                                            SizeCase{256, 765, 3}));  // exactly 3 full blocks
 

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "support/child_binary.h"
 #include "command/memory_window.h"
 #include "diagram/png.h"
 #include "io/file_system.h"
 #include "support/calc_command.h"
+#include "support/child_binary.h"
 
 namespace menutrave {
 namespace {

@@ -47,10 +47,9 @@ struct Typed {
 const Typed defaults{"4,6", "70,75", "37,31", "129,19"};
 
 BeamInputs inputsOf(const Typed& t, char separator) {
-    return BeamInputs{CurrencyToDouble(ParseCurrency(t.L, separator)),
-                      CurrencyToDouble(ParseCurrency(t.Q, separator)),
-                      CurrencyToDouble(ParseCurrency(t.Ms, separator)),
-                      CurrencyToDouble(ParseCurrency(t.Ts, separator))};
+    return BeamInputs{
+        currencyToDouble(ParseCurrency(t.L, separator)), currencyToDouble(ParseCurrency(t.Q, separator)),
+        currencyToDouble(ParseCurrency(t.Ms, separator)), currencyToDouble(ParseCurrency(t.Ts, separator))};
 }
 
 enum class Build { runs, literal };
@@ -65,10 +64,8 @@ void buildDiagram(DxfDocument& doc, const BeamInputs& in, Build build) {
     DiagramPoint previous{0, 0};
     for (std::int32_t i = 0; i <= n + 1; ++i) {
         const DiagramPoint current = diagramPoint(sampleAt(in, i));
-        if (build == Build::runs)
-            doc.addSampleLine(in, i, previous, current);
-        else
-            doc.addLine(Ext(previous.X), Ext(previous.Y), Ext(current.X), Ext(current.Y));
+        if (build == Build::runs) doc.addSampleLine(in, i, previous, current);
+        else doc.addLine(Ext(previous.X), Ext(previous.Y), Ext(current.X), Ext(current.Y));
         previous = current;
     }
     doc.addLine(Ext(previous.X), Ext(previous.Y), Ext(previous.X), Ext(0));
@@ -119,10 +116,10 @@ std::vector<Record> recordsOf(const std::vector<std::string>& lines) {
     EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()), footer);
     for (std::size_t at = 4; at + 4 < lines.size(); at += 16) {
         const auto l = [&](std::size_t k) { return lines[at + k - 1]; };
-        const std::vector<std::string> fixed{l(1), l(2), l(3), l(4), l(5), l(7), l(9), l(10), l(11), l(13),
-                                             l(15), l(16)};
-        EXPECT_EQ(fixed, (std::vector<std::string>{"0", "LINE", "8", "0", "10", "20", "30", "0.0", "11",
-                                                   "21", "31", "0.0"}))
+        const std::vector<std::string> fixed{l(1), l(2),  l(3),  l(4),  l(5),  l(7),
+                                             l(9), l(10), l(11), l(13), l(15), l(16)};
+        EXPECT_EQ(fixed, (std::vector<std::string>{"0", "LINE", "8", "0", "10", "20", "30", "0.0", "11", "21",
+                                                   "31", "0.0"}))
             << "record at line " << at + 1;
         records.push_back(Record{l(6), l(8), l(12), l(14)});
     }
@@ -147,10 +144,11 @@ TEST(DxfDocument, HeaderFooterAndRecordBytes) {
     EXPECT_EQ(doc.text().size(), 25u);
     doc.addLine(Ext(1.5), Ext(-2.0), Ext(100.0), Ext(0.0));
     doc.endEntities();
-    EXPECT_EQ(doc.text(),
-              "0\r\nSECTION\r\n2\r\nENTITIES\r\n"
-              "0\r\nLINE\r\n8\r\n0\r\n10\r\n1.5\r\n20\r\n-2\r\n30\r\n0.0\r\n11\r\n100\r\n21\r\n0\r\n31\r\n0.0\r\n"
-              "0\r\nENDSEC\r\n0\r\nEOF\r\n");
+    EXPECT_EQ(
+        doc.text(),
+        "0\r\nSECTION\r\n2\r\nENTITIES\r\n"
+        "0\r\nLINE\r\n8\r\n0\r\n10\r\n1.5\r\n20\r\n-2\r\n30\r\n0.0\r\n11\r\n100\r\n21\r\n0\r\n31\r\n0.0\r\n"
+        "0\r\nENDSEC\r\n0\r\nEOF\r\n");
     EXPECT_EQ(doc.lineCount(), 24);
     EXPECT_EQ(doc.lines().size(), 24u);
     doc.clear();
@@ -164,9 +162,14 @@ TEST(DxfDocument, NumberTextsUseFullStopInAnyLocale) {
         double v;
         const char* text;
     };
-    const Case cases[] = {{0.0, "0"},       {-0.0, "0"},           {-37.31, "-37.31"},
-                          {0.03125, "0.0312"}, {0.09375, "0.0938"}, {-0.00004, "0"},
-                          {-0.00005, "-0.0001"}, {1234567.8912, "1234567.8912"},
+    const Case cases[] = {{0.0, "0"},
+                          {-0.0, "0"},
+                          {-37.31, "-37.31"},
+                          {0.03125, "0.0312"},
+                          {0.09375, "0.0938"},
+                          {-0.00004, "0"},
+                          {-0.00005, "-0.0001"},
+                          {1234567.8912, "1234567.8912"},
                           {922337203685477.5, "922337203685477.5"}};
     const char* previous = std::setlocale(LC_ALL, nullptr);
     const std::string saved = previous != nullptr ? previous : "C";
@@ -186,8 +189,19 @@ TEST(DxfDocument, NumberTextsUseFullStopInAnyLocale) {
 // Every number the document writes is RealText with a full stop: values of
 // every magnitude and fraction, halves included.
 TEST(DxfDocument, NumbersAreRealTextWithFullStop) {
-    std::vector<double> values = {922337203685477.5807, -922337203685477.5808, 0.00005, 0.00015, -0.00005,
-                                  99.99995, 100.00005, 1e-300, 5e-324, 9.9999, 10, 100, 1000.001};
+    std::vector<double> values = {922337203685477.5807,
+                                  -922337203685477.5808,
+                                  0.00005,
+                                  0.00015,
+                                  -0.00005,
+                                  99.99995,
+                                  100.00005,
+                                  1e-300,
+                                  5e-324,
+                                  9.9999,
+                                  10,
+                                  100,
+                                  1000.001};
     std::uint64_t state = 88172645463325252ull;
     const auto next = [&state] {
         state ^= state << 13;
@@ -258,7 +272,7 @@ struct SpanCase {
     const char* name;
     Typed typed;
     std::int64_t lines;
-    std::size_t bytes;  // 0: not checked
+    std::size_t bytes;                                    // 0: not checked
     std::vector<std::pair<std::size_t, Record>> records;  // index from the end: see below
 };
 
@@ -266,18 +280,37 @@ struct SpanCase {
 // record, 2 the last sample record; positions from the start are 1000 + k.
 TEST(DxfDiagram, EdgeSpans) {
     const std::vector<SpanCase> cases = {
-        {"L 0", {"0", "70,75", "37,31", "129,19"}, 72, 308,
+        {"L 0",
+         {"0", "70,75", "37,31", "129,19"},
+         72,
+         308,
          {{1000, {"0", "0", "0", "37.31"}},
           {1001, {"0", "37.31", "1", "36.0216"}},
           {1, {"1", "36.0216", "1", "0"}},
           {0, {"0", "0", "0", "0"}}}},
-        {"L 3", {"3", "70,75", "37,31", "129,19"}, 16 * 299 + 72, 0,
-         {{2, {"299", "", "300", "-31.885"}}, {1, {"300", "-31.885", "300", "0"}}, {0, {"0", "0", "300", "0"}}}},
-        {"L 3,2", {"3,2", "70,75", "37,31", "129,19"}, 16 * 320 + 72, 0,
-         {{2, {"320", "", "321", "-12.8824"}}, {1, {"321", "-12.8824", "321", "0"}}, {0, {"0", "0", "320", "0"}}}},
-        {"L 1,2345", {"1,2345", "70,75", "37,31", "129,19"}, 16 * 123 + 72, 0,
+        {"L 3",
+         {"3", "70,75", "37,31", "129,19"},
+         16 * 299 + 72,
+         0,
+         {{2, {"299", "", "300", "-31.885"}},
+          {1, {"300", "-31.885", "300", "0"}},
+          {0, {"0", "0", "300", "0"}}}},
+        {"L 3,2",
+         {"3,2", "70,75", "37,31", "129,19"},
+         16 * 320 + 72,
+         0,
+         {{2, {"320", "", "321", "-12.8824"}},
+          {1, {"321", "-12.8824", "321", "0"}},
+          {0, {"0", "0", "320", "0"}}}},
+        {"L 1,2345",
+         {"1,2345", "70,75", "37,31", "129,19"},
+         16 * 123 + 72,
+         0,
          {{2, {"123", "", "124", ""}}, {0, {"0", "0", "123.45", "0"}}}},
-        {"Ms 0", {"4,6", "70,75", "0", "129,19"}, 7416, 0,
+        {"Ms 0",
+         {"4,6", "70,75", "0", "129,19"},
+         7416,
+         0,
          {{1000, {"0", "0", "0", "0"}}, {1001, {"0", "0", "1", "-1.2884"}}}},
     };
     for (const SpanCase& c : cases) {
@@ -350,13 +383,19 @@ TEST(DxfRuns, BrokenSequencesFallBackToTheSameLines) {
     };
     const DiagramPoint origin{0, 0};
     const std::vector<std::pair<const char*, std::vector<Call>>> cases = {
-        {"index skipped", {{&in, 0, origin, P(in, 0)}, {&in, 1, P(in, 0), P(in, 1)}, {&in, 3, P(in, 1), P(in, 3)},
-                           {&in, 4, P(in, 3), P(in, 4)}}},
-        {"index repeated", {{&in, 0, origin, P(in, 0)}, {&in, 0, P(in, 0), P(in, 0)}, {&in, 1, P(in, 0), P(in, 1)}}},
-        {"previous not the run's end", {{&in, 0, origin, P(in, 0)}, {&in, 1, {5, 7}, P(in, 1)},
-                                        {&in, 2, P(in, 1), P(in, 2)}}},
-        {"other inputs", {{&in, 0, origin, P(in, 0)}, {&other, 1, P(in, 0), P(other, 1)},
-                          {&other, 2, P(other, 1), P(other, 2)}}},
+        {"index skipped",
+         {{&in, 0, origin, P(in, 0)},
+          {&in, 1, P(in, 0), P(in, 1)},
+          {&in, 3, P(in, 1), P(in, 3)},
+          {&in, 4, P(in, 3), P(in, 4)}}},
+        {"index repeated",
+         {{&in, 0, origin, P(in, 0)}, {&in, 0, P(in, 0), P(in, 0)}, {&in, 1, P(in, 0), P(in, 1)}}},
+        {"previous not the run's end",
+         {{&in, 0, origin, P(in, 0)}, {&in, 1, {5, 7}, P(in, 1)}, {&in, 2, P(in, 1), P(in, 2)}}},
+        {"other inputs",
+         {{&in, 0, origin, P(in, 0)},
+          {&other, 1, P(in, 0), P(other, 1)},
+          {&other, 2, P(other, 1), P(other, 2)}}},
         {"negative zero previous", {{&in, 5, {-0.0, -0.0}, P(in, 5)}, {&in, 6, P(in, 5), P(in, 6)}}},
     };
     for (const auto& [name, calls] : cases) {
@@ -698,7 +737,8 @@ TEST(DxfSave, FailureMessages) {
         std::string path, message;
     };
     const Case cases[] = {
-        {dir / "missing/a.dxf", "Cannot create file \"" + (dir / "missing/a.dxf") + "\". No such file or directory"},
+        {dir / "missing/a.dxf",
+         "Cannot create file \"" + (dir / "missing/a.dxf") + "\". No such file or directory"},
         {dir / "folder", "Cannot create file \"" + (dir / "folder") + "\". Is a directory"},
         {dir / "folder/", "Cannot create file \"" + (dir / "folder/") + "\". Is a directory"},
         {dir / "plain/a.dxf", "Cannot create file \"" + (dir / "plain/a.dxf") + "\". Not a directory"},
@@ -721,7 +761,8 @@ TEST(DxfSave, RelativePathsAreMadeAbsoluteLexically) {
     const std::string message = errorOf([&] { doc.saveToFile("./missing/../x.dxf"); });
     doc.saveToFile("rel.dxf");
     fs::current_path(cwd);
-    EXPECT_EQ(message, "Cannot create file \"" + dir.path() + "/./missing/../x.dxf\". No such file or directory");
+    EXPECT_EQ(message,
+              "Cannot create file \"" + dir.path() + "/./missing/../x.dxf\". No such file or directory");
     EXPECT_EQ(fileBytes(dir / "rel.dxf"), doc.text());
 }
 

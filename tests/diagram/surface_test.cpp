@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <random>
@@ -100,8 +100,8 @@ PointSet drawnAlone(Surface& s, Pixel from, Pixel to) {
 }
 
 std::string describe(Pixel a, Pixel b) {
-    return "(" + std::to_string(a.column) + "," + std::to_string(a.row) + ")-(" +
-           std::to_string(b.column) + "," + std::to_string(b.row) + ")";
+    return "(" + std::to_string(a.column) + "," + std::to_string(a.row) + ")-(" + std::to_string(b.column) +
+           "," + std::to_string(b.row) + ")";
 }
 
 // ---------------------------------------------------------------- surface
@@ -181,8 +181,7 @@ TEST(LineTest, LongLinesMatchTheUnboundedReferenceWhereBruteForceIsCheap) {
         ASSERT_FALSE(expected.empty()) << describe(from, to);
         ASSERT_EQ(drawnAlone(s, from, to), expected) << describe(from, to);
         // The restricted reference used for huge lines agrees here.
-        ASSERT_EQ(visibleLine(from.column, from.row, to.column, to.row, s.width(), s.height()),
-                  expected);
+        ASSERT_EQ(visibleLine(from.column, from.row, to.column, to.row, s.width(), s.height()), expected);
     }
 }
 
@@ -248,8 +247,8 @@ TEST(ScaleTest, DrawingScaleFromTheStoredSpan) {
 }
 
 TEST(ScaleTest, BaselineIsTwoThirdsDownTruncated) {
-    const std::vector<std::pair<double, std::int32_t>> table = {
-        {300, 200}, {301, 200}, {299, 199}, {0, 0}, {1, 0}, {2, 1}};
+    const std::vector<std::pair<double, std::int32_t>> table = {{300, 200}, {301, 200}, {299, 199},
+                                                                {0, 0},     {1, 0},     {2, 1}};
     for (const auto& [H, b] : table) EXPECT_EQ(baselineRow(H), b) << H;
 }
 
@@ -288,15 +287,9 @@ TEST(PixelTest, TruncationPullsTowardTheBaselineAndTheLeftEdge) {
         Pixel expected;
     };
     const std::vector<Case> table = {
-        {{0, 0.9}, 1, {0, 200}},
-        {{0, -0.9}, 1, {0, 200}},
-        {{0, 1}, 1, {0, 199}},
-        {{0, -1}, 1, {0, 201}},
-        {{-0.9, 0}, 1, {0, 200}},
-        {{-1.5, 0}, 1, {-1, 200}},
-        {{99.99, -56.1}, 1, {99, 256}},
-        {{100, 1000}, 1, {100, -800}},
-        {{100, 1000}, 0.5, {50, -300}},
+        {{0, 0.9}, 1, {0, 200}},        {{0, -0.9}, 1, {0, 200}},      {{0, 1}, 1, {0, 199}},
+        {{0, -1}, 1, {0, 201}},         {{-0.9, 0}, 1, {0, 200}},      {{-1.5, 0}, 1, {-1, 200}},
+        {{99.99, -56.1}, 1, {99, 256}}, {{100, 1000}, 1, {100, -800}}, {{100, 1000}, 0.5, {50, -300}},
     };
     for (const auto& c : table) EXPECT_EQ(pixelOf(c.p, c.r, 200), c.expected) << c.p.X << " " << c.p.Y;
 }
@@ -308,11 +301,8 @@ TEST(PixelTest, RowsBeyondTheLowestInt32AreSaturated) {
     };
     const std::vector<Case> table = {
         {-2147483447, 2147483647},  // exactly the largest row
-        {-2147483446, 2147483646},
-        {-2147483448, int32Max},
-        {-2147483648, int32Max},
-        {-2147483648.9, int32Max},
-        {2147483647, 200 - 2147483647},
+        {-2147483446, 2147483646}, {-2147483448, int32Max},        {-2147483648, int32Max},
+        {-2147483648.9, int32Max}, {2147483647, 200 - 2147483647},
     };
     for (const auto& c : table) EXPECT_EQ(pixelOf(DiagramPoint{1, c.Y}, 1, 200).row, c.row) << c.Y;
 }

@@ -19,11 +19,12 @@ namespace {
 
 using namespace menutrave;
 
-constexpr std::int32_t kMaxIntervals = 5000;
+constexpr std::int32_t maxIntervals = 5000;
 
 [[noreturn]] void fail(const char* what, const TypedInputs& t, char sep, const std::string& detail) {
-    std::fprintf(stderr, "fuzz_calculate: %s\n  separator '%c'\n  L '%s'\n  Q '%s'\n  Ms '%s'\n  Ts '%s'\n  %s\n", what,
-                 sep, t.L.c_str(), t.Q.c_str(), t.Ms.c_str(), t.Ts.c_str(), detail.c_str());
+    std::fprintf(stderr,
+                 "fuzz_calculate: %s\n  separator '%c'\n  L '%s'\n  Q '%s'\n  Ms '%s'\n  Ts '%s'\n  %s\n",
+                 what, sep, t.L.c_str(), t.Q.c_str(), t.Ms.c_str(), t.Ts.c_str(), detail.c_str());
     std::abort();
 }
 
@@ -40,7 +41,8 @@ bool parses(const std::string& text, char sep) {
 // that still has a Currency count, as a pixel or the interval count gives.
 bool wholeNumberMessage(const std::string& m) {
     const std::string tail = "' is not a valid integer value";
-    if (m.size() < tail.size() + 2 || m[0] != '\'' || m.compare(m.size() - tail.size(), tail.size(), tail) != 0)
+    if (m.size() < tail.size() + 2 || m[0] != '\'' ||
+        m.compare(m.size() - tail.size(), tail.size(), tail) != 0)
         return false;
     std::string digits = m.substr(1, m.size() - tail.size() - 1);
     bool negative = false;
@@ -85,9 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!expected) {
         try {
-            n = intervalCount(CurrencyToDouble(ParseCurrency(typed.L, sep)));
+            n = intervalCount(currencyToDouble(ParseCurrency(typed.L, sep)));
             if (n == INT32_MAX || n < -1) expected = messages::propertyOutOfRange("TProgressBar");
-            else if (n > kMaxIntervals) return 0;
+            else if (n > maxIntervals) return 0;
         } catch (const Error& e) {
             expected = e.message();
         }
@@ -111,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  "expected: " + *expected + "\n  got: " + (completed ? std::string("completed") : message));
         if (*expected == messages::propertyOutOfRange("TProgressBar")) {
             if (fx.ntxt != IntegerText(n)) fail("ntxt after a refused bar", typed, sep, fx.ntxt);
-            if (fx.doc.lineCount() != 4) fail("document after a refused bar is not the header", typed, sep, "");
+            if (fx.doc.lineCount() != 4)
+                fail("document after a refused bar is not the header", typed, sep, "");
         }
         return 0;
     }
@@ -124,12 +127,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::int64_t lines = 16 * std::int64_t{n} + 72;
     if (fx.doc.lineCount() != lines)
-        fail("document line count", typed, sep, "n " + std::to_string(n) + ", lines " + std::to_string(fx.doc.lineCount()));
+        fail("document line count", typed, sep,
+             "n " + std::to_string(n) + ", lines " + std::to_string(fx.doc.lineCount()));
     const std::string text = fx.doc.text();
     std::int64_t crlf = 0;
     for (std::size_t i = 0; i + 1 < text.size(); ++i) crlf += text[i] == '\r' && text[i + 1] == '\n';
     if (crlf != lines || text.size() < 5 || text.compare(text.size() - 5, 5, "EOF\r\n") != 0)
-        fail("document text does not end in EOF after its lines", typed, sep, "CR LF count " + std::to_string(crlf));
+        fail("document text does not end in EOF after its lines", typed, sep,
+             "CR LF count " + std::to_string(crlf));
     if (fx.ntxt != IntegerText(n) || fx.barMaximum != n + 1 || fx.barPosition != n + 1)
         fail("labels or bar after a complete calculation", typed, sep,
              fx.ntxt + " " + std::to_string(fx.barMaximum) + " " + std::to_string(fx.barPosition));

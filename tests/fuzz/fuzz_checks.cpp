@@ -47,7 +47,7 @@ void checkSavedInputs(const std::string& bytes) {
 
 std::optional<double> read(const std::string& text, char separator) {
     try {
-        return CurrencyToDouble(ParseCurrency(text, separator));
+        return currencyToDouble(ParseCurrency(text, separator));
     } catch (const Error&) {
         return std::nullopt;
     }
@@ -58,15 +58,14 @@ void checkChecks(const std::string& bytes) {
     const char separator = bytes[0];
     std::vector<std::string> parts(1);
     for (std::size_t k = 1; k < bytes.size(); ++k) {
-        if (bytes[k] == '\x1F' && parts.size() < 6)
-            parts.emplace_back();
-        else
-            parts.back() += bytes[k];
+        if (bytes[k] == '\x1F' && parts.size() < 6) parts.emplace_back();
+        else parts.back() += bytes[k];
     }
     parts.resize(6);
     const CheckFields fields{parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]};
     try {
-        const auto lines = runChecks(fields, separator, SampledLabels{parts[4], parts[5], parts[0], parts[1]});
+        const auto lines =
+            runChecks(fields, separator, SampledLabels{parts[4], parts[5], parts[0], parts[1]});
         (void)checksText(lines);
     } catch (...) {
         fail("runChecks threw", bytes);

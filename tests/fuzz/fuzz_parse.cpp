@@ -58,12 +58,14 @@ void checkParseCurrency(const std::string& text, char sep) {
             fail("CurrencyText: wrong text", text, "got: " + written);
         const Outcome back = attempt([&] { return ParseCurrency(written, sep).count; }, written);
         if (back.count != got.count)
-            fail("CurrencyText does not read back", text, "count " + show(c.count) + " wrote '" + written + "'");
+            fail("CurrencyText does not read back", text,
+                 "count " + show(c.count) + " wrote '" + written + "'");
     }
 
     const auto form = fuzzref::readForm(text, sep);
     if (!form) {
-        if (got.count) fail("ParseCurrency accepted a text outside the grammar", text, "count " + show(*got.count));
+        if (got.count)
+            fail("ParseCurrency accepted a text outside the grammar", text, "count " + show(*got.count));
         return;
     }
     const std::string magnitude = fuzzref::roundedMagnitude(*form);
@@ -191,11 +193,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memcpy(&count, rest, sizeof count);
         const Currency c{count};
         const std::string written = CurrencyText(c, sep);
-        if (written != fuzzref::currencyText(count, sep)) fail("CurrencyText: wrong text", written, show(count));
+        if (written != fuzzref::currencyText(count, sep))
+            fail("CurrencyText: wrong text", written, show(count));
         const Outcome back = attempt([&] { return ParseCurrency(written, sep).count; }, written);
         if (back.count != count) fail("CurrencyText does not read back", written, show(count));
-        const double d = CurrencyToDouble(c);
-        if (!fuzzref::nearestDouble(count, d)) fail("CurrencyToDouble is not the nearest double", written, show(count));
+        const double d = currencyToDouble(c);
+        if (!fuzzref::nearestDouble(count, d))
+            fail("currencyToDouble is not the nearest double", written, show(count));
 
         double dv;
         std::memcpy(&dv, rest, sizeof dv);

@@ -21,9 +21,9 @@ inline bool digit(char c) { return c >= '0' && c <= '9'; }
 
 struct DecimalForm {
     bool negative = false;
-    std::string digits;        // integer and fraction digits together, as typed
-    std::int64_t fraction = 0; // F
-    std::int64_t exponent = 0; // E
+    std::string digits;         // integer and fraction digits together, as typed
+    std::int64_t fraction = 0;  // F
+    std::int64_t exponent = 0;  // E
 };
 
 // The text's form, or nothing when it does not follow the grammar.
@@ -114,14 +114,14 @@ inline std::string roundedMagnitude(const DecimalForm& f) {
     return stripZeros(whole);
 }
 
-inline const std::string kMaxPositive = "9223372036854775807";
-inline const std::string kMaxNegative = "9223372036854775808";
-inline const std::string kTwoTo64 = "18446744073709551616";
+inline const std::string maxPositive = "9223372036854775807";
+inline const std::string maxNegative = "9223372036854775808";
+inline const std::string twoTo64 = "18446744073709551616";
 
 // The count for a magnitude and sign, or nothing when out of range.
 inline std::optional<std::int64_t> countOf(const std::string& magnitude, bool negative) {
     if (magnitude.empty()) return 0;
-    if (compareDigits(magnitude, negative ? kMaxNegative : kMaxPositive) > 0) return std::nullopt;
+    if (compareDigits(magnitude, negative ? maxNegative : maxPositive) > 0) return std::nullopt;
     std::uint64_t m = 0;
     for (char c : magnitude) m = m * 10 + static_cast<unsigned>(c - '0');
     if (!negative) return static_cast<std::int64_t>(m);
@@ -132,7 +132,7 @@ inline std::optional<std::int64_t> countOf(const std::string& magnitude, bool ne
 // Inside these bounds the decimal rule is exact.
 inline bool exactRuleHolds(const DecimalForm& f) {
     const std::int64_t k = f.exponent - f.fraction + 4;
-    return compareDigits(stripZeros(f.digits), kTwoTo64) < 0 && k >= -27 && k <= 27;
+    return compareDigits(stripZeros(f.digits), twoTo64) < 0 && k >= -27 && k <= 27;
 }
 
 // ---------------------------------------------------------------------------

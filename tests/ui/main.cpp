@@ -1,8 +1,8 @@
 // One application for every window test. Without a platform chosen by the
 // caller the tests draw off screen, so they run without a display and at
 // build time alike.
-#include <QByteArray>
 #include <gtest/gtest.h>
+#include <QByteArray>
 
 #include "ui/application.h"
 

@@ -89,14 +89,17 @@ void appendUtf8(std::string& out, char32_t c) {
 // Characters a user may type from a keyboard: ASCII, accents, currency and
 // CJK signs, other digits, and the no-break space.
 const char32_t keyboardChars[] = {
-    U'0', U'1', U'2', U'3', U'4', U'5', U'6', U'7', U'8', U'9', U',', U'.', U'-', U'+', U'e', U'E', U' ',
-    U'x', U'$', U'a', U'F', U'k', U'N', U'\'', U'"', U'%', U'/', U'(', U'*', U'~', U'\\', U'@',
-    U'\u00E8', U'\u00E0', U'\u00F9', U'\u00FC', U'\u00B0', U'\u00B2', U'\u00BD', U'\u00A0', U'\u20AC',
-    U'\u0663', U'\uFF14', U'\uFF0C', U'\u066B', U'\u6F22', U'\u2212', U'\u00B7',
+    U'0',      U'1',      U'2',      U'3',      U'4',      U'5',      U'6',      U'7',
+    U'8',      U'9',      U',',      U'.',      U'-',      U'+',      U'e',      U'E',
+    U' ',      U'x',      U'$',      U'a',      U'F',      U'k',      U'N',      U'\'',
+    U'"',      U'%',      U'/',      U'(',      U'*',      U'~',      U'\\',     U'@',
+    U'\u00E8', U'\u00E0', U'\u00F9', U'\u00FC', U'\u00B0', U'\u00B2', U'\u00BD', U'\u00A0',
+    U'\u20AC', U'\u0663', U'\uFF14', U'\uFF0C', U'\u066B', U'\u6F22', U'\u2212', U'\u00B7',
 };
 // Only where text is set: line breaks, control bytes, a character beyond
 // the BMP, a combining accent.
-const char32_t pastedChars[] = {U'\0', U'\t', U'\n', U'\r', U'\x01', U'\x1B', U'\x7F', U'\U0001F600', U'\u0301'};
+const char32_t pastedChars[] = {U'\0',   U'\t',   U'\n',         U'\r',    U'\x01',
+                                U'\x1B', U'\x7F', U'\U0001F600', U'\u0301'};
 
 std::string randomChars(Random& r, std::size_t length, bool keyboard) {
     std::string s;
@@ -151,7 +154,8 @@ std::string randomNumber(Random& r, Field field, char separator) {
             return number(r, separator, r.percent(80) ? 5 : 20, false);
         }
     } else if (r.percent(4)) {
-        s = r.pick({"922337203685477", "-922337203685477,5808", "900000000000000", "1E14", "-5e13", "1,5e-2"});
+        s = r.pick(
+            {"922337203685477", "-922337203685477,5808", "900000000000000", "1E14", "-5e13", "1,5e-2"});
     } else {
         const std::uint64_t scale[] = {10, 1000, 100000};
         return number(r, separator, scale[r.below(3)], true);
@@ -180,7 +184,8 @@ std::string randomText(Random& r, Field field, char separator, bool keyboard) {
     // Long texts: digits (too many for the range, or zeros before a small
     // number) or anything.
     const std::size_t length = r.percent(10) ? 100000 : r.below(3000) + 100;
-    if (r.percent(50)) return r.percent(50) ? digits(r, length) : std::string(length, '0') + "1" + separator + "5";
+    if (r.percent(50))
+        return r.percent(50) ? digits(r, length) : std::string(length, '0') + "1" + separator + "5";
     return randomChars(r, length, false);
 }
 
@@ -229,9 +234,9 @@ QByteArray fileBytes(const QString& path) {
     const auto [g, w] = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
     const std::size_t at = std::size_t(g - got.begin());
     const std::size_t from = at < 40 ? 0 : at - 40;
-    return ::testing::AssertionFailure() << got.size() << " bytes where " << want.size()
-                                         << " are expected, first differing at byte " << at << ": \""
-                                         << got.substr(from, 80) << "\" instead of \"" << want.substr(from, 80) << '"';
+    return ::testing::AssertionFailure()
+           << got.size() << " bytes where " << want.size() << " are expected, first differing at byte " << at
+           << ": \"" << got.substr(from, 80) << "\" instead of \"" << want.substr(from, 80) << '"';
 }
 
 // At most 40 bytes of a text, control bytes escaped, for the trace.
@@ -320,7 +325,8 @@ protected:
         // Names below the folder, sizes: short enough to read when they differ.
         const qsizetype prefix = folder.path().size() + 1;
         std::map<std::string, qint64> present, expected;
-        QDirIterator it(folder.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        QDirIterator it(folder.path(), QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
             present[path.mid(prefix).toStdString()] = it.fileInfo().size();
@@ -329,7 +335,8 @@ protected:
         EXPECT_EQ(present, expected);
         if (everyByte) {
             for (const auto& [path, bytes] : model.files) {
-                EXPECT_TRUE(sameText(fileBytes(path).toStdString(), bytes.toStdString())) << path.toStdString();
+                EXPECT_TRUE(sameText(fileBytes(path).toStdString(), bytes.toStdString()))
+                    << path.toStdString();
             }
         }
     }
@@ -387,21 +394,28 @@ TEST_F(SoakTest, RandomSessionKeepsTheWindowTheModelAndTheFilesInStep) {
     ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("cartella.dxf")));
     ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("sotto.cartella")));
     std::vector<QString> names = {
-        QStringLiteral("grafico momento"), QStringLiteral("diagramma"),
-        QStringLiteral("diagramma.dxf"), QStringLiteral("Diagramma.DXF"),
-        QStringLiteral("trave è già lunga"), QStringLiteral("perché.txt"),
-        QStringLiteral(" spazio iniziale"), QStringLiteral("spazio finale "),
-        QStringLiteral("a.b c"), QStringLiteral("日本語の図"),
-        QStringLiteral("😀 emoji"), QStringLiteral("sotto.cartella/momento"),
-        QStringLiteral("cartella"), QStringLiteral("cartella.dxf"),
+        QStringLiteral("grafico momento"),
+        QStringLiteral("diagramma"),
+        QStringLiteral("diagramma.dxf"),
+        QStringLiteral("Diagramma.DXF"),
+        QStringLiteral("trave è già lunga"),
+        QStringLiteral("perché.txt"),
+        QStringLiteral(" spazio iniziale"),
+        QStringLiteral("spazio finale "),
+        QStringLiteral("a.b c"),
+        QStringLiteral("日本語の図"),
+        QStringLiteral("😀 emoji"),
+        QStringLiteral("sotto.cartella/momento"),
+        QStringLiteral("cartella"),
+        QStringLiteral("cartella.dxf"),
         QStringLiteral("manca/diagramma"),
     };
     const std::vector<QString> uncreatable = {inFolder(QStringLiteral("cartella.dxf")),
                                               inFolder(QStringLiteral("manca/diagramma.dxf"))};
     for (int i = 0; i < 10; ++i) {
         std::string name;
-        const char32_t nameChars[] = {U'a', U'z', U'M', U'0', U'7', U' ', U'-', U'_', U'.',
-                                      U'\u00E8', U'\u00F1', U'\u00DF', U'\u20AC', U'\u4E2D'};
+        const char32_t nameChars[] = {U'a', U'z', U'M',      U'0',      U'7',      U' ',      U'-',
+                                      U'_', U'.', U'\u00E8', U'\u00F1', U'\u00DF', U'\u20AC', U'\u4E2D'};
         for (std::size_t k = r.below(12) + 1; k > 0; --k) appendUtf8(name, r.pick(nameChars));
         if (name == "." || name == "..") name += "x";
         names.push_back(QString::fromStdString(name));
@@ -460,9 +474,10 @@ TEST_F(SoakTest, RandomSessionKeepsTheWindowTheModelAndTheFilesInStep) {
                 model.fields[L] = small;
             }
             const bool byKeys = r.percent(20);
-            what = "calcola by " + std::string(byKeys ? "keys" : "mouse") + ", L " + shortened(model.fields[L]) +
-                   " Q " + shortened(model.fields[Q]) + " Ms " + shortened(model.fields[Ms]) + " Ts " +
-                   shortened(model.fields[Ts]) + " sep " + model.separator;
+            what = "calcola by " + std::string(byKeys ? "keys" : "mouse") + ", L " +
+                   shortened(model.fields[L]) + " Q " + shortened(model.fields[Q]) + " Ms " +
+                   shortened(model.fields[Ms]) + " Ts " + shortened(model.fields[Ts]) + " sep " +
+                   model.separator;
             if (byKeys) {
                 QTest::keyClick(calcolo, r.percent(50) ? Qt::Key_Space : Qt::Key_Return);
             } else {
@@ -474,9 +489,8 @@ TEST_F(SoakTest, RandomSessionKeepsTheWindowTheModelAndTheFilesInStep) {
             const QString chosen = inFolder(names[r.below(names.size())]);
             const QString path = SaveFileDialog::withDefaultExtension(chosen, QStringLiteral("dxf"));
             const qsizetype slash = chosen.lastIndexOf(QLatin1Char('/'));
-            const QString expectedPath = chosen.mid(slash + 1).contains(QLatin1Char('.'))
-                                             ? chosen
-                                             : chosen + QStringLiteral(".dxf");
+            const QString expectedPath =
+                chosen.mid(slash + 1).contains(QLatin1Char('.')) ? chosen : chosen + QStringLiteral(".dxf");
             EXPECT_EQ(path, expectedPath);
             what = "export to " + expectedPath.toStdString();
             answer = chosen;
@@ -496,7 +510,8 @@ TEST_F(SoakTest, RandomSessionKeepsTheWindowTheModelAndTheFilesInStep) {
                 expectedMessages.push_back(shown[0].text.toStdString());
             } else {
                 model.files[expectedPath] = QByteArray::fromStdString(model.memory.doc.text());
-                EXPECT_TRUE(sameText(fileBytes(expectedPath).toStdString(), model.files[expectedPath].toStdString()));
+                EXPECT_TRUE(
+                    sameText(fileBytes(expectedPath).toStdString(), model.files[expectedPath].toStdString()));
             }
             expectFolderAsModelled(false);
         } else if (roll < 970) {
@@ -535,8 +550,9 @@ TEST_F(SoakTest, RandomSessionKeepsTheWindowTheModelAndTheFilesInStep) {
             const QString& text = display.text;
             EXPECT_TRUE(isSystemMessage(text)) << text.toStdString();
             seen.push_back(text.toStdString());
-            const std::string kind = text.startsWith(QLatin1Char('\'')) ? text.mid(text.lastIndexOf(QLatin1Char('\'')) + 2).toStdString()
-                                                                         : text.left(18).toStdString();
+            const std::string kind = text.startsWith(QLatin1Char('\''))
+                                         ? text.mid(text.lastIndexOf(QLatin1Char('\'')) + 2).toStdString()
+                                         : text.left(18).toStdString();
             ++tally.messages[kind];
         }
         EXPECT_EQ(seen, expectedMessages);
@@ -544,7 +560,8 @@ TEST_F(SoakTest, RandomSessionKeepsTheWindowTheModelAndTheFilesInStep) {
         expectWindowAsModelled(documentMayHaveChanged);
         if (action % 250 == 249) expectFolderAsModelled(true);
         if (HasFailure()) {
-            std::cout << "soak: stopped at action " << action << " (seed " << seed << "): " << what << std::endl;
+            std::cout << "soak: stopped at action " << action << " (seed " << seed << "): " << what
+                      << std::endl;
             return;
         }
     }
@@ -556,17 +573,19 @@ TEST_F(SoakTest, RandomSessionKeepsTheWindowTheModelAndTheFilesInStep) {
         int wrong = 0;
         for (int row = 0; row < surface->height(); ++row)
             for (int column = 0; column < surface->width(); ++column)
-                wrong += picture.pixelColor(column, row) != (surface->isBlack(column, row) ? Qt::black : Qt::white);
+                wrong += picture.pixelColor(column, row) !=
+                         (surface->isBlack(column, row) ? Qt::black : Qt::white);
         EXPECT_EQ(wrong, 0);
     }
 
     std::cout << "soak: " << actions << " actions in " << clock.elapsed() << " ms: " << tally.typedByKeys
               << " typed by keys, " << tally.typedBySetting << " set, " << tally.enters << " Enter, "
-              << tally.calculations << " calculations (" << tally.failedCalculations << " failed), " << tally.exports
-              << " exports (" << tally.failedExports << " refused), " << tally.cancelledExports << " cancelled, "
-              << tally.localeChanges << " locale changes, " << tally.silentLocaleChanges << " unannounced"
-              << std::endl;
-    for (const auto& [kind, count] : tally.messages) std::cout << "soak:   " << count << " x " << kind << std::endl;
+              << tally.calculations << " calculations (" << tally.failedCalculations << " failed), "
+              << tally.exports << " exports (" << tally.failedExports << " refused), "
+              << tally.cancelledExports << " cancelled, " << tally.localeChanges << " locale changes, "
+              << tally.silentLocaleChanges << " unannounced" << std::endl;
+    for (const auto& [kind, count] : tally.messages)
+        std::cout << "soak:   " << count << " x " << kind << std::endl;
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -14,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,10 +25,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QAbstractButton>
-#include <QPalette>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <algorithm>
 #include <clocale>
 #include <functional>
@@ -38,8 +38,8 @@
 
 #include "calc/display.h"
 #include "calc/error.h"
-#include "support/default_inputs.h"
 #include "calc/separator.h"
+#include "support/default_inputs.h"
 #include "support/files.h"
 #include "support/run.h"
 #include "support/temp_folder.h"
@@ -71,7 +71,8 @@ struct Aftermath {
 
 std::vector<std::uint8_t> pixelsOf(const Surface* s) {
     if (!s) return {};
-    return std::vector<std::uint8_t>(s->data(), s->data() + std::size_t(s->width()) * std::size_t(s->height()));
+    return std::vector<std::uint8_t>(s->data(),
+                                     s->data() + std::size_t(s->width()) * std::size_t(s->height()));
 }
 
 QByteArray fileBytes(const QString& path) {
@@ -259,7 +260,8 @@ TEST_F(WindowTest, UsesTheThreeFonts) {
     EXPECT_FALSE(windowFont.bold());
     EXPECT_EQ(resultFont.pixelSize(), 13);
     EXPECT_TRUE(resultFont.bold());
-    for (const char* name : resultLabels) EXPECT_EQ(child<QLabel>(name)->font(), child<QLabel>("Mcamptxt")->font());
+    for (const char* name : resultLabels)
+        EXPECT_EQ(child<QLabel>(name)->font(), child<QLabel>("Mcamptxt")->font());
     EXPECT_EQ(QFontInfo(field("ltxt")->font()).pixelSize(), 11);
     EXPECT_EQ(QFontInfo(child<QLabel>("Label7")->font()).pixelSize(), 11);
 
@@ -279,10 +281,10 @@ TEST_F(WindowTest, BeamPictureShowsTheWindowColourWhereItIsWhite) {
                            QPoint(249, 0), QPoint(120, 111)}) {
         EXPECT_EQ(shot.pixelColor(p), windowBlue) << p.x() << "," << p.y();
     }
-    EXPECT_EQ(shot.pixelColor(3, 55), QColor(45, 45, 45));        // frame
-    EXPECT_EQ(shot.pixelColor(120, 95), QColor(253, 255, 255));   // paper, near-white stays
-    EXPECT_EQ(shot.pixelColor(120, 66), QColor(168, 99, 68));     // beam
-    EXPECT_EQ(shot.pixelColor(120, 26), QColor(40, 190, 84));     // load
+    EXPECT_EQ(shot.pixelColor(3, 55), QColor(45, 45, 45));       // frame
+    EXPECT_EQ(shot.pixelColor(120, 95), QColor(253, 255, 255));  // paper, near-white stays
+    EXPECT_EQ(shot.pixelColor(120, 66), QColor(168, 99, 68));    // beam
+    EXPECT_EQ(shot.pixelColor(120, 26), QColor(40, 190, 84));    // load
 }
 
 TEST(Artwork, TransparencyTakesExactlyTheBottomLeftColour) {
@@ -329,7 +331,7 @@ TEST(Centring, CentresOnTheScreenButNeverBeforeTheDesktopsEdges) {
     const Centring cases[] = {
         {{734, 338}, {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, {593, 371}},
         {{750, 370}, {1920, 0, 1280, 1024}, {0, 0, 3200, 1080}, {2185, 327}},
-        {{2000, 400}, {0, 0, 1024, 768}, {0, 0, 1024, 768}, {0, 184}},     // too wide
+        {{2000, 400}, {0, 0, 1024, 768}, {0, 0, 1024, 768}, {0, 184}},      // too wide
         {{400, 900}, {100, 50, 800, 600}, {100, 50, 800, 600}, {300, 50}},  // too tall
     };
     for (const Centring& c : cases) EXPECT_EQ(centredPosition(c.frame, c.screen, c.desktop), c.expected);
@@ -528,13 +530,13 @@ TEST_F(WindowTest, MdAndTdAreNeverRead) {
 // effects, and the window shows the core's message.
 TEST_F(WindowTest, LeavesWhatTheCommandLeaves) {
     const TypedInputs rows[] = {
-        {"0", "70,75", "37,31", "129,19"},            // two samples, bar 0..1
-        {"-0,01", "70,75", "37,31", "129,19"},        // one sample, bar 0..0
-        {"3,2", "70,75", "37,31", "129,19"},          // the last point off the surface
-        {"100", "7", "-5", "300"},                    // 10001 samples
-        {"99999999", "70,75", "37,31", "129,19"},     // interval count out of range
-        {"1", "900000000000000", "0", "0"},           // a row beyond 32 bits mid-calculation
-        {"1", "70,75", "37,31", "1e3"},               // not a number
+        {"0", "70,75", "37,31", "129,19"},         // two samples, bar 0..1
+        {"-0,01", "70,75", "37,31", "129,19"},     // one sample, bar 0..0
+        {"3,2", "70,75", "37,31", "129,19"},       // the last point off the surface
+        {"100", "7", "-5", "300"},                 // 10001 samples
+        {"99999999", "70,75", "37,31", "129,19"},  // interval count out of range
+        {"1", "900000000000000", "0", "0"},        // a row beyond 32 bits mid-calculation
+        {"1", "70,75", "37,31", "1e3"},            // not a number
     };
     for (const TypedInputs& row : rows) {
         SCOPED_TRACE(row.L + " " + row.Q + " " + row.Ms + " " + row.Ts);
@@ -792,9 +794,9 @@ TEST_F(WindowTest, FieldsAreNamedByTheirCaptionAndUnit) {
     const struct {
         const char *caption, *field, *name;
     } rows[] = {
-        {"Label1", "ltxt", "luce L, metri"},   {"Label2", "qtxt", "carico Q, KN"},
-        {"Label3", "mstxt", "Ms, KN*m"},       {"Label4", "mdtxt", "Md, KN*m"},
-        {"Label5", "tstxt", "Taglio Ts, KN"},  {"Label6", "tdtxt", "Taglio Td, KN"},
+        {"Label1", "ltxt", "luce L, metri"},  {"Label2", "qtxt", "carico Q, KN"},
+        {"Label3", "mstxt", "Ms, KN*m"},      {"Label4", "mdtxt", "Md, KN*m"},
+        {"Label5", "tstxt", "Taglio Ts, KN"}, {"Label6", "tdtxt", "Taglio Td, KN"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.field);
@@ -808,7 +810,8 @@ TEST_F(WindowTest, ResultsAreNamedByCaptionValueAndUnit) {
         const char *caption, *result, *before, *after;
     } rows[] = {
         {"Label7", "Mcamptxt", "Momento in campata: 000,00 KN*m", "Momento in campata: 80,6404 KN*m"},
-        {"Label8", "xmaxtxt", "Posizione da inizio trave: 000,00 metri", "Posizione da inizio trave: 1,83 metri"},
+        {"Label8", "xmaxtxt", "Posizione da inizio trave: 000,00 metri",
+         "Posizione da inizio trave: 1,83 metri"},
         {"Label9", "ntxt", "intervalli usati: 000,00", "intervalli usati: 459"},
         {"Label17", "pntxt", "primo nullo: 000,00 metri", "primo nullo: 0,31 metri"},
         {"Label20", "untxt", "ultimo nullo: 000,00 metri", "ultimo nullo: 3,34 metri"},
@@ -818,7 +821,8 @@ TEST_F(WindowTest, ResultsAreNamedByCaptionValueAndUnit) {
         EXPECT_EQ(child<QLabel>(row.result)->accessibleName().toStdString(), row.before);
     }
     click("calcolo");
-    for (const auto& row : rows) EXPECT_EQ(child<QLabel>(row.result)->accessibleName().toStdString(), row.after);
+    for (const auto& row : rows)
+        EXPECT_EQ(child<QLabel>(row.result)->accessibleName().toStdString(), row.after);
 }
 
 TEST_F(WindowTest, TheDrawingAndTheBeamSchemeAreDescribed) {
@@ -914,8 +918,10 @@ TEST_F(WindowTest, AUnitMovesRightToClearAWiderValueAndBack) {
         const char *value, *unit;
         int left;  // where the unit stands while its value fits
     };
-    const Pair pairs[] = {{"Mcamptxt", "Label21", 248}, {"xmaxtxt", "Label22", 360},
-                          {"untxt", "Label23", 360},    {"pntxt", "Label24", 251}};
+    const Pair pairs[] = {{"Mcamptxt", "Label21", 248},
+                          {"xmaxtxt", "Label22", 360},
+                          {"untxt", "Label23", 360},
+                          {"pntxt", "Label24", 251}};
     const auto expectClear = [&](bool designed) {
         const QImage shot = window->grab().toImage();
         for (const Pair& p : pairs) {
@@ -927,7 +933,8 @@ TEST_F(WindowTest, AUnitMovesRightToClearAWiderValueAndBack) {
                 EXPECT_EQ(unit.left(), p.left);
             }
             // The unit's letters are drawn whole where it stands.
-            EXPECT_EQ(shot.copy(unit), child<QLabel>(p.unit)->grab().toImage().convertToFormat(shot.format()));
+            EXPECT_EQ(shot.copy(unit),
+                      child<QLabel>(p.unit)->grab().toImage().convertToFormat(shot.format()));
         }
     };
     click("calcolo");
@@ -996,7 +1003,8 @@ TEST_F(WindowTest, TheSaveDialogSpeaksItalian) {
     click("esporta");
     poll.stop();
     for (const char* word : {"Salva", "Annulla", "Nome del file:", "File di tipo:"}) {
-        EXPECT_TRUE(texts.contains(QString::fromUtf8(word))) << word << " in " << texts.join(" | ").toStdString();
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(word)))
+            << word << " in " << texts.join(" | ").toStdString();
     }
     EXPECT_FALSE(texts.contains(QStringLiteral("Cancel")));
     EXPECT_EQ(title, "Salva come");
@@ -1009,7 +1017,8 @@ TEST(Separator, TheWindowAndTheBatchCommandFollowOneRule) {
     menutrave::testing::TempFolder scratch("menutrave-sep");
     // Generated here: it_IT; never generated here: de_DE, fr_CH, en_ZA,
     // where Qt's own locale data would say otherwise.
-    for (const char* name : {"it_IT.UTF-8", "C", "C.UTF-8", "de_DE.UTF-8", "fr_CH.UTF-8", "en_ZA.UTF-8", "xx"}) {
+    for (const char* name :
+         {"it_IT.UTF-8", "C", "C.UTF-8", "de_DE.UTF-8", "fr_CH.UTF-8", "en_ZA.UTF-8", "xx"}) {
         SCOPED_TRACE(name);
         std::setlocale(LC_ALL, "C");
         std::setlocale(LC_ALL, name);
@@ -1027,9 +1036,11 @@ TEST(Separator, TheWindowAndTheBatchCommandFollowOneRule) {
 
 TEST(Separator, IsTheOneAsciiCharacterOfTheNumericConvention) {
     const std::pair<const char*, char> cases[] = {
-        {",", ','}, {".", '.'}, {"", '.'}, {nullptr, '.'}, {",,", '.'}, {"\xd9\xab", '.'}, {"\xb7", '.'}, {"'", '\''},
+        {",", ','},  {".", '.'},        {"", '.'},     {nullptr, '.'},
+        {",,", '.'}, {"\xd9\xab", '.'}, {"\xb7", '.'}, {"'", '\''},
     };
-    for (const auto& [point, expected] : cases) EXPECT_EQ(menutrave::separatorFromDecimalPoint(point), expected);
+    for (const auto& [point, expected] : cases)
+        EXPECT_EQ(menutrave::separatorFromDecimalPoint(point), expected);
 }
 
 TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay) {
@@ -1038,17 +1049,21 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay) {
     noDisplay.environment = {"LC_ALL=C", "QT_QPA_PLATFORM=xcb"};  // and no DISPLAY
     noDisplay.limitAddressSpace = false;
 
-    const menutrave::testing::Outcome version = runProgram({MENUTRAVE_BINARY}, {"--version"}, scratch.path(), noDisplay);
+    const menutrave::testing::Outcome version =
+        runProgram({MENUTRAVE_BINARY}, {"--version"}, scratch.path(), noDisplay);
     EXPECT_EQ(version.exitCode, 0) << version.err;
     EXPECT_EQ(version.out, "menutrave " MENUTRAVE_VERSION "\n");
 
-    const menutrave::testing::Outcome help = runProgram({MENUTRAVE_BINARY}, {"--help"}, scratch.path(), noDisplay);
+    const menutrave::testing::Outcome help =
+        runProgram({MENUTRAVE_BINARY}, {"--help"}, scratch.path(), noDisplay);
     EXPECT_EQ(help.exitCode, 0) << help.err;
-    EXPECT_NE(help.out.find("costruisce il grafico del momento e calcola il momento in campata"), std::string::npos);
+    EXPECT_NE(help.out.find("costruisce il grafico del momento e calcola il momento in campata"),
+              std::string::npos);
     EXPECT_NE(help.out.find("--version"), std::string::npos);
     EXPECT_NE(help.out.find("Opzioni:"), std::string::npos) << help.out;
 
-    const menutrave::testing::Outcome unknown = runProgram({MENUTRAVE_BINARY}, {"--boh"}, scratch.path(), noDisplay);
+    const menutrave::testing::Outcome unknown =
+        runProgram({MENUTRAVE_BINARY}, {"--boh"}, scratch.path(), noDisplay);
     EXPECT_NE(unknown.exitCode, 0);
     EXPECT_EQ(unknown.out, "");
 }
