@@ -76,6 +76,14 @@ inline bool fitsCurrency(Ext v) {
     return detail::roundIntoCurrency(v * Ext(10000), count);
 }
 
+// A first test for hot loops that skips the extended product: every double
+// this small fits (its count stays below 9e18 < 2^63 whatever the rounding),
+// so true is final; false says nothing and fitsCurrency decides.
+//
+//   surelyFitsCurrency(899999999999999.9)  -> true
+//   surelyFitsCurrency(9e14)               -> false (yet fitsCurrency is true)
+inline bool surelyFitsCurrency(double v) { return v > -9e14 && v < 9e14; }
+
 // v times 10000 rounded to the nearest count, an exact half to the even one.
 // The rounding acts on the double's exact value, which is seldom the half
 // its shortest decimal form suggests:

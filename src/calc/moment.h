@@ -28,17 +28,27 @@ struct MomentSample {
     double M = 0;  // kN*m
 };
 
+// The inputs as every sample uses them, converted once for a whole loop:
+// with the software extended type a conversion costs as much as a product.
+struct SampleTerms {
+    explicit SampleTerms(const BeamInputs& in)
+        : Q(in.Q), Ts(in.Ts), minusMs(-in.Ms), halfL(Ext(in.L) / Ext(2)) {}
+    Ext Q, Ts, minusMs, halfL;
+};
+
 // x = i*dx stored; then a = ((x*x)*Q)/2, b = Ts*x + (-Ms), M = b - a stored.
-inline MomentSample sampleAt(const BeamInputs& in, std::int32_t i) {
+inline MomentSample sampleAt(const SampleTerms& t, std::int32_t i) {
     const double x = (Ext(i) * Ext(dx)).store();
     Ext a = Ext(x) * Ext(x);
-    a = a * Ext(in.Q);
+    a = a * t.Q;
     a = a / Ext(2);
-    Ext b = Ext(in.Ts) * Ext(x);
-    b = b + Ext(-in.Ms);
+    Ext b = t.Ts * Ext(x);
+    b = b + t.minusMs;
     const double M = (b - a).store();
     return MomentSample{i, x, M};
 }
+
+inline MomentSample sampleAt(const BeamInputs& in, std::int32_t i) { return sampleAt(SampleTerms(in), i); }
 
 enum class ZeroReport { none, firstZero, lastZero };
 
@@ -52,13 +62,13 @@ struct MomentTracker {
 
     // Three rules in order, each seeing what the previous one changed. The
     // abscissa to show is the sample's own x.
-    ZeroReport observe(const BeamInputs& in, const MomentSample& s) {
+    ZeroReport observe(const SampleTerms& t, const MomentSample& s) {
         if (!(s.M < Mmax)) {
             Mmax = s.M;
             xmax = s.x;
         }
         ZeroReport report = ZeroReport::none;
-        if (!(s.M > 0) && Ext(in.L) / Ext(2) > Ext(s.x)) {
+        if (!(s.M > 0) && t.halfL > Ext(s.x)) {
             xpn = s.x;
             Mpn = s.M;
             report = ZeroReport::firstZero;
@@ -66,6 +76,7 @@ struct MomentTracker {
         if (!(s.M > 0) && s.x > xpn && s.M > Mpn) report = ZeroReport::lastZero;
         return report;
     }
+    ZeroReport observe(const BeamInputs& in, const MomentSample& s) { return observe(SampleTerms(in), s); }
 };
 
 struct DiagramPoint {

@@ -86,11 +86,12 @@ void calculate(const TypedInputs& typed, char separator, CalculationEffects& eff
     Pixel start = pixelOf(previous, r, b);
     PendingLabels labels(effects, separator);
     std::int32_t position = 0;
+    const SampleTerms terms(in);
     try {
         for (std::int64_t wide = 0; wide <= last; ++wide) {
             const auto i = static_cast<std::int32_t>(wide);
-            const MomentSample sample = sampleAt(in, i);
-            labels.report(tracker.observe(in, sample), sample.x);
+            const MomentSample sample = sampleAt(terms, i);
+            labels.report(tracker.observe(terms, sample), sample.x);
             position = i;
             if (wide % progressStride == 0) effects.setBarPosition(position);
             const DiagramPoint current = diagramPoint(sample);

@@ -58,7 +58,8 @@ public:
         // Nearly every call is the next record of the open run: inline, that
         // costs a few compares.
         if (runOpen_ && i == nextIndex_ && previous.X == runEnd_.X && previous.Y == runEnd_.Y &&
-            fitsCurrency(Ext(current.X)) && fitsCurrency(Ext(current.Y))) {
+            (surelyFitsCurrency(current.X) || fitsCurrency(Ext(current.X))) &&
+            (surelyFitsCurrency(current.Y) || fitsCurrency(Ext(current.Y)))) {
             SampleRun& run = *std::get_if<SampleRun>(&chunks_.back());
             if (sameInputs(in, run.in)) {
                 run.lines += LineRecord::lines;

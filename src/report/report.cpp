@@ -198,9 +198,10 @@ Report buildReport(const ReportRequest& r) {
     std::optional<Point> firstZero, lastZero;
     {
         Thinner thinner(report.moment.curve, total);
+        const SampleTerms terms(in);
         for (std::int64_t wide = 0; wide <= last; ++wide) {
-            const MomentSample s = sampleAt(in, static_cast<std::int32_t>(wide));
-            const ZeroReport seen = tracker.observe(in, s);
+            const MomentSample s = sampleAt(terms, static_cast<std::int32_t>(wide));
+            const ZeroReport seen = tracker.observe(terms, s);
             if (seen == ZeroReport::firstZero) firstZero = Point{s.x, s.M};
             else if (seen == ZeroReport::lastZero) lastZero = Point{s.x, s.M};
             thinner.add(Point{s.x, s.M});
