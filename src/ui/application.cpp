@@ -36,7 +36,7 @@ bool asksOnlyForText(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--") break;
-        for (const char* option : {"-h", "--help", "-?", "--help-all", "-v", "--version"}) {
+        for (const char* option : {"-h", "--help", "-v", "--version"}) {
             if (arg == option) return true;
         }
     }
@@ -47,9 +47,14 @@ void processCommandLine(QCoreApplication& app) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("costruisce il grafico del momento e calcola il momento in campata"));
-    parser.addHelpOption();
+    // Qt's own help option describes itself in English and adds Qt's
+    // options: the window has none of its own to offer.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Mostra queste informazioni ed esce."));
+    parser.addOption(help);
     parser.addVersionOption();
     parser.process(app);
+    if (parser.isSet(help)) parser.showHelp(0);
 }
 
 Application::Application(int& argc, char** argv)

@@ -1061,6 +1061,8 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay) {
               std::string::npos);
     EXPECT_NE(help.out.find("--version"), std::string::npos);
     EXPECT_NE(help.out.find("Opzioni:"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("Mostra queste informazioni ed esce."), std::string::npos) << help.out;
+    EXPECT_EQ(help.out.find("Displays"), std::string::npos) << help.out;
 
     const menutrave::testing::Outcome unknown =
         runProgram({MENUTRAVE_BINARY}, {"--boh"}, scratch.path(), noDisplay);
