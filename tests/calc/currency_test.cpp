@@ -10,6 +10,7 @@
 #include <string>
 
 #include "calc/error.h"
+#include "support/error_message.h"
 
 namespace menutrave {
 namespace {
@@ -17,16 +18,7 @@ namespace {
 constexpr std::int64_t int64Min = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
 
-// The message an operation failed with, or "" when it did not fail.
-template <class F>
-std::string failure(F&& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.message();
-    }
-    return "";
-}
+using testing::failureOf;
 
 struct ReadCase {
     const char* text;
@@ -72,7 +64,7 @@ TEST(ParseCurrency, ReadsWithComma) {
 TEST(ParseCurrency, FullStopSeparator) {
     EXPECT_EQ(ParseCurrency("4.6", '.').count, 46000);
     EXPECT_EQ(ParseCurrency("-922337203685477.5808", '.').count, int64Min);
-    EXPECT_EQ(failure([] { ParseCurrency("4,6", '.'); }), "'4,6' is not a valid floating point value");
+    EXPECT_EQ(failureOf([] { ParseCurrency("4,6", '.'); }), "'4,6' is not a valid floating point value");
 }
 
 TEST(ParseCurrency, InvalidTextsGiveTheMessageWithTheTextAsTyped) {
@@ -109,14 +101,15 @@ TEST(ParseCurrency, InvalidTextsGiveTheMessageWithTheTextAsTyped) {
     };
     for (const char* text : invalid) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(failure([&] { ParseCurrency(text, ','); }),
+        EXPECT_EQ(failureOf([&] { ParseCurrency(text, ','); }),
                   std::string("'") + text + "' is not a valid floating point value");
     }
 }
 
 TEST(ParseCurrency, ExponentStopsAtFiveHundred) {
     // 50 then 0 reaches 500: the exponent ends there, a further digit is invalid.
-    EXPECT_EQ(failure([] { ParseCurrency("0E5000", ','); }), "'0E5000' is not a valid floating point value");
+    EXPECT_EQ(failureOf([] { ParseCurrency("0E5000", ','); }),
+              "'0E5000' is not a valid floating point value");
     EXPECT_EQ(ParseCurrency("0E500", ',').count, 0);
     EXPECT_EQ(ParseCurrency("0E499", ',').count, 0);
     EXPECT_EQ(ParseCurrency("1E-499", ',').count, 0);
@@ -127,10 +120,10 @@ TEST(ParseCurrency, HugeTextsEndWithoutHanging) {
     EXPECT_EQ(ParseCurrency(zeros, ',').count, 0);
     EXPECT_EQ(ParseCurrency("," + zeros + "1", ',').count, 0);
     const std::string nines(10000, '9');
-    EXPECT_EQ(failure([&] { ParseCurrency(nines, ','); }),
+    EXPECT_EQ(failureOf([&] { ParseCurrency(nines, ','); }),
               "'" + nines + "' is not a valid floating point value");
     // The exponent cannot reach 10000: reading it stops at 1000.
-    EXPECT_EQ(failure([&] { ParseCurrency("1" + zeros + "E-10000", ','); }),
+    EXPECT_EQ(failureOf([&] { ParseCurrency("1" + zeros + "E-10000", ','); }),
               "'1" + zeros + "E-10000' is not a valid floating point value");
     // Scaled by 10^-5120 or less, any mantissa reads as 0, even one beyond
     // the extended range.
@@ -284,13 +277,13 @@ TEST(CurrencyFromReal, FailsOutsideTheRange) {
     const Ext beyondMin = Ext::fromBits({0xC030, 0xD1B71758E219652Du});
     const Ext cases[] = {Ext(1e15), Ext(-1e15), Ext(inf), Ext(-inf), Ext(std::nan("")), beyondMax, beyondMin};
     for (const Ext v : cases) {
-        EXPECT_EQ(failure([&] { CurrencyFromReal(v); }), "Invalid floating point operation");
+        EXPECT_EQ(failureOf([&] { CurrencyFromReal(v); }), "Invalid floating point operation");
     }
     EXPECT_EQ(CurrencyFromReal(Ext(int64Max) / Ext(10000)).count, int64Max);
     EXPECT_EQ(CurrencyFromReal(Ext(int64Min) / Ext(10000)).count, int64Min);
     // p = 2^63 - 0.5 is a tie that goes to the even 2^63: out of range.
     const Ext tie = Ext::fromBits({16383 + 62, ~std::uint64_t{0}});  // 2^63 - 0.5
-    EXPECT_EQ(failure([&] { CurrencyFromReal(tie / Ext(10000)); }), "Invalid floating point operation");
+    EXPECT_EQ(failureOf([&] { CurrencyFromReal(tie / Ext(10000)); }), "Invalid floating point operation");
 }
 
 TEST(IntegerText, WritesPlainIntegers) {
@@ -337,7 +330,7 @@ TEST(ParseInteger, RejectsWithTheMessage) {
         "- 5",        "\t5",         "99999999999999999999", "0x1g", "$-1"};
     for (const char* text : invalid) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(failure([&] { ParseInteger(text); }),
+        EXPECT_EQ(failureOf([&] { ParseInteger(text); }),
                   std::string("'") + text + "' is not a valid integer value");
     }
 }
@@ -400,8 +393,9 @@ TEST(WholeThroughText, TruncatesOrFailsAsTheText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.v.store());
         std::int32_t got = 0;
-        EXPECT_EQ(failure([&] { got = WholeThroughText(c.v); }), c.message);
-        if (*c.message == '\0') {
+        const bool fails = *c.message != '\0';
+        EXPECT_EQ(failureOf([&] { got = WholeThroughText(c.v); }), fails ? c.message : "(no error)");
+        if (!fails) {
             EXPECT_EQ(got, c.result);
         }
     }
@@ -433,8 +427,8 @@ TEST(WholeThroughText, AgreesWithTheTextFormAtEveryBoundary) {
     }
     for (const Ext v : values) {
         std::int32_t fast = 0, slow = 0;
-        const std::string a = failure([&] { fast = WholeThroughText(v); });
-        const std::string b = failure([&] { slow = throughText(v); });
+        const std::string a = failureOf([&] { fast = WholeThroughText(v); });
+        const std::string b = failureOf([&] { slow = throughText(v); });
         ASSERT_EQ(a, b) << v.store();
         ASSERT_EQ(fast, slow) << v.store();
     }
@@ -462,7 +456,7 @@ TEST(DecimalForms, IgnoreTheCLibraryLocale) {
     EXPECT_EQ(RealText(Ext(0.03125), ','), "0,0312");
     EXPECT_EQ(WholeThroughText(Ext(-3.5)), -3);
     EXPECT_EQ(ParseInteger("$1F"), 31);
-    EXPECT_EQ(failure([] { WholeThroughText(Ext(3000000000.5)); }),
+    EXPECT_EQ(failureOf([] { WholeThroughText(Ext(3000000000.5)); }),
               "'3000000000' is not a valid integer value");
     std::setlocale(LC_ALL, saved.c_str());
 }

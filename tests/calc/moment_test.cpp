@@ -8,6 +8,7 @@
 
 #include "calc/currency.h"
 #include "calc/error.h"
+#include "support/error_message.h"
 
 namespace menutrave {
 namespace {
@@ -76,12 +77,7 @@ TEST(IntervalCount, TruncatesTheExtendedQuotient) {
 
 TEST(IntervalCount, FailsBeyondTheIntegerRange) {
     const auto message = [](const char* L) {
-        try {
-            intervalCount(currencyToDouble(ParseCurrency(L, ',')));
-        } catch (const Error& e) {
-            return e.message();
-        }
-        return std::string();
+        return testing::failureOf([&] { intervalCount(currencyToDouble(ParseCurrency(L, ','))); });
     };
     EXPECT_EQ(message("30000000"), "'2999999999' is not a valid integer value");
     EXPECT_EQ(message("-30000000"), "'-2999999999' is not a valid integer value");

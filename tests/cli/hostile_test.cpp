@@ -3,7 +3,6 @@
 // with its message, and never by a signal.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <grp.h>
@@ -31,6 +30,7 @@
 namespace {
 
 using menutrave::testing::dropFailed;
+using menutrave::testing::namesIn;
 using menutrave::testing::Outcome;
 using menutrave::testing::readFile;
 using menutrave::testing::writeFile;
@@ -42,18 +42,6 @@ struct ChildSettings {
     bool unprivileged = false;  // run as nobody (65534) when root
     rlim_t fileSize = RLIM_INFINITY;
 };
-
-std::set<std::string> namesIn(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* d = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(d)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..") names.insert(name);
-        }
-        ::closedir(d);
-    }
-    return names;
-}
 
 // Long texts and control bytes shown readably in a failure report.
 std::string shown(const std::string& s) {

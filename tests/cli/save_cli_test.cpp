@@ -16,20 +16,20 @@
 
 #include "command/memory_window.h"
 #include "diagram/png.h"
-#include "io/file_system.h"
 #include "support/calc_command.h"
 #include "support/child_binary.h"
+#include "support/scratch.h"
 
 namespace menutrave {
 namespace {
 
 using testing::documentBytes;
 using testing::namesIn;
-using testing::readBytes;
+using testing::readFile;
 using testing::Scratch;
 using testing::statOf;
 using testing::whyNoTmpfs;
-using testing::writeBytes;
+using testing::writeFile;
 
 constexpr uid_t owner = 61001, member = 61002;
 constexpr gid_t team = 61000;
@@ -145,8 +145,8 @@ protected:
         }
         if (WIFEXITED(status)) e.exitCode = WEXITSTATUS(status);
         if (WIFSIGNALED(status)) e.signal = WTERMSIG(status);
-        e.out = readBytes(tag + ".out");
-        e.err = readBytes(tag + ".err");
+        e.out = readFile(tag + ".out");
+        e.err = readFile(tag + ".err");
         return e;
     }
 
@@ -156,9 +156,12 @@ protected:
         return finish(pid, tag);
     }
 
-    static void skipUnlessOtherUsers() {
-        if (::geteuid() != 0) GTEST_SKIP() << "only root can run the command as other users";
-        if (::access(setpriv, X_OK) != 0) GTEST_SKIP() << setpriv << " is missing";
+    // Empty where the command can run as other users. A test skips itself
+    // with the reason: GTEST_SKIP in a helper would end only the helper.
+    static std::string whyNoOtherUsers() {
+        if (::geteuid() != 0) return "only root can run the command as other users";
+        if (::access(setpriv, X_OK) != 0) return std::string(setpriv) + " is missing";
+        return "";
     }
 };
 
@@ -196,8 +199,8 @@ TEST_P(InterruptedExport, LeavesTheEarlierFilesAndNothingElse) {
     const Scratch dir(std::size_t{1} << 30, 100);
     ASSERT_TRUE(dir.mounted());
     const std::string dxf = dir / "grafico.dxf", png = dir / "grafico.png";
-    writeBytes(dxf, documentBytes('d', 5000));
-    writeBytes(png, documentBytes('p', 3000));
+    writeFile(dxf, documentBytes('d', 5000));
+    writeFile(png, documentBytes('p', 3000));
     const std::uint64_t used = dir.usedBytes();
     std::vector<std::string> args{"--sep", ",", "--dxf", dxf};
     if (c.withPng) args.insert(args.end(), {"--png", png});
@@ -219,8 +222,8 @@ TEST_P(InterruptedExport, LeavesTheEarlierFilesAndNothingElse) {
     const Ended e = finish(pid, tag);
     EXPECT_EQ(e.signal, c.signal) << "exit " << e.exitCode << ": " << shown(e.err);
     EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"grafico.dxf", "grafico.png"}));
-    EXPECT_TRUE(readBytes(dxf) == documentBytes('d', 5000));
-    EXPECT_TRUE(readBytes(png) == documentBytes('p', 3000));
+    EXPECT_TRUE(readFile(dxf) == documentBytes('d', 5000));
+    EXPECT_TRUE(readFile(png) == documentBytes('p', 3000));
     EXPECT_EQ(dir.usedBytes(), used) << "space still held by a file nobody sees";
 }
 
@@ -235,16 +238,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CliSave, NeitherFileIsReplacedWhenTheOtherCannotBeCreated) {
     const Scratch dir;
-    writeBytes(dir / "a.dxf", "earlier drawing");
-    writeBytes(dir / "a.png", "earlier picture");
+    writeFile(dir / "a.dxf", "earlier drawing");
+    writeFile(dir / "a.png", "earlier picture");
     Ended e = run(Launch{{"--sep", ",", "--dxf", dir / "a.dxf", "--png", dir / "mancante/a.png", "4,6",
                           "70,75", "37,31", "129,19"}});
     expectFailure(e, "Cannot create file \"" + (dir / "mancante/a.png") + "\". No such file or directory.");
     e = run(Launch{{"--sep", ",", "--dxf", dir / "mancante/a.dxf", "--png", dir / "a.png", "4,6", "70,75",
                     "37,31", "129,19"}});
     expectFailure(e, "Cannot create file \"" + (dir / "mancante/a.dxf") + "\". No such file or directory.");
-    EXPECT_EQ(readBytes(dir / "a.dxf"), "earlier drawing");
-    EXPECT_EQ(readBytes(dir / "a.png"), "earlier picture");
+    EXPECT_EQ(readFile(dir / "a.dxf"), "earlier drawing");
+    EXPECT_EQ(readFile(dir / "a.png"), "earlier picture");
     EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"a.dxf", "a.png"}));
 }
 
@@ -258,14 +261,14 @@ TEST_F(CliSave, NeitherFileIsReplacedWhenTheOtherDoesNotFit) {
         SCOPED_TRACE(pictureFull ? "the picture's disk is full" : "the drawing's disk is full");
         const std::string dxf = (pictureFull ? dir : full) / "a.dxf";
         const std::string png = (pictureFull ? full : dir) / "a.png";
-        writeBytes(dxf, "earlier drawing");
-        writeBytes(png, "earlier picture");
+        writeFile(dxf, "earlier drawing");
+        writeFile(png, "earlier picture");
         full.fillSpace("riempitivo");
         const Ended e =
             run(Launch{{"--sep", ",", "--dxf", dxf, "--png", png, "4,6", "70,75", "37,31", "129,19"}});
         expectFailure(e, "Stream write error.");
-        EXPECT_EQ(readBytes(dxf), "earlier drawing");
-        EXPECT_EQ(readBytes(png), "earlier picture");
+        EXPECT_EQ(readFile(dxf), "earlier drawing");
+        EXPECT_EQ(readFile(png), "earlier picture");
         EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{pictureFull ? "a.dxf" : "a.png"});
         ::unlink((full / "riempitivo").c_str());
         ::unlink(dxf.c_str());
@@ -275,14 +278,14 @@ TEST_F(CliSave, NeitherFileIsReplacedWhenTheOtherDoesNotFit) {
 
 TEST_F(CliSave, BothFilesAreWrittenWhenBothFit) {
     const Scratch dir;
-    writeBytes(dir / "a.dxf", "earlier drawing");
+    writeFile(dir / "a.dxf", "earlier drawing");
     const Ended e = run(Launch{
         {"--sep", ",", "--dxf", dir / "a.dxf", "--png", dir / "a.png", "4,6", "70,75", "37,31", "129,19"}});
     expectSuccess(e);
     MemoryWindow w = calculated("4,6");
     EXPECT_EQ(e.out, resultsOf(w));
-    EXPECT_TRUE(readBytes(dir / "a.dxf") == w.doc.text());
-    EXPECT_TRUE(readBytes(dir / "a.png") == encodePng(w.surface()));
+    EXPECT_TRUE(readFile(dir / "a.dxf") == w.doc.text());
+    EXPECT_TRUE(readFile(dir / "a.png") == encodePng(w.surface()));
 }
 
 // ---- standard output and pipes ----
@@ -307,13 +310,13 @@ TEST_P(DrawingOnStandardOutput, IsFollowedByTheResults) {
     std::string received;
     Ended e;
     if (c.file) {
-        writeBytes(dir / "o.txt", earlier);
+        writeFile(dir / "o.txt", earlier);
         const int out =
             ::open((dir / "o.txt").c_str(), O_WRONLY | O_CLOEXEC | (c.append ? O_APPEND : O_TRUNC));
         ASSERT_GE(out, 0);
         e = run(Launch{exportArgs(c.target), false, false, out});
         ::close(out);
-        received = readBytes(dir / "o.txt");
+        received = readFile(dir / "o.txt");
         EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"o.txt"});
     } else {
         int pipeFds[2];
@@ -389,7 +392,7 @@ class SharedFolder : public CliSave, public ::testing::WithParamInterface<Shared
 // A group member saves over a file the group may write: the file stays its
 // owner's, with its group, mode and other names.
 TEST_P(SharedFolder, AGroupMembersExportKeepsTheFileWhatItWas) {
-    skipUnlessOtherUsers();
+    if (!whyNoOtherUsers().empty()) GTEST_SKIP() << whyNoOtherUsers();
     const SharedCase& c = GetParam();
     const Scratch dir;
     const std::string folder = dir / "gruppo";
@@ -397,7 +400,7 @@ TEST_P(SharedFolder, AGroupMembersExportKeepsTheFileWhatItWas) {
     ASSERT_EQ(::chown(folder.c_str(), owner, team), 0);
     ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
     const std::string file = folder + "/grafico.dxf";
-    writeBytes(file, "earlier drawing", 0664);
+    writeFile(file, "earlier drawing", 0664);
     ASSERT_EQ(::chown(file.c_str(), owner, team), 0);
     if (c.hardLinked) {
         ASSERT_EQ(::link(file.c_str(), (folder + "/copia.dxf").c_str()), 0);
@@ -410,7 +413,7 @@ TEST_P(SharedFolder, AGroupMembersExportKeepsTheFileWhatItWas) {
     const Ended e = run(launch);
     expectSuccess(e);
     const std::string expected = calculated("4,6").doc.text();
-    EXPECT_TRUE(readBytes(file) == expected);
+    EXPECT_TRUE(readFile(file) == expected);
     const struct stat after = statOf(file);
     EXPECT_EQ(after.st_uid, owner);
     EXPECT_EQ(after.st_gid, team);
@@ -418,7 +421,7 @@ TEST_P(SharedFolder, AGroupMembersExportKeepsTheFileWhatItWas) {
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(namesIn(folder), names);
     if (c.hardLinked) {
-        EXPECT_TRUE(readBytes(folder + "/copia.dxf") == expected);
+        EXPECT_TRUE(readFile(folder + "/copia.dxf") == expected);
     }
 }
 
@@ -430,19 +433,19 @@ INSTANTIATE_TEST_SUITE_P(Table, SharedFolder,
 
 // The owner's own export still replaces the file whole, keeping its mode.
 TEST_F(CliSave, TheOwnersExportReplacesTheFileWhole) {
-    skipUnlessOtherUsers();
+    if (!whyNoOtherUsers().empty()) GTEST_SKIP() << whyNoOtherUsers();
     const Scratch dir;
     const std::string folder = dir / "gruppo";
     ASSERT_EQ(::mkdir(folder.c_str(), 0775), 0);
     ASSERT_EQ(::chown(folder.c_str(), owner, team), 0);
     const std::string file = folder + "/grafico.dxf";
-    writeBytes(file, "earlier drawing", 0640);
+    writeFile(file, "earlier drawing", 0640);
     ASSERT_EQ(::chown(file.c_str(), owner, team), 0);
     const ino_t inode = statOf(file).st_ino;
     Launch launch{exportArgs(file)};
     launch.asOwner = true;
     expectSuccess(run(launch));
-    EXPECT_TRUE(readBytes(file) == calculated("4,6").doc.text());
+    EXPECT_TRUE(readFile(file) == calculated("4,6").doc.text());
     const struct stat after = statOf(file);
     EXPECT_NE(after.st_ino, inode);
     EXPECT_EQ(after.st_uid, owner);
@@ -454,14 +457,14 @@ TEST_F(CliSave, TheOwnersExportReplacesTheFileWhole) {
 // A link another user planted in a sticky shared folder is followed only
 // where the kernel itself would follow it for a plain write.
 TEST_F(CliSave, APlantedLinkIsFollowedOnlyWhereTheKernelWould) {
-    skipUnlessOtherUsers();
+    if (!whyNoOtherUsers().empty()) GTEST_SKIP() << whyNoOtherUsers();
     const Scratch dir;
     const std::string shared = dir / "condivisa", home = dir / "vittima";
     ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
     ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
     ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
     ASSERT_EQ(::chown(home.c_str(), member, member), 0);
-    writeBytes(home + "/appunti.txt", "victim's notes", 0644);
+    writeFile(home + "/appunti.txt", "victim's notes", 0644);
     ASSERT_EQ(::chown((home + "/appunti.txt").c_str(), member, member), 0);
     const std::string link = shared + "/grafico.dxf";
     ASSERT_EQ(::symlink((home + "/appunti.txt").c_str(), link.c_str()), 0);
@@ -487,10 +490,10 @@ TEST_F(CliSave, APlantedLinkIsFollowedOnlyWhereTheKernelWould) {
     const Ended e = run(launch);
     if (kernelFollows) {
         expectSuccess(e);
-        EXPECT_TRUE(readBytes(home + "/appunti.txt") == calculated("4,6").doc.text());
+        EXPECT_TRUE(readFile(home + "/appunti.txt") == calculated("4,6").doc.text());
     } else {
         expectFailure(e, "Cannot create file \"" + link + "\". Permission denied.");
-        EXPECT_EQ(readBytes(home + "/appunti.txt"), "victim's notes");
+        EXPECT_EQ(readFile(home + "/appunti.txt"), "victim's notes");
     }
     EXPECT_TRUE(S_ISLNK(statOf(link).st_mode));
     EXPECT_EQ(namesIn(shared), std::set<std::string>{"grafico.dxf"});
@@ -511,12 +514,12 @@ class TwoWriters : public CliSave, public ::testing::WithParamInterface<WritersC
 // document.
 TEST_P(TwoWriters, LeaveOneWholeDocument) {
     const WritersCase& c = GetParam();
-    if (c.lockedFolder) skipUnlessOtherUsers();
+    if (c.lockedFolder && !whyNoOtherUsers().empty()) GTEST_SKIP() << whyNoOtherUsers();
     const Scratch dir;
     const std::string folder = dir / "cartella";
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     const std::string file = folder + "/grafico.dxf";
-    writeBytes(file, "earlier drawing", 0666);
+    writeFile(file, "earlier drawing", 0666);
     const std::string first = calculated("300").doc.text(), second = calculated("200").doc.text();
     const std::string refused = "Cannot create file \"" + file + "\". Resource temporarily unavailable.\n";
     for (int round = 0; round < 4; ++round) {
@@ -532,7 +535,7 @@ TEST_P(TwoWriters, LeaveOneWholeDocument) {
             EXPECT_TRUE(e->exitCode == 0 || (e->exitCode == 1 && e->err == refused)) << shown(e->err);
         }
         EXPECT_TRUE(ea.exitCode == 0 || eb.exitCode == 0) << "both refused";
-        const std::string now = readBytes(file);
+        const std::string now = readFile(file);
         EXPECT_TRUE(now == first || now == second) << "a mixed file of " << now.size() << " bytes";
         EXPECT_EQ(namesIn(folder), std::set<std::string>{"grafico.dxf"});
     }

@@ -8,6 +8,7 @@
 
 #include "calc/error.h"
 #include "support/default_inputs.h"
+#include "support/error_message.h"
 
 namespace menutrave {
 namespace {
@@ -16,12 +17,7 @@ using testing::defaultInputs;
 using testing::MemoryWindow;
 
 std::string failure(const TypedInputs& typed, MemoryWindow& fx, char separator = ',') {
-    try {
-        calculate(typed, separator, fx);
-    } catch (const Error& e) {
-        return e.message();
-    }
-    return "";
+    return testing::failureOf([&] { calculate(typed, separator, fx); });
 }
 
 TypedInputs withL(const char* L) {
@@ -43,7 +39,7 @@ std::int64_t blackCount(const Surface& s) {
 
 TEST(Calculate, DefaultInputsWithACommaSeparator) {
     MemoryWindow fx;
-    ASSERT_EQ(failure(defaultInputs, fx), "");
+    ASSERT_EQ(failure(defaultInputs, fx), "(no error)");
     EXPECT_EQ(fx.ntxt, "459");
     EXPECT_EQ(fx.pntxt, "0,31");
     EXPECT_EQ(fx.untxt, "3,34");
@@ -180,7 +176,7 @@ TEST(Calculate, ADocumentNumberOutOfRangeLeavesAnIncompleteRecord) {
 TEST_F(AfterOneCalculation, LabelsNoSampleUpdatesKeepTheirText) {
     TypedInputs typed = defaultInputs;
     typed.L = "0";
-    ASSERT_EQ(failure(typed, fx), "");
+    ASSERT_EQ(failure(typed, fx), "(no error)");
     // Both moments are negative: the maximum stays at its start.
     expectLabels("0", "0,31", "3,34", "0", "0");
     EXPECT_EQ(fx.barMaximum, 1);

@@ -18,12 +18,7 @@ namespace {
 const BeamTexts initial{"4,6", "70,75", "37,31", "191,59", "129,19", "196,26"};
 
 std::string errorOf(std::string_view content) {
-    try {
-        parseSavedInputs(content);
-    } catch (const Error& e) {
-        return e.message();
-    }
-    return "(no error)";
+    return testing::failureOf([&] { parseSavedInputs(content); });
 }
 
 bool same(const BeamTexts& a, const BeamTexts& b) {

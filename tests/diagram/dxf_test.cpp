@@ -31,11 +31,13 @@
 #include "calc/error.h"
 #include "calc/moment.h"
 #include "support/default_inputs.h"
+#include "support/error_message.h"
 
 namespace menutrave {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::failureOf;
 
 constexpr const char* invalidOperation = "Invalid floating point operation";
 
@@ -124,15 +126,6 @@ std::vector<Record> recordsOf(const std::vector<std::string>& lines) {
         records.push_back(Record{l(6), l(8), l(12), l(14)});
     }
     return records;
-}
-
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.message();
-    }
-    return "(no error)";
 }
 
 // ---- the records ----
@@ -366,7 +359,8 @@ TEST(DxfRuns, CalculationFailingInsideARecord) {
     EXPECT_EQ(error, invalidOperation);
     EXPECT_EQ(doc.lineCount(), 4 + 16 * 144 + 13);
     DxfDocument literal;
-    EXPECT_EQ(errorOf([&] { buildDiagram(literal, inputsOf(huge, ','), Build::literal); }), invalidOperation);
+    EXPECT_EQ(failureOf([&] { buildDiagram(literal, inputsOf(huge, ','), Build::literal); }),
+              invalidOperation);
     EXPECT_EQ(doc.text(), literal.text());
 }
 
@@ -431,8 +425,8 @@ TEST(DxfRuns, NumberOutOfRangeLeavesThePartialRecord) {
     // Q x^2 / 2 passes 922337203685477.5807 between x = 1.43 and 1.44.
     const BeamInputs in{2, 9e14, 0, 0};
     DxfDocument runs, literal;
-    EXPECT_EQ(errorOf([&] { buildDiagram(runs, in, Build::runs); }), invalidOperation);
-    EXPECT_EQ(errorOf([&] { buildDiagram(literal, in, Build::literal); }), invalidOperation);
+    EXPECT_EQ(failureOf([&] { buildDiagram(runs, in, Build::runs); }), invalidOperation);
+    EXPECT_EQ(failureOf([&] { buildDiagram(literal, in, Build::literal); }), invalidOperation);
     EXPECT_EQ(runs.lineCount(), 4 + 16 * 144 + 13);
     EXPECT_EQ(runs.lineCount(), literal.lineCount());
     const std::string text = runs.text();
@@ -471,8 +465,8 @@ TEST(DxfRuns, FailuresAtEachNumberOfAFirstRecord) {
         SCOPED_TRACE(c.name);
         DxfDocument runs, literal;
         const DiagramPoint current = diagramPoint(sampleAt(c.in, c.i));
-        EXPECT_EQ(errorOf([&] { runs.addSampleLine(c.in, c.i, c.previous, current); }), invalidOperation);
-        EXPECT_EQ(errorOf([&] {
+        EXPECT_EQ(failureOf([&] { runs.addSampleLine(c.in, c.i, c.previous, current); }), invalidOperation);
+        EXPECT_EQ(failureOf([&] {
                       literal.addLine(Ext(c.previous.X), Ext(c.previous.Y), Ext(current.X), Ext(current.Y));
                   }),
                   invalidOperation);
@@ -640,7 +634,7 @@ std::string errorInChild(const std::function<void()>& f, bool dropPrivileges) {
         if (dropPrivileges && ::geteuid() == 0) {
             if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
         }
-        const std::string message = errorOf(f);
+        const std::string message = failureOf(f);
         (void)!::write(pipeFds[1], message.data(), message.size());
         ::_exit(0);
     }
@@ -678,7 +672,10 @@ TEST(DxfSave, WritesTheTextAndReplacesLongerFiles) {
 TEST(DxfSave, PartialDocumentWritesExactlyItsLines) {
     TempDir dir;
     DxfDocument doc;
-    EXPECT_EQ(errorOf([&] { buildDiagram(doc, BeamInputs{2, 9e14, 0, 0}, Build::runs); }), invalidOperation);
+    EXPECT_EQ(failureOf([&] {
+                  buildDiagram(doc, BeamInputs{2, 9e14, 0, 0}, Build::runs);
+              }),
+              invalidOperation);
     doc.saveToFile(dir / "p.dxf");
     const std::string bytes = fileBytes(dir / "p.dxf");
     EXPECT_EQ(bytes, doc.text());
@@ -724,7 +721,7 @@ TEST(DxfSave, SymbolicLinksAreFollowed) {
 
     fs::create_symlink("loop1", dir / "loop2");
     fs::create_symlink("loop2", dir / "loop1");
-    EXPECT_EQ(errorOf([&] { doc.saveToFile(dir / "loop1"); }),
+    EXPECT_EQ(failureOf([&] { doc.saveToFile(dir / "loop1"); }),
               "Cannot create file \"" + (dir / "loop1") + "\". Too many levels of symbolic links");
 }
 
@@ -745,7 +742,7 @@ TEST(DxfSave, FailureMessages) {
         {"/dev/full", "Stream write error"},
     };
     const int descriptors = openDescriptors();
-    for (const Case& c : cases) EXPECT_EQ(errorOf([&] { doc.saveToFile(c.path); }), c.message) << c.path;
+    for (const Case& c : cases) EXPECT_EQ(failureOf([&] { doc.saveToFile(c.path); }), c.message) << c.path;
     EXPECT_EQ(openDescriptors(), descriptors);
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"folder", "plain"}));
     EXPECT_TRUE(fs::is_empty(dir / "folder"));
@@ -758,7 +755,7 @@ TEST(DxfSave, RelativePathsAreMadeAbsoluteLexically) {
     const DxfDocument doc = diagramOf(defaults);
     const fs::path cwd = fs::current_path();
     fs::current_path(dir.path());
-    const std::string message = errorOf([&] { doc.saveToFile("./missing/../x.dxf"); });
+    const std::string message = failureOf([&] { doc.saveToFile("./missing/../x.dxf"); });
     doc.saveToFile("rel.dxf");
     fs::current_path(cwd);
     EXPECT_EQ(message,
@@ -817,7 +814,7 @@ TEST(DxfSave, FifoIsWrittenInPlace) {
     std::atomic<bool> finished{false};
     std::string message;
     std::thread saver([&] {
-        message = errorOf([&] { doc.saveToFile(dir / "pipe"); });
+        message = failureOf([&] { doc.saveToFile(dir / "pipe"); });
         finished = true;
     });
     std::string received;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,9 +20,10 @@
 #include <vector>
 
 #include "calc/error.h"
-#include "io/file_system.h"
 #include "io/save_backend.h"
 #include "io/save_posix.h"
+#include "support/error_message.h"
+#include "support/scratch.h"
 
 namespace menutrave {
 namespace {
@@ -29,12 +31,13 @@ namespace {
 using save_detail::PosixSaveOptions;
 using save_detail::saveFilesPosix;
 using testing::documentBytes;
+using testing::failureOf;
 using testing::namesIn;
-using testing::readBytes;
+using testing::readFile;
 using testing::Scratch;
 using testing::statOf;
 using testing::whyNoTmpfs;
-using testing::writeBytes;
+using testing::writeFile;
 
 constexpr uid_t otherUser = 61001;
 constexpr gid_t otherGroup = 61000;
@@ -47,15 +50,6 @@ FileContent contentOf(const std::string& bytes) {
         }
         return true;
     };
-}
-
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.message();
-    }
-    return "(no error)";
 }
 
 std::string cannotCreate(const std::string& path, const std::string& reason) {
@@ -76,7 +70,7 @@ std::string inChild(const std::function<void()>& f, uid_t uid = static_cast<uid_
             (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0))
             ::_exit(3);
         if (uid != static_cast<uid_t>(-1) && ::setresuid(uid, uid, uid) != 0) ::_exit(3);
-        const std::string message = errorOf(f);
+        const std::string message = failureOf(f);
         (void)!::write(pipeFds[1], message.data(), message.size());
         ::_exit(0);
     }
@@ -146,7 +140,7 @@ protected:
         saveFilesPosix({FileToSave{path, contentOf(bytes)}}, options());
     }
     std::string saveError(const std::string& path, const std::string& bytes) const {
-        return errorOf([&] { save(path, bytes); });
+        return failureOf([&] { save(path, bytes); });
     }
 
     std::unique_ptr<Scratch> scratch_;
@@ -158,7 +152,7 @@ TEST_P(SaveOn, ANewFileHasTheUmaskModeAndNothingBesideIt) {
     const std::string message = saveError(dir() / "nuovo.dxf", bytes);
     ::umask(mask);
     EXPECT_EQ(message, "(no error)");
-    EXPECT_TRUE(readBytes(dir() / "nuovo.dxf") == bytes);
+    EXPECT_TRUE(readFile(dir() / "nuovo.dxf") == bytes);
     EXPECT_EQ(statOf(dir() / "nuovo.dxf").st_mode & 07777, 0640u);
     EXPECT_EQ(namesIn(dir().path()), std::set<std::string>{"nuovo.dxf"});
 }
@@ -166,14 +160,14 @@ TEST_P(SaveOn, ANewFileHasTheUmaskModeAndNothingBesideIt) {
 // A new file takes the name: what a reader had open keeps the old bytes.
 TEST_P(SaveOn, AFileIsReplacedByANewOneThatKeepsItsModeAndAttributes) {
     const std::string target = dir() / "grafico.dxf";
-    writeBytes(target, documentBytes('o', 50000), 0604);
+    writeFile(target, documentBytes('o', 50000), 0604);
     const bool attribute = ::setxattr(target.c_str(), "user.progetto", "ponte", 5, 0) == 0;
     const struct stat before = statOf(target);
     std::ifstream reader(target, std::ios::binary);
 
     const std::string bytes = documentBytes('n', 20000);
     EXPECT_EQ(saveError(target, bytes), "(no error)");
-    EXPECT_TRUE(readBytes(target) == bytes);
+    EXPECT_TRUE(readFile(target) == bytes);
     const struct stat after = statOf(target);
     EXPECT_NE(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mode & 07777, 0604u);
@@ -193,14 +187,14 @@ TEST_P(SaveOn, AFileIsReplacedByANewOneThatKeepsItsModeAndAttributes) {
 // Every name of the file sees the new bytes, longer or shorter than before.
 TEST_P(SaveOn, AHardLinkedFileIsRewrittenInPlace) {
     const std::string target = dir() / "a.dxf";
-    writeBytes(target, documentBytes('o', 30000), 0640);
+    writeFile(target, documentBytes('o', 30000), 0640);
     ASSERT_EQ(::link(target.c_str(), (dir() / "b.dxf").c_str()), 0);
     const ino_t inode = statOf(target).st_ino;
     for (const std::size_t size : {std::size_t{70000}, std::size_t{1000}, std::size_t{0}}) {
         const std::string bytes = documentBytes('n', size);
         EXPECT_EQ(saveError(target, bytes), "(no error)");
-        EXPECT_TRUE(readBytes(target) == bytes) << size;
-        EXPECT_TRUE(readBytes(dir() / "b.dxf") == bytes) << size;
+        EXPECT_TRUE(readFile(target) == bytes) << size;
+        EXPECT_TRUE(readFile(dir() / "b.dxf") == bytes) << size;
         EXPECT_EQ(statOf(target).st_ino, inode);
         EXPECT_EQ(statOf(target).st_nlink, 2u);
         EXPECT_EQ(statOf(target).st_mode & 07777, 0640u);
@@ -212,11 +206,11 @@ TEST_P(SaveOn, AHardLinkedFileIsRewrittenInPlace) {
 TEST_P(SaveOn, RootKeepsAnotherUsersOwnership) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file another owner";
     const std::string target = dir() / "privato.dxf";
-    writeBytes(target, "old", 0600);
+    writeFile(target, "old", 0600);
     ASSERT_EQ(::chown(target.c_str(), otherUser, otherGroup), 0);
     const std::string bytes = documentBytes('n', 5000);
     EXPECT_EQ(saveError(target, bytes), "(no error)");
-    EXPECT_TRUE(readBytes(target) == bytes);
+    EXPECT_TRUE(readFile(target) == bytes);
     const struct stat after = statOf(target);
     EXPECT_EQ(after.st_uid, otherUser);
     EXPECT_EQ(after.st_gid, otherGroup);
@@ -229,11 +223,11 @@ TEST_P(SaveOn, AWritableFileInALockedFolderIsRewrittenInPlace) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs another user to lock the folder against";
     const std::string folder = dir() / "chiusa";
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-    writeBytes(folder + "/aperto.dxf", documentBytes('o', 9000), 0666);
+    writeFile(folder + "/aperto.dxf", documentBytes('o', 9000), 0666);
     const ino_t inode = statOf(folder + "/aperto.dxf").st_ino;
     const std::string bytes = documentBytes('n', 4000);
     EXPECT_EQ(inChild([&] { save(folder + "/aperto.dxf", bytes); }, otherUser, otherGroup), "(no error)");
-    EXPECT_TRUE(readBytes(folder + "/aperto.dxf") == bytes);
+    EXPECT_TRUE(readFile(folder + "/aperto.dxf") == bytes);
     EXPECT_EQ(statOf(folder + "/aperto.dxf").st_ino, inode);
     EXPECT_EQ(statOf(folder + "/aperto.dxf").st_uid, 0u);
     EXPECT_EQ(inChild([&] { save(folder + "/nuovo.dxf", bytes); }, otherUser, otherGroup),
@@ -245,7 +239,7 @@ TEST_P(SaveOn, AWritableFileInALockedFolderIsRewrittenInPlace) {
 TEST_P(SaveOn, ALockedFileIsRefusedAndKept) {
     const std::string target = dir() / "a.dxf";
     const std::string earlier = documentBytes('o', 3000);
-    writeBytes(target, earlier);
+    writeFile(target, earlier);
     ASSERT_EQ(::link(target.c_str(), (dir() / "b.dxf").c_str()), 0);
     const int holder = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(holder, 0);
@@ -253,12 +247,12 @@ TEST_P(SaveOn, ALockedFileIsRefusedAndKept) {
     EXPECT_EQ(saveError(target, documentBytes('n', 100)),
               cannotCreate(target, "Resource temporarily unavailable"));
     ::close(holder);
-    EXPECT_TRUE(readBytes(target) == earlier);
+    EXPECT_TRUE(readFile(target) == earlier);
 }
 
 TEST_P(SaveOn, LinksAreFollowedByTheKernel) {
     ASSERT_EQ(::mkdir((dir() / "sub").c_str(), 0755), 0);
-    writeBytes(dir() / "sub/vero.dxf", "old", 0600);
+    writeFile(dir() / "sub/vero.dxf", "old", 0600);
     ASSERT_EQ(::symlink("sub/vero.dxf", (dir() / "link.dxf").c_str()), 0);
     ASSERT_EQ(::symlink("mancante.dxf", (dir() / "sub/appeso.dxf").c_str()), 0);
     const std::string bytes = documentBytes('n', 6000);
@@ -266,9 +260,9 @@ TEST_P(SaveOn, LinksAreFollowedByTheKernel) {
     EXPECT_EQ(saveError(dir() / "sub/appeso.dxf", bytes), "(no error)");
     EXPECT_TRUE(S_ISLNK(statOf(dir() / "link.dxf").st_mode));
     EXPECT_TRUE(S_ISLNK(statOf(dir() / "sub/appeso.dxf").st_mode));
-    EXPECT_TRUE(readBytes(dir() / "sub/vero.dxf") == bytes);
+    EXPECT_TRUE(readFile(dir() / "sub/vero.dxf") == bytes);
     EXPECT_EQ(statOf(dir() / "sub/vero.dxf").st_mode & 07777, 0600u);
-    EXPECT_TRUE(readBytes(dir() / "sub/mancante.dxf") == bytes);
+    EXPECT_TRUE(readFile(dir() / "sub/mancante.dxf") == bytes);
     EXPECT_EQ(namesIn(dir() / "sub"), (std::set<std::string>{"appeso.dxf", "mancante.dxf", "vero.dxf"}));
 }
 
@@ -311,7 +305,7 @@ TEST_P(SaveOn, AnInterruptedSaveLeavesNothingBehind) {
         SCOPED_TRACE(strsignal(signal));
         const std::string target = dir() / "grafico.dxf";
         const std::string earlier = documentBytes('o', 10000);
-        writeBytes(target, earlier, 0640);
+        writeFile(target, earlier, 0640);
         const std::uint64_t used = dir().usedBytes();
         const std::string outcome = inChild([&] {
             ::umask(0);
@@ -333,7 +327,7 @@ TEST_P(SaveOn, AnInterruptedSaveLeavesNothingBehind) {
                            options());
         });
         EXPECT_EQ(outcome, "(killed by signal " + std::to_string(signal) + ")");
-        EXPECT_TRUE(readBytes(target) == earlier);
+        EXPECT_TRUE(readFile(target) == earlier);
         EXPECT_EQ(namesIn(dir().path()), std::set<std::string>{"grafico.dxf"});
         if (GetParam().tmpfs) {
             EXPECT_EQ(dir().usedBytes(), used) << "space still held";
@@ -344,10 +338,10 @@ TEST_P(SaveOn, AnInterruptedSaveLeavesNothingBehind) {
 // Several files of one command: none replaced unless all could be written.
 TEST_P(SaveOn, SeveralFilesAreAllOrNothing) {
     const std::string a = dir() / "a.dxf", b = dir() / "b.png";
-    writeBytes(a, "earlier a");
-    writeBytes(b, "earlier b");
+    writeFile(a, "earlier a");
+    writeFile(b, "earlier b");
     const auto both = [&](const std::string& second) {
-        return errorOf([&] {
+        return failureOf([&] {
             saveFilesPosix({FileToSave{a, contentOf(documentBytes('a', 9000))},
                             FileToSave{second, contentOf(documentBytes('b', 9000))}},
                            options());
@@ -356,12 +350,12 @@ TEST_P(SaveOn, SeveralFilesAreAllOrNothing) {
     EXPECT_EQ(both(dir() / "mancante/b.png"),
               cannotCreate(dir() / "mancante/b.png", "No such file or directory"));
     EXPECT_EQ(both("/dev/full"), "Stream write error");
-    EXPECT_EQ(readBytes(a), "earlier a");
+    EXPECT_EQ(readFile(a), "earlier a");
     EXPECT_EQ(namesIn(dir().path()), (std::set<std::string>{"a.dxf", "b.png"}));
 
     EXPECT_EQ(both(b), "(no error)");
-    EXPECT_TRUE(readBytes(a) == documentBytes('a', 9000));
-    EXPECT_TRUE(readBytes(b) == documentBytes('b', 9000));
+    EXPECT_TRUE(readFile(a) == documentBytes('a', 9000));
+    EXPECT_TRUE(readFile(b) == documentBytes('b', 9000));
     EXPECT_EQ(namesIn(dir().path()), (std::set<std::string>{"a.dxf", "b.png"}));
 }
 
@@ -393,7 +387,7 @@ TEST_P(FullTmpfs, AFailedSaveLeavesTheEarlierFileByteForByte) {
     ASSERT_TRUE(dir.mounted());
     const std::string target = dir / "grafico.dxf";
     const std::string earlier = documentBytes('o', 100000);
-    writeBytes(target, earlier, 0644);
+    writeFile(target, earlier, 0644);
     if (c.hardLinked) {
         ASSERT_EQ(::link(target.c_str(), (dir / "altro.dxf").c_str()), 0);
     }
@@ -404,20 +398,20 @@ TEST_P(FullTmpfs, AFailedSaveLeavesTheEarlierFileByteForByte) {
     PosixSaveOptions options;
     options.unnamedTemporary = unnamed;
     const std::string bytes = documentBytes('n', 300000);
-    const std::string message = errorOf([&] {
+    const std::string message = failureOf([&] {
         saveFilesPosix({FileToSave{target, contentOf(bytes)}}, options);
     });
     EXPECT_EQ(namesIn(dir.path()), names);
     if (c.succeeds) {
         EXPECT_EQ(message, "(no error)");
-        EXPECT_TRUE(readBytes(target) == bytes);
+        EXPECT_TRUE(readFile(target) == bytes);
     } else {
         EXPECT_EQ(message, "Stream write error");
-        EXPECT_TRUE(readBytes(target) == earlier) << "the earlier file changed";
+        EXPECT_TRUE(readFile(target) == earlier) << "the earlier file changed";
     }
     if (c.noInodes) {
         // A new file has no room at all.
-        EXPECT_EQ(errorOf([&] {
+        EXPECT_EQ(failureOf([&] {
                       saveFilesPosix({FileToSave{dir / "nuovo.dxf", contentOf(bytes)}}, options);
                   }),
                   cannotCreate(dir / "nuovo.dxf", "No space left on device"));
@@ -438,7 +432,7 @@ TEST(SaveMessages, TheSystemsReasonWithoutTrailingStopsAndBlanks) {
     const Scratch dir;
     const std::string cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
-    const std::string message = errorOf([] { saveFile("mancante/x.dxf", contentOf("x")); });
+    const std::string message = failureOf([] { saveFile("mancante/x.dxf", contentOf("x")); });
     std::filesystem::current_path(cwd);
     EXPECT_EQ(message, cannotCreate(dir / "mancante/x.dxf", "No such file or directory"));
     EXPECT_EQ(save_detail::trimmedReason("Disk full. \r\n\t."), "Disk full");

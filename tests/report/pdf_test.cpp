@@ -12,21 +12,14 @@
 #include <string>
 
 #include "calc/error.h"
+#include "default_request.h"
+#include "support/files.h"
 #include "support/temp_folder.h"
 
 namespace menutrave::report {
 namespace {
 
-std::string output(const std::string& command) {
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return "<no shell>";
-    std::string out;
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-    ::pclose(pipe);
-    return out;
-}
+using testing::commandOutput;
 
 std::string shellWord(const std::string& path) { return shellQuoted(path); }
 
@@ -34,23 +27,11 @@ class PdfTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(dir.empty()); }
 
-    static ReportRequest defaults() {
-        ReportRequest r;
-        r.L = "4,6";
-        r.Q = "70,75";
-        r.Ms = "37,31";
-        r.Ts = "129,19";
-        r.Md = "191,59";
-        r.Td = "196,26";
-        r.date = "16/12/2026";
-        return r;
-    }
-
     // The text as pdftotext reads it, in reading order without layout.
     std::string saveAndRead(const Report& report, const std::string& name = "r.pdf") {
         const std::string path = dir + "/" + name;
         savePdf(report, path);
-        return output(std::string(PDFTOTEXT) + " -enc UTF-8 " + shellWord(path) + " -");
+        return commandOutput(std::string(PDFTOTEXT) + " -enc UTF-8 " + shellWord(path) + " -");
     }
 
     testing::TempFolder folder_{"menutrave-pdf"};
@@ -58,7 +39,7 @@ protected:
 };
 
 TEST_F(PdfTest, TextReadsBackWithInputsResultsChecksAndCommand) {
-    const Report report = buildReport(defaults());
+    const Report report = buildReport(defaultRequest());
     const std::string text = saveAndRead(report);
     for (const std::string& expected : {std::string("Relazione di calcolo"),
                                         std::string("Dati di ingresso"),
@@ -86,10 +67,10 @@ TEST_F(PdfTest, TextReadsBackWithInputsResultsChecksAndCommand) {
 
 TEST_F(PdfTest, A4WithEveryFontEmbedded) {
     const std::string path = dir + "/r.pdf";
-    savePdf(buildReport(defaults()), path);
-    const std::string info = output(std::string(PDFINFO) + " " + shellWord(path));
+    savePdf(buildReport(defaultRequest()), path);
+    const std::string info = commandOutput(std::string(PDFINFO) + " " + shellWord(path));
     EXPECT_NE(info.find("595.276 x 841.89 pts (A4)"), std::string::npos) << info;
-    const std::string fonts = output(std::string(PDFFONTS) + " " + shellWord(path));
+    const std::string fonts = commandOutput(std::string(PDFFONTS) + " " + shellWord(path));
     // Two heading lines, then one line per font with "emb" as the fourth
     // field from the right: "yes yes yes <object> <generation>".
     std::size_t lines = 0, embedded = 0;
@@ -111,7 +92,7 @@ TEST_F(PdfTest, A4WithEveryFontEmbedded) {
 // A typed text may hold anything; the PDF still reads back, and the command
 // line gives the text to the shell unchanged.
 TEST_F(PdfTest, HostileTextsStayText) {
-    ReportRequest r = defaults();
+    ReportRequest r = defaultRequest();
     r.Md = std::string("it's $(id)\x01\xFF");
     r.Td = std::string(3000, '9');
     const Report report = buildReport(r);
@@ -124,7 +105,7 @@ TEST_F(PdfTest, HostileTextsStayText) {
 // A pasted megabyte is cut in the tables and the command left out, rather
 // than laid out over hundreds of pages.
 TEST_F(PdfTest, HugeTypedTextIsShortened) {
-    ReportRequest r = defaults();
+    ReportRequest r = defaultRequest();
     r.Md = std::string(1 << 20, 'x');
     const std::string text = saveAndRead(buildReport(r));
     // Each of the two cells that show it (the input and the check's note)
@@ -149,7 +130,7 @@ TEST_F(PdfTest, DegenerateSpans) {
                           {"1", "0", "-5", "10"},
                           {"0,01", "1000000", "0", "0"}};
     for (const Case& c : cases) {
-        ReportRequest r = defaults();
+        ReportRequest r = defaultRequest();
         r.L = c.L;
         r.Q = c.Q;
         r.Ms = c.Ms;
@@ -163,7 +144,7 @@ TEST_F(PdfTest, DegenerateSpans) {
 }
 
 TEST_F(PdfTest, RefusingSinkEndsTheFileAndSavingSaysSo) {
-    const Report report = buildReport(defaults());
+    const Report report = buildReport(defaultRequest());
     std::size_t taken = 0;
     const ByteSink refusing = [&taken](const char*, std::size_t size) {
         if (taken > 1000) return false;
@@ -183,13 +164,13 @@ TEST_F(PdfTest, RefusingSinkEndsTheFileAndSavingSaysSo) {
 
 // The closing command, run, prints the results the report shows.
 TEST_F(PdfTest, ClosingCommandReproducesTheResults) {
-    ReportRequest r = defaults();
+    ReportRequest r = defaultRequest();
     r.Ms = "-0,5";  // a negative operand after "--"
     const Report report = buildReport(r);
     const std::string prefix = "menutrave-calc ";
     ASSERT_EQ(report.command.rfind(prefix, 0), 0u);
-    const std::string printed =
-        output(shellWord(MENUTRAVE_CALC_BINARY) + " " + report.command.substr(prefix.size()) + " 2>&1");
+    const std::string printed = commandOutput(shellWord(MENUTRAVE_CALC_BINARY) + " " +
+                                              report.command.substr(prefix.size()) + " 2>&1");
     for (const ResultRow& row : report.results) {
         EXPECT_NE(printed.find(row.caption + ": " + row.text + "\n"), std::string::npos)
             << row.caption << "\n"
@@ -203,21 +184,21 @@ TEST_F(PdfTest, BatchCommandWritesTheReportWithTheOtherFiles) {
     const std::string program = shellWord(MENUTRAVE_CALC_BINARY);
     const std::string files = " --relazione " + shellWord(dir + "/r.pdf") + " --dxf-quotato " +
                               shellWord(dir + "/q.dxf") + " --tabella " + shellWord(dir + "/t.csv");
-    const std::string printed =
-        output("cd " + shellWord(dir) + " && " + program + " --sep , --md 191,59 --td 196,26 --controlli" +
-               files + " 4,6 70,75 37,31 129,19 2>&1; echo \"exit $?\"");
+    const std::string printed = commandOutput("cd " + shellWord(dir) + " && " + program +
+                                              " --sep , --md 191,59 --td 196,26 --controlli" + files +
+                                              " 4,6 70,75 37,31 129,19 2>&1; echo \"exit $?\"");
     EXPECT_NE(printed.find("Momento in campata: 80,6404\n"), std::string::npos) << printed;
     EXPECT_NE(printed.find("entro la tolleranza"), std::string::npos) << printed;
     EXPECT_NE(printed.find("exit 0"), std::string::npos) << printed;
     const std::string text =
-        output(std::string(PDFTOTEXT) + " -enc UTF-8 " + shellWord(dir + "/r.pdf") + " -");
+        commandOutput(std::string(PDFTOTEXT) + " -enc UTF-8 " + shellWord(dir + "/r.pdf") + " -");
     EXPECT_NE(text.find("--md 191,59 --td 196,26 --controlli -- 4,6 70,75 37,31 129,19"), std::string::npos);
     EXPECT_EQ(::access((dir + "/q.dxf").c_str(), F_OK), 0);
     EXPECT_EQ(::access((dir + "/t.csv").c_str(), F_OK), 0);
 
     ASSERT_EQ(std::system(("rm -f " + shellWord(dir) + "/*").c_str()), 0);
-    const std::string failed =
-        output(program + " --sep , --passo 0" + files + " 4,6 70,75 37,31 129,19 2>&1; echo \"exit $?\"");
+    const std::string failed = commandOutput(program + " --sep , --passo 0" + files +
+                                             " 4,6 70,75 37,31 129,19 2>&1; echo \"exit $?\"");
     EXPECT_NE(failed.find("exit 1"), std::string::npos) << failed;
     EXPECT_NE(::access((dir + "/r.pdf").c_str(), F_OK), 0);
 }

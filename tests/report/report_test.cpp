@@ -11,25 +11,14 @@
 
 #include "calc/error.h"
 #include "command/memory_window.h"
+#include "default_request.h"
+#include "support/files.h"
 
 namespace menutrave::report {
 namespace {
 
-ReportRequest defaults() {
-    ReportRequest r;
-    r.L = "4,6";
-    r.Q = "70,75";
-    r.Ms = "37,31";
-    r.Ts = "129,19";
-    r.Md = "191,59";
-    r.Td = "196,26";
-    r.separator = ',';
-    r.date = "16/12/2026";
-    return r;
-}
-
 TEST(Report, ShowsTheInputsAsTypedAndTheResultsAsTheLabels) {
-    ReportRequest r = defaults();
+    ReportRequest r = defaultRequest();
     r.Ms = " 37,31";  // blanks are part of what was typed
     const Report report = buildReport(r);
     ASSERT_EQ(report.inputs.size(), 6u);
@@ -53,7 +42,7 @@ TEST(Report, ShowsTheInputsAsTypedAndTheResultsAsTheLabels) {
 
 // M(x) = 129,19 x - 37,31 - 70,75 x^2/2 and V(x) = 129,19 - 70,75 x by hand.
 TEST(Report, TableAtTenthsOfTheSpan) {
-    const Report report = buildReport(defaults());
+    const Report report = buildReport(defaultRequest());
     ASSERT_EQ(report.table.size(), 11u);
     EXPECT_EQ(report.table[0].x, "0");
     EXPECT_EQ(report.table[0].M, "-37,31");
@@ -68,7 +57,7 @@ TEST(Report, TableAtTenthsOfTheSpan) {
 }
 
 TEST(Report, SeparatorOfTheRequest) {
-    ReportRequest r = defaults();
+    ReportRequest r = defaultRequest();
     r.separator = '.';
     r.L = "4.6";
     r.Q = "70.75";
@@ -81,7 +70,7 @@ TEST(Report, SeparatorOfTheRequest) {
 }
 
 TEST(Report, MarksTheMaximumAndTheZeroPointsOfTheSamples) {
-    const Report report = buildReport(defaults());
+    const Report report = buildReport(defaultRequest());
     ASSERT_EQ(report.moment.marks.size(), 3u);
     EXPECT_DOUBLE_EQ(report.moment.marks[0].at.x, 1.83);
     EXPECT_NE(report.moment.marks[0].caption.find("80,6404"), std::string::npos);
@@ -97,7 +86,7 @@ TEST(Report, MarksTheMaximumAndTheZeroPointsOfTheSamples) {
 }
 
 TEST(Report, NoZeroMarkWhereNoSampleReportedOne) {
-    ReportRequest r = defaults();
+    ReportRequest r = defaultRequest();
     r.Ts = "0";  // every moment negative: only a first zero, no last zero
     const Report report = buildReport(r);
     ASSERT_EQ(report.moment.marks.size(), 2u);
@@ -107,7 +96,7 @@ TEST(Report, NoZeroMarkWhereNoSampleReportedOne) {
 }
 
 TEST(Report, LongSpanIsThinnedKeepingEndsAndExtremes) {
-    ReportRequest r = defaults();
+    ReportRequest r = defaultRequest();
     r.L = "1000";
     r.Q = "1";
     r.Ms = "0";
@@ -127,7 +116,7 @@ TEST(Report, LongSpanIsThinnedKeepingEndsAndExtremes) {
 }
 
 TEST(Report, FailsAsTheCalculationWithTheFirstBadField) {
-    ReportRequest r = defaults();
+    ReportRequest r = defaultRequest();
     r.Q = "abc";
     try {
         buildReport(r);
@@ -138,7 +127,7 @@ TEST(Report, FailsAsTheCalculationWithTheFirstBadField) {
 }
 
 TEST(Report, RightEndActionsNeedNotBeGivenNorValid) {
-    ReportRequest r = defaults();
+    ReportRequest r = defaultRequest();
     r.Md.reset();
     r.Td = "xyz";
     const Report report = buildReport(r);
@@ -152,7 +141,7 @@ TEST(Report, RightEndActionsNeedNotBeGivenNorValid) {
 }
 
 TEST(Report, ChecksOfTheInitialInputsPass) {
-    const Report report = buildReport(defaults());
+    const Report report = buildReport(defaultRequest());
     ASSERT_GE(report.checks.size(), 2u);
     EXPECT_EQ(report.checks[0].outcome, CheckRow::Outcome::passed);
     EXPECT_EQ(report.checks[1].outcome, CheckRow::Outcome::passed);
@@ -163,17 +152,7 @@ TEST(Report, ChecksOfTheInitialInputsPass) {
 }
 
 // What the shell reads back from a quoted word.
-std::string throughShell(const std::string& word) {
-    const std::string command = "printf '%s' " + word;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return "<no shell>";
-    std::string out;
-    char buffer[256];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-    ::pclose(pipe);
-    return out;
-}
+std::string throughShell(const std::string& word) { return testing::commandOutput("printf '%s' " + word); }
 
 TEST(ShellQuoting, EveryTextReadsBackUnchanged) {
     const char* const texts[] = {"4,6",  "-0,02",    "",      " 4,6 ", "it's",    "''",   "$(touch /tmp/x)",
@@ -185,9 +164,9 @@ TEST(ShellQuoting, EveryTextReadsBackUnchanged) {
 }
 
 TEST(ShellQuoting, CommandOfTheReport) {
-    EXPECT_EQ(buildReport(defaults()).command,
+    EXPECT_EQ(buildReport(defaultRequest()).command,
               "menutrave-calc --sep , --md 191,59 --td 196,26 --controlli -- 4,6 70,75 37,31 129,19");
-    ReportRequest r = defaults();
+    ReportRequest r = defaultRequest();
     r.Md.reset();
     r.Td.reset();
     r.separator = ' ';

@@ -9,6 +9,22 @@
 
 #include "calc/error.h"
 
+namespace menutrave::testing {
+
+// The message `f` failed with, or "(no error)" when it completed: compared
+// with the message a test expects, either reads well in a failure report.
+template <class F>
+std::string failureOf(F&& f) {
+    try {
+        f();
+    } catch (const ::menutrave::Error& e) {
+        return e.message();
+    }
+    return "(no error)";
+}
+
+}  // namespace menutrave::testing
+
 #define EXPECT_ERROR_MESSAGE(statement, expected)                                              \
     do {                                                                                       \
         bool menutraveThrew_ = false;                                                          \

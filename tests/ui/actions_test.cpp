@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/window_fixture.h"
 #include "ui/window.h"
 
@@ -38,15 +39,7 @@ QByteArray fileBytes(const QString& path) {
 }
 
 std::string pdfText(const QString& path) {
-    const std::string command = std::string(PDFTOTEXT) + " -enc UTF-8 '" + path.toStdString() + "' -";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return {};
-    std::string out;
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-    ::pclose(pipe);
-    return out;
+    return testing::commandOutput(std::string(PDFTOTEXT) + " -enc UTF-8 '" + path.toStdString() + "' -");
 }
 
 class ActionsTest : public testing::WindowFixture {
