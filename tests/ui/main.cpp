@@ -3,6 +3,8 @@
 // build time alike.
 #include <gtest/gtest.h>
 #include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "ui/application.h"
 
@@ -11,6 +13,12 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Listing the tests needs no window system.
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+    // Qt's file dialog keeps its history in the user's settings: each test
+    // process has settings of its own, so that a run neither changes the
+    // user's nor meets another run's.
+    const QTemporaryDir settings;
+    if (!settings.isValid()) return 1;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     menutrave::ui::Application app(argc, argv);
     return RUN_ALL_TESTS();
 }
