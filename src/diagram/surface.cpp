@@ -6,24 +6,22 @@
 
 #include "calc/currency.h"
 #include "calc/extended.h"
+#include "calc/wide.h"
 
 namespace menutrave {
 
 namespace {
 
 using i64 = std::int64_t;
-using i128 = __int128;
+using u64 = std::uint64_t;
 
-// Both divisors are positive.
-i128 floorDiv(i128 a, i128 b) {
-    i128 q = a / b;
-    if (a % b != 0 && a < 0) --q;
-    return q;
-}
-i128 ceilDiv(i128 a, i128 b) {
-    i128 q = a / b;
-    if (a % b != 0 && a > 0) ++q;
-    return q;
+// floor((a*b + c) / divisor) and its remainder. The products of clipping
+// reach 2^65; each caller's quotient is below 2^33.
+u64 mulAddDiv(u64 a, u64 b, u64 c, u64 divisor, u64& remainder) {
+    wide::Wide n = wide::mul64(a, b);
+    n.lo += c;
+    if (n.lo < c) ++n.hi;
+    return wide::div128(n.hi, n.lo, divisor, remainder);
 }
 
 // Pixel k (0 <= k < D) of a line steps k along the major axis and
@@ -82,24 +80,25 @@ void rasterise(Surface& surface, i64 c0, i64 r0, i64 c1, i64 r1) {
         const i64 lo = minorStep > 0 ? -minorStart : minorStart - (minorSize - 1);
         const i64 hi = minorStep > 0 ? minorSize - 1 - minorStart : minorStart;
         if (hi < 0 || lo > d) return;
-        const i128 twoD = static_cast<i128>(2) * D;
-        const i128 twod = static_cast<i128>(2) * d;
+        // Where used, 0 < lo <= d and 0 <= hi < d, so d >= 1; D <= 2^32.
+        const u64 uD = static_cast<u64>(D), ud = static_cast<u64>(d);
+        u64 unused = 0;
         if (lo > 0) {
-            // offset >= lo  <=>  2kd >= 2D*lo - D + 1
-            const i128 k = ceilDiv(twoD * lo - D + 1, twod);
-            if (k > lastK) return;
+            // offset >= lo  <=>  2kd >= 2D*lo - D + 1  <=>  k > D(2lo - 1) / 2d
+            const u64 k = mulAddDiv(uD, 2 * static_cast<u64>(lo) - 1, 0, 2 * ud, unused) + 1;
+            if (k > static_cast<u64>(lastK)) return;
             firstK = std::max(firstK, static_cast<i64>(k));
         }
         if (hi < d) {
-            // offset <= hi  <=>  2kd <= 2D*(hi + 1) - D
-            const i128 k = floorDiv(twoD * (static_cast<i128>(hi) + 1) - D, twod);
-            if (k < firstK) return;
+            // offset <= hi  <=>  2kd <= 2D*(hi + 1) - D  <=>  k <= D(2hi + 1) / 2d
+            const u64 k = mulAddDiv(uD, 2 * static_cast<u64>(hi) + 1, 0, 2 * ud, unused);
+            if (k < static_cast<u64>(firstK)) return;
             lastK = std::min(lastK, static_cast<i64>(k));
         }
         if (firstK > lastK) return;
-        const i128 numerator = twod * firstK + D - 1;
-        offset = static_cast<i64>(numerator / twoD);
-        remainder = static_cast<i64>(numerator % twoD);
+        u64 rest = 0;
+        offset = static_cast<i64>(mulAddDiv(2 * ud, static_cast<u64>(firstK), uD - 1, 2 * uD, rest));
+        remainder = static_cast<i64>(rest);
     }
 
     const i64 twoD = 2 * D;  // below 2^34
