@@ -154,21 +154,6 @@ Options parseArguments(const std::vector<std::string>& args, Request& request) {
     return options;
 }
 
-double readValue(const std::string& text, char separator) {
-    return currencyToDouble(ParseCurrency(text, separator));
-}
-
-// Md and Td only annotate the drawing's title: one that does not read is
-// left out there, and the checks say why.
-std::optional<double> readOptional(const std::optional<std::string>& text, char separator) {
-    if (!text) return std::nullopt;
-    try {
-        return readValue(*text, separator);
-    } catch (const Error&) {
-        return std::nullopt;
-    }
-}
-
 // The six texts: the operands with --md and --td, or a saved file.
 CheckFields typedFields(const Options& options) {
     if (options.dataPath) {
@@ -229,15 +214,15 @@ int run(const Options& options) {
     }
 #endif
     // The calculation has read these four already.
-    const BeamInputs in{readValue(fields.L, separator), readValue(fields.Q, separator),
-                        readValue(fields.Ms, separator), readValue(fields.Ts, separator)};
+    const BeamInputs in{fieldValue(fields.L, separator), fieldValue(fields.Q, separator),
+                        fieldValue(fields.Ms, separator), fieldValue(fields.Ts, separator)};
     if (options.annotatedPath) {
-        const AnnotatedInputs annotated{in, readOptional(fields.Md, separator),
-                                        readOptional(fields.Td, separator)};
+        const AnnotatedInputs annotated{in, optionalFieldValue(fields.Md, separator),
+                                        optionalFieldValue(fields.Td, separator)};
         files.push_back(annotatedDxfFile(*options.annotatedPath, annotated));
     }
     if (options.tablePath) {
-        const double step = options.stepText ? readValue(*options.stepText, separator) : defaultTableStep;
+        const double step = options.stepText ? fieldValue(*options.stepText, separator) : defaultTableStep;
         files.push_back(valueTableFile(*options.tablePath, in, step, separator));
     }
     saveFiles(files);

@@ -12,10 +12,6 @@ namespace {
 // during a long run without costing anything per sample.
 constexpr std::int64_t progressStride = 1 << 16;
 
-double readInput(const std::string& text, char separator) {
-    return currencyToDouble(ParseCurrency(text, separator));
-}
-
 // n + 1 in 32-bit arithmetic: 2147483647 + 1 wraps to a negative maximum,
 // which the bar refuses.
 std::int32_t lastIndex(std::int32_t n) {
@@ -51,12 +47,25 @@ private:
 
 }  // namespace
 
+double fieldValue(std::string_view text, char separator) {
+    return currencyToDouble(ParseCurrency(text, separator));
+}
+
+std::optional<double> optionalFieldValue(const std::optional<std::string>& text, char separator) {
+    if (!text) return std::nullopt;
+    try {
+        return fieldValue(*text, separator);
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
 void calculate(const TypedInputs& typed, char separator, CalculationEffects& effects) {
     BeamInputs in;
-    in.L = readInput(typed.L, separator);
-    in.Q = readInput(typed.Q, separator);
-    in.Ms = readInput(typed.Ms, separator);
-    in.Ts = readInput(typed.Ts, separator);
+    in.L = fieldValue(typed.L, separator);
+    in.Q = fieldValue(typed.Q, separator);
+    in.Ms = fieldValue(typed.Ms, separator);
+    in.Ts = fieldValue(typed.Ts, separator);
 
     effects.setBarPosition(0);
     const std::int32_t n = intervalCount(in.L);

@@ -14,7 +14,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "diagram/dxf.h"
 #include "diagram/surface.h"
@@ -47,6 +49,14 @@ public:
 struct TypedInputs {
     std::string L, Q, Ms, Ts;  // as typed
 };
+
+// A typed field's value as every command reads it: its Currency text form,
+// then the nearest double. Throws the text form's failure.
+double fieldValue(std::string_view text, char separator);
+
+// A field that only annotates (Md, Td): nothing where it was not given or
+// does not read.
+std::optional<double> optionalFieldValue(const std::optional<std::string>& text, char separator);
 
 // Runs the whole calculation. Throws Error at the failing step; every effect
 // of the steps before it stays.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "calc/checks.h"
 #include "calc/currency.h"
 #include "calc/extended.h"
 #include "calc/moment.h"
@@ -25,21 +26,9 @@ std::string textOf(Ext v, char separator) {
     return RealText(v, separator);
 }
 
-// The calculation's own order of operations at any abscissa.
-double momentAt(const BeamInputs& in, double x) {
-    Ext a = Ext(x) * Ext(x);
-    a = a * Ext(in.Q);
-    a = a / Ext(2);
-    Ext b = Ext(in.Ts) * Ext(x);
-    b = b + Ext(-in.Ms);
-    return (b - a).store();
-}
-
-double shearAt(const BeamInputs& in, double x) { return (Ext(in.Ts) - Ext(in.Q) * Ext(x)).store(); }
-
-double readInput(const std::string& text, char separator) {
-    return currencyToDouble(ParseCurrency(text, separator));
-}
+// The calculation's own order of operations at any abscissa, stored.
+double storedMomentAt(const BeamInputs& in, double x) { return momentAt(in, Ext(x)).store(); }
+double storedShearAt(const BeamInputs& in, double x) { return shearAt(in, Ext(x)).store(); }
 
 // Keeps the shape of a long curve in few points: each run of samples is
 // drawn by its first, lowest, highest and last sample, in order.
@@ -136,10 +125,10 @@ Report buildReport(const ReportRequest& r) {
     calculate(TypedInputs{r.L, r.Q, r.Ms, r.Ts}, sep, window);
 
     BeamInputs in;
-    in.L = readInput(r.L, sep);
-    in.Q = readInput(r.Q, sep);
-    in.Ms = readInput(r.Ms, sep);
-    in.Ts = readInput(r.Ts, sep);
+    in.L = fieldValue(r.L, sep);
+    in.Q = fieldValue(r.Q, sep);
+    in.Ms = fieldValue(r.Ms, sep);
+    in.Ts = fieldValue(r.Ts, sep);
 
     Report report;
     report.program = "menutrave";
@@ -220,7 +209,7 @@ Report buildReport(const ReportRequest& r) {
 
     // The shear is straight: its ends, and its zero where it lies inside.
     const double span = std::max(in.L, 0.0);
-    report.shear.curve = {Point{0, shearAt(in, 0)}, Point{span, shearAt(in, span)}};
+    report.shear.curve = {Point{0, storedShearAt(in, 0)}, Point{span, storedShearAt(in, span)}};
     report.shear.marks.push_back(
         {report.shear.curve.front(), "Ts = " + textOf(Ext(report.shear.curve.front().y), sep) + " kN"});
     report.shear.marks.push_back(
@@ -234,8 +223,8 @@ Report buildReport(const ReportRequest& r) {
 
     for (std::int32_t k = 0; k <= 10; ++k) {
         const double x = ((Ext(in.L) * Ext(k)) / Ext(10)).store();
-        report.table.push_back(
-            {textOf(Ext(x), sep), textOf(Ext(momentAt(in, x)), sep), textOf(Ext(shearAt(in, x)), sep)});
+        report.table.push_back({textOf(Ext(x), sep), textOf(Ext(storedMomentAt(in, x)), sep),
+                                textOf(Ext(storedShearAt(in, x)), sep)});
     }
 
     report.command = reproducingCommand(r);

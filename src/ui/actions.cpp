@@ -16,8 +16,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "calc/currency.h"
-#include "calc/error.h"
+#include "command/calculate.h"
 #include "command/saved_inputs.h"
 #include "command/value_table.h"
 #include "diagram/annotated_dxf.h"
@@ -249,12 +248,11 @@ void WindowActions::saveReport() {
 
 BeamInputs WindowActions::beamInputs() const {
     const report::ReportRequest r = request();
-    auto read = [&r](const std::string& text) { return currencyToDouble(ParseCurrency(text, r.separator)); };
     BeamInputs in;
-    in.L = read(r.L);
-    in.Q = read(r.Q);
-    in.Ms = read(r.Ms);
-    in.Ts = read(r.Ts);
+    in.L = fieldValue(r.L, r.separator);
+    in.Q = fieldValue(r.Q, r.separator);
+    in.Ms = fieldValue(r.Ms, r.separator);
+    in.Ts = fieldValue(r.Ts, r.separator);
     return in;
 }
 
@@ -263,14 +261,8 @@ void WindowActions::saveAnnotatedDxf() {
     const report::ReportRequest r = request();
     // Md and Td are only named in the drawing's title: one that does not
     // read is left out.
-    auto optional = [&r](const std::optional<std::string>& text) -> std::optional<double> {
-        try {
-            return currencyToDouble(ParseCurrency(*text, r.separator));
-        } catch (const Error&) {
-            return std::nullopt;
-        }
-    };
-    const AnnotatedInputs annotated{in, optional(r.Md), optional(r.Td)};
+    const AnnotatedInputs annotated{in, optionalFieldValue(r.Md, r.separator),
+                                    optionalFieldValue(r.Td, r.separator)};
     // Made before the prompt: a drawing that cannot be made asks for no name.
     annotatedDxfText(annotated);
     if (!annotatedDialog_->execute(window_)) return;
