@@ -2,14 +2,19 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test run bench bench-soft package clean cross-deps native-calc cross-arm64 \
+.PHONY: deps deps-run configure build test run bench bench-soft package clean cross-deps native-calc cross-arm64 \
         cross-windows web serve bench-web
 
 deps:
 	@bash scripts/install-deps.sh
 
+deps-run:
+	@bash scripts/install-deps.sh --run
+
+# Tests, benchmarks and the page are switched on here (make run leaves them
+# off in the same folder); CMAKE_FLAGS, coming last, may switch them off.
 configure: deps
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja -DMENUTRAVE_TESTS=ON -DMENUTRAVE_BENCH=ON -DMENUTRAVE_WEB=ON $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD)
@@ -17,7 +22,10 @@ build: configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure
 
-run: build
+# Only the window: neither the test tools nor the page's toolchain are needed.
+run: deps-run
+	cmake -S . -B $(BUILD) -G Ninja -DMENUTRAVE_TESTS=OFF -DMENUTRAVE_BENCH=OFF -DMENUTRAVE_WEB=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD) --target menutrave
 	$(BUILD)/src/ui/menutrave
 
 bench: build

@@ -1,36 +1,46 @@
 #!/usr/bin/env bash
 # Installs the Debian packages needed to build, run and test menutrave.
 # Idempotent: skips apt entirely when everything is already present.
+#   (none)   what building and testing everything needs (make test)
+#   --run    only what building and running the window needs (make run)
 #   --cross  also the ARM64 and Windows cross toolchains, QEMU and Wine
 #            (make cross-arm64, make cross-windows; CI)
 set -euo pipefail
 
 cross=0
+run_only=0
 for arg in "$@"; do
   case "$arg" in
     --cross) cross=1 ;;
+    --run) run_only=1 ;;
     *) echo "install-deps.sh: unknown option $arg" >&2; exit 2 ;;
   esac
 done
 
+# The window: its build, Qt, the fonts it draws with and the report it writes.
 packages=(
   build-essential cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   # Qt's own dialogs and buttons in Italian
   qt6-translations-l10n
   fonts-wine fonts-liberation2
-  # the calculation report: cairo's PDF surface, the font it embeds, and
-  # pdftotext/pdffonts/pdftoppm to read it back in tests and docs
-  libcairo2-dev fonts-dejavu-core poppler-utils
+  # the calculation report: cairo's PDF surface and the font it embeds
+  libcairo2-dev fonts-dejavu-core
+  locales
+)
+
+# Everything else that make test builds, runs and reads back.
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # pdftotext/pdffonts/pdftoppm read the report back in tests and docs
+  poppler-utils
   python3 python3-ezdxf
   # the annotated DXF is drawn by LibreCAD in a test
   librecad
   clang libclang-rt-14-dev
   # the project's format, checked in CI
   clang-format
-  locales
   # the web page: its WebAssembly build and the browser its tests drive
   emscripten chromium
   # make package: dpkg-shlibdeps computes Depends; the scalable icon is drawn
@@ -38,6 +48,9 @@ packages=(
   # AppStream metadata and runs lintian
   dpkg-dev file desktop-file-utils qt6-svg-dev appstream lintian
 )
+if [ "$run_only" -eq 0 ]; then
+  packages+=("${test_packages[@]}")
+fi
 
 # ARM64 runs under QEMU with the C library the cross packages install in
 # /usr/aarch64-linux-gnu; the Windows build runs under Wine.
@@ -72,7 +85,7 @@ fi
 
 # npm installs the browser tests' driver from its lockfile; a node that
 # comes with its own npm needs no Debian one.
-if ! command -v npm >/dev/null 2>&1; then
+if [ "$run_only" -eq 0 ] && ! command -v npm >/dev/null 2>&1; then
   as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends npm
 fi
 
