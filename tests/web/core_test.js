@@ -29,7 +29,9 @@ async function newWindow(onProgress = () => {}) {
       return {};
     },
   });
-  return wrap(core);
+  // The module's memory, which grows and never shrinks: its size shows
+  // what a call held at its peak.
+  return Object.assign(wrap(core), { heapBytes: () => core.HEAPU8.length });
 }
 
 // L, Q, Ms, Ts as typed, and the separator.
@@ -225,6 +227,19 @@ test('the refusal states the limit in MB and names the batch command', async () 
     const result = api.dxfDownloadable(limit);
     if (shown === null) assert.ok(result.ok, `${limit}`);
     else assert.deepStrictEqual(result, { ok: false, message: `Il disegno supera ${shown} MB${tail}` }, `${limit}`);
+  }
+});
+
+test('by default a drawing is downloadable up to 256 MB, and a larger one is refused without being held', async () => {
+  const api = await newWindow();
+  // The batch command writes about 249 MB for the first span, 300 MB for the second.
+  for (const [L, refused] of [['25000', false], ['30000', true]]) {
+    assert.ok(api.calculate({ L, Q: '70,75', Ms: '37,31', Ts: '129,19' }, ',').ok);
+    const before = api.heapBytes();
+    const result = api.dxfDownloadable();
+    assert.strictEqual(result.ok, !refused, `L=${L}`);
+    if (refused) assert.match(result.message, /^Il disegno supera 256 MB, /);
+    assert.ok(api.heapBytes() === before && before < 64e6, `L=${L}: ${before} bytes of memory before, ${api.heapBytes()} after`);
   }
 });
 
