@@ -68,6 +68,14 @@
         const p = core._menutrave_dxf_data();
         return core.HEAPU8.slice(p, p + size);
       },
+
+      // Whether the page may download the document from memory: at most
+      // `limit` bytes (the core's own limit when none is given). When not,
+      // the message says why, as the error display shows it.
+      dxfDownloadable(limit) {
+        const ok = core._menutrave_dxf_downloadable(limit === undefined ? core._menutrave_download_limit() : limit) === 1;
+        return { ok, message: ok ? '' : message() };
+      },
     };
   }
 

@@ -214,18 +214,24 @@ function cannotCreate(name, error) {
   return new Error(`Cannot create file "${name}". ${reason}`);
 }
 
-async function exportWithPicker() {
-  let handle;
-  try {
-    handle = await window.showSaveFilePicker({
+// The picker's file, or null when cancelled. Called within the click: the
+// browser shows a picker only while it counts the user's gesture.
+function pickFile() {
+  return new Promise((resolve) => {
+    resolve(window.showSaveFilePicker({
       suggestedName: withDefaultExtension(offeredName),
       types: [{ description: 'Grafico momento DXF', accept: { 'application/dxf': ['.dxf'] } }],
-    });
-  } catch (error) {
-    if (error && error.name === 'AbortError') return;
+    }));
+  }).then((handle) => {
+    offeredName = handle.name;
+    return handle;
+  }, (error) => {
+    if (error && error.name === 'AbortError') return null;
     throw error;
-  }
-  offeredName = handle.name;
+  });
+}
+
+async function saveWithPicker(handle) {
   let writable;
   try {
     writable = await handle.createWritable();
@@ -242,13 +248,19 @@ async function exportWithPicker() {
   }
 }
 
+// The name confirmed in the page's own dialog, with its extension, or null.
 function askName() {
   const dialog = $('sd');
   const field = $('sdnome');
   field.value = offeredName;
   return new Promise((resolve) => {
     dialog.addEventListener('close', () => {
-      resolve(dialog.returnValue === 'salva' ? field.value : null);
+      if (dialog.returnValue !== 'salva') {
+        resolve(null);
+        return;
+      }
+      offeredName = withDefaultExtension(field.value);
+      resolve(offeredName);
     }, { once: true });
     dialog.returnValue = '';
     dialog.showModal();
@@ -256,11 +268,22 @@ function askName() {
   });
 }
 
-async function exportAsDownload() {
-  const confirmed = await askName();
-  if (confirmed === null) return;
-  const name = withDefaultExtension(confirmed);
-  offeredName = name;
+// The core's limit, unless a script that drives the page has set a lower one
+// (window.menutraveDownloadLimit, in bytes) to try the refusal on a small
+// drawing.
+function downloadLimit() {
+  const lowered = window.menutraveDownloadLimit;
+  return typeof lowered === 'number' ? lowered : undefined;
+}
+
+// The download is put together in memory: a drawing above the limit is
+// refused with the core's message before any of it is made.
+async function download(name) {
+  const check = await core.ask('dxfDownloadable', { limit: downloadLimit() });
+  if (!check.ok) {
+    await showError(check.message);
+    return;
+  }
   const parts = [];
   await writeDocument((part) => { parts.push(part); });
   const url = URL.createObjectURL(new Blob(parts, { type: 'application/dxf' }));
@@ -273,17 +296,33 @@ async function exportAsDownload() {
   setTimeout(() => URL.revokeObjectURL(url), 60000);
 }
 
-async function esportaClick() {
-  await core.ready;
-  if (typeof window.showSaveFilePicker === 'function') await exportWithPicker();
-  else await exportAsDownload();
+// Where the file goes is asked at the click; the writing takes its turn
+// behind the commands clicked before, so the drawing saved is that of the
+// calculation running at the click, once it has ended.
+let choosing = false;
+function esportaClick() {
+  // As behind the window's modal file dialog.
+  if (choosing) return;
+  choosing = true;
+  const picker = typeof window.showSaveFilePicker === 'function';
+  // Settled here; a failure is shown when its turn comes.
+  const chosen = (picker ? pickFile() : askName()).then((value) => ({ value }), (error) => ({ error }));
+  chosen.then(() => { choosing = false; });
+  enqueue(async () => {
+    const { value, error } = await chosen;
+    if (error) throw error;
+    if (value === null) return;
+    await core.ready;
+    if (picker) await saveWithPicker(value);
+    else await download(value);
+  });
 }
 
 // ---- start ----
 
 document.title = 'M max in campata e grafico';
 $('calcolo').addEventListener('click', () => enqueue(calcoloClick));
-$('esporta').addEventListener('click', () => enqueue(esportaClick));
+$('esporta').addEventListener('click', esportaClick);
 // Tab cycles through the window's controls, as on the desktop.
 $('esporta').addEventListener('keydown', (event) => {
   if (event.key === 'Tab' && !event.shiftKey) {

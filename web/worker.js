@@ -30,6 +30,9 @@ const handlers = {
     api.dxfRewind();
     return { reply: { kind: 'dxfRewound', lines: api.dxfLines() }, transfer: [] };
   },
+  dxfDownloadable(api, request) {
+    return { reply: { kind: 'dxfDownloadable', ...api.dxfDownloadable(request.limit) }, transfer: [] };
+  },
   dxfNext(api, request) {
     const part = api.dxfNext(request.records);
     return { reply: { kind: 'dxfPart', part }, transfer: [part.buffer] };

@@ -2,6 +2,7 @@
 // text the user is shown (before the error display's full-stop rule).
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -33,6 +34,21 @@ inline std::string cannotCreateFile(const std::string& path, const std::string& 
     return "Cannot create file \"" + path + "\". " + reason;
 }
 inline const char* const streamWriteError = "Stream write error";
+// The page's download, where the browser has no save picker, holds the whole
+// file in memory: above `limitBytes` it is refused. The limit is said in MB of
+// 10^6 bytes, as file managers count them, with a decimal comma.
+inline std::string downloadTooLarge(std::int64_t limitBytes) {
+    std::string megabytes = std::to_string(limitBytes / 1000000);
+    if (const std::int64_t rest = limitBytes % 1000000; rest != 0) {
+        std::string fraction = std::to_string(rest);
+        fraction.insert(0, 6 - fraction.size(), '0');
+        fraction.erase(fraction.find_last_not_of('0') + 1);
+        megabytes += "," + fraction;
+    }
+    return "Il disegno supera " + megabytes +
+           " MB, il massimo che la pagina sa scaricare in questo browser: per un disegno più grande "
+           "usare il comando menutrave-calc --dxf FILE con gli stessi dati";
+}
 }  // namespace messages
 
 }  // namespace menutrave

@@ -3,6 +3,7 @@
 // window does: labels, bar, drawing surface and document.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -141,5 +142,28 @@ EMSCRIPTEN_KEEPALIVE int menutrave_dxf_next(int records) {
 }
 
 EMSCRIPTEN_KEEPALIVE const char* menutrave_dxf_data() { return exporting().part.data(); }
+
+// Where the browser has no save picker the page downloads the file from
+// memory, which holds it about twice over at the end (its parts, then the
+// download's copy). 256 MB keeps that far below what a tab may take on a small
+// laptop or a phone, and no real span comes near it (L about 26 km does).
+EMSCRIPTEN_KEEPALIVE double menutrave_download_limit() { return 256e6; }
+
+// 1 when the document's text has at most `limit` bytes; otherwise 0, with the
+// refusal at menutrave_message(). The text is counted, not kept, and the count
+// stops past the limit: a huge drawing costs no more than the limit's worth.
+EMSCRIPTEN_KEEPALIVE int menutrave_dxf_downloadable(double limit) {
+    // Whole bytes, and far below the count's own range.
+    const std::int64_t most = limit >= 1 ? static_cast<std::int64_t>(std::min(limit, 1e18)) : 0;
+    std::int64_t size = 0;
+    const bool within = window().shown.doc.write([&size, most](const char*, std::size_t n) {
+        size += static_cast<std::int64_t>(n);
+        return size <= most;
+    });
+    message.clear();
+    if (within) return 1;
+    message = displayedMessage(messages::downloadTooLarge(most));
+    return 0;
+}
 
 }  // extern "C"

@@ -29,7 +29,9 @@ async function newWindow(onProgress = () => {}) {
       return {};
     },
   });
-  return wrap(core);
+  // The module's memory, which grows and never shrinks: its size shows
+  // what a call held at its peak.
+  return Object.assign(wrap(core), { heapBytes: () => core.HEAPU8.length });
 }
 
 // L, Q, Ms, Ts as typed, and the separator.
@@ -188,6 +190,57 @@ test('a typed NUL reaches the core and its message whole', async () => {
   const api = await newWindow();
   const result = api.calculate({ L: '4\u00006', Q: '70,75', Ms: '37,31', Ts: '129,19' }, ',');
   assert.strictEqual(result.message, "'4\u00006' is not a valid floating point value.");
+});
+
+// The page's download from memory: a document is refused exactly when it has
+// more bytes than the limit.
+test('the download limit counts the document\'s bytes exactly', async () => {
+  const api = await newWindow();
+  assert.ok(api.dxfDownloadable(0).ok, 'no document yet');
+  // A failed calculation leaves the header, which the batch command does not save.
+  const header = Buffer.byteLength('0\r\nSECTION\r\n2\r\nENTITIES\r\n');
+  for (const [L, Q, Ms, Ts] of [['4,6', '70,75', '37,31', '129,19'], ['-0,02', '70,75', '37,31', '129,19'],
+    ['250', '-10', '20', '-400']]) {
+    const dxf = path.join(work, 'limit.dxf');
+    fs.rmSync(dxf, { force: true });
+    const size = runNative(calc, ['--sep', ',', '--dxf', dxf, '--', L, Q, Ms, Ts]).ok ? fs.statSync(dxf).size : header;
+    api.calculate({ L, Q, Ms, Ts }, ',');
+    assert.deepStrictEqual(api.dxfDownloadable(size), { ok: true, message: '' }, `L=${L}: ${size} bytes`);
+    const refused = api.dxfDownloadable(size - 1);
+    assert.strictEqual(refused.ok, false, `L=${L}: ${size - 1} bytes`);
+    assert.match(refused.message, /^Il disegno supera \d+(,\d+)? MB, /);
+    // The check leaves the document whole for the export that follows.
+    api.dxfRewind();
+    let read = 0;
+    for (let part = api.dxfNext(4096); part.length > 0; part = api.dxfNext(4096)) read += part.length;
+    assert.strictEqual(read, size);
+  }
+});
+
+test('the refusal states the limit in MB and names the batch command', async () => {
+  const api = await newWindow();
+  api.calculate({ L: '250', Q: '-10', Ms: '20', Ts: '-400' }, ',');
+  const tail = ', il massimo che la pagina sa scaricare in questo browser: per un disegno più grande usare il '
+    + 'comando menutrave-calc --dxf FILE con gli stessi dati.';
+  for (const [limit, shown] of [[256e6, null], [1e6, '1'], [1500000, '1,5'], [2000001, '2,000001'], [1, '0,000001'],
+    [1.9, '0,000001'], [0, '0'], [-5, '0'], [NaN, '0']]) {
+    const result = api.dxfDownloadable(limit);
+    if (shown === null) assert.ok(result.ok, `${limit}`);
+    else assert.deepStrictEqual(result, { ok: false, message: `Il disegno supera ${shown} MB${tail}` }, `${limit}`);
+  }
+});
+
+test('by default a drawing is downloadable up to 256 MB, and a larger one is refused without being held', async () => {
+  const api = await newWindow();
+  // The batch command writes about 249 MB for the first span, 300 MB for the second.
+  for (const [L, refused] of [['25000', false], ['30000', true]]) {
+    assert.ok(api.calculate({ L, Q: '70,75', Ms: '37,31', Ts: '129,19' }, ',').ok);
+    const before = api.heapBytes();
+    const result = api.dxfDownloadable();
+    assert.strictEqual(result.ok, !refused, `L=${L}`);
+    if (refused) assert.match(result.message, /^Il disegno supera 256 MB, /);
+    assert.ok(api.heapBytes() === before && before < 64e6, `L=${L}: ${before} bytes of memory before, ${api.heapBytes()} after`);
+  }
 });
 
 test('the document before any calculation is empty', async () => {

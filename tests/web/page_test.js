@@ -21,10 +21,20 @@ if (!site || !calc) {
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'menutrave-page-test-'));
 const labelIds = ['ntxt', 'pntxt', 'untxt', 'Mcamptxt', 'xmaxtxt'];
 
-// A save picker that keeps what the page writes, part by part.
+// A save picker that keeps what the page writes, part by part. Like the
+// browser's, it opens only during the user's gesture; stricter than the
+// browser, whose gesture lasts a few seconds, only while the click is being
+// handled: a picker asked for after anything awaited fails at once, as it
+// does in the browser after a long calculation.
 function fakePicker() {
   window.savedFiles = [];
+  let handlingClick = 0;
+  window.addEventListener('click', () => { handlingClick += 1; }, true);
+  window.addEventListener('click', () => { handlingClick -= 1; });
   window.showSaveFilePicker = async (options) => {
+    if (!navigator.userActivation.isActive || handlingClick === 0) {
+      throw new DOMException('Must be handling a user gesture to show a file picker.', 'SecurityError');
+    }
     window.lastPickerOptions = options;
     if (window.cancelNextPicker) {
       window.cancelNextPicker = false;
@@ -58,7 +68,7 @@ function fakePicker() {
   };
 }
 
-async function openPage(browser, url, { picker = true, language = null, viewport = null } = {}) {
+async function openPage(browser, url, { picker = true, language = null, viewport = null, downloadLimit = null } = {}) {
   const page = await browser.newPage();
   // A busy machine may be slow; only a hang should fail.
   page.setDefaultTimeout(120000);
@@ -66,6 +76,9 @@ async function openPage(browser, url, { picker = true, language = null, viewport
   if (viewport) await page.setViewport(viewport);
   if (picker) await page.evaluateOnNewDocument(fakePicker);
   else await page.evaluateOnNewDocument(() => { delete window.showSaveFilePicker; });
+  if (downloadLimit !== null) {
+    await page.evaluateOnNewDocument((limit) => { window.menutraveDownloadLimit = limit; }, downloadLimit);
+  }
   if (language) {
     await page.evaluateOnNewDocument((tag) => {
       Object.defineProperty(navigator, 'language', { get: () => tag });
@@ -353,6 +366,124 @@ check('without a save picker: a name dialog, then a download', async ({ browser,
   await page.waitForFunction(() => document.getElementById('sd').open);
   assert.strictEqual(await page.$eval('#sdnome', (e) => e.value), 'diagramma.dxf');
   await page.keyboard.press('Escape');
+  await page.close();
+});
+
+// Downloads into a new folder of the work folder.
+async function allowDownloads(page, folder) {
+  const downloads = path.join(work, folder);
+  fs.mkdirSync(downloads);
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  return downloads;
+}
+
+// Waits, boundedly, until `file` has `size` bytes.
+async function downloaded(file, size) {
+  for (let k = 0; k < 2400 && !(fs.existsSync(file) && fs.statSync(file).size === size); k += 1) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  return fs.existsSync(file) ? fs.readFileSync(file) : null;
+}
+
+check('"esporta in DXF" clicked during a long calculation saves, once it ends, that calculation\'s drawing', async ({ browser, url }) => {
+  const inputs = ['2000', '70,75', '37,31', '129,19'];
+  const expected = native(inputs);
+  assert.ok(expected.ok);
+  for (const picker of [true, false]) {
+    const mode = picker ? 'picker' : 'download';
+    const page = await openPage(browser, `${url}?sep=,`, { picker });
+    const downloads = picker ? null : await allowDownloads(page, 'durante');
+    // An earlier drawing, which is not the one to save.
+    await calculate(page);
+    const earlier = await page.$eval('#ntxt', (e) => e.textContent);
+    await typeInto(page, 'ltxt', inputs[0]);
+    await page.evaluate(() => {
+      // The calculation's reply waits for the test: the click on "esporta"
+      // surely comes while the command runs, however fast the machine.
+      const worker = window.menutraveWorker;
+      const deliver = worker.onmessage;
+      const held = [];
+      let holding = true;
+      worker.onmessage = (event) => {
+        if (holding && event.data.kind === 'calculated') held.push(event);
+        else deliver(event);
+      };
+      window.releaseCalculation = () => {
+        holding = false;
+        held.splice(0).forEach(deliver);
+      };
+      document.getElementById('esporta').addEventListener('click', () => {
+        const bar = document.getElementById('barra');
+        window.atExportClick = {
+          ntxt: document.getElementById('ntxt').textContent,
+          maximum: Number(bar.getAttribute('aria-valuemax')),
+          position: Number(bar.getAttribute('aria-valuenow')),
+        };
+      }, { once: true, capture: true });
+    });
+    await page.click('#calcolo');
+    await page.waitForFunction(() => {
+      const bar = document.getElementById('barra');
+      return Number(bar.getAttribute('aria-valuemax')) === 200000 && Number(bar.getAttribute('aria-valuenow')) > 0;
+    }, { polling: 'mutation' });
+    if (picker) await page.evaluate(() => { window.nextPickedName = 'durante.dxf'; });
+    await page.click('#esporta');
+    if (!picker) {
+      await page.waitForFunction(() => document.getElementById('sd').open);
+      await typeInto(page, 'sdnome', 'durante');
+      await page.click('#sdsalva');
+    }
+    await page.evaluate(() => window.releaseCalculation());
+    const at = await page.evaluate(() => window.atExportClick);
+    // After the calculation had started and before it ended (the labels
+    // change at its end; the bar may already be full).
+    assert.ok(at.maximum === 200000 && at.position > 0, `${mode}: ${JSON.stringify(at)}`);
+    assert.strictEqual(at.ntxt, earlier, `${mode}: clicked before the calculation ended`);
+    if (picker) {
+      await page.waitForFunction(() => document.getElementById('errore').open
+        || (window.savedFiles.length > 0 && window.savedFiles[0].closed), { timeout: 120000 });
+      assert.strictEqual(await page.$eval('#erroremessaggio', (e) => e.textContent), '', 'no error shown');
+      const saved = await page.evaluate(() => ({ size: window.savedFiles[0].size, sha256: window.savedFiles[0].sha256 }));
+      assertSameFile(saved, expected.dxf, 'DXF saved through the picker');
+    } else {
+      const file = await downloaded(path.join(downloads, 'durante.dxf'), expected.dxf.length);
+      assert.ok(file && file.equals(expected.dxf), 'the downloaded DXF is the batch command\'s');
+    }
+    assert.strictEqual(await page.$eval('#errore', (e) => e.open), false);
+    assert.strictEqual(await page.$eval('#ntxt', (e) => e.textContent), expected.labels.ntxt);
+    await page.close();
+  }
+});
+
+check('without a save picker a drawing above the download limit is refused, naming the batch command', async ({ browser, url }) => {
+  const page = await openPage(browser, `${url}?sep=,`, { picker: false, downloadLimit: 1500000 });
+  const downloads = await allowDownloads(page, 'limite');
+  const large = ['200', '70,75', '37,31', '129,19'];
+  const small = ['4,6', '70,75', '37,31', '129,19'];
+  assert.ok(native(large).dxf.length > 1500000);
+  await typeInputs(page, large);
+  await calculate(page);
+  await page.click('#esporta');
+  await page.waitForFunction(() => document.getElementById('sd').open);
+  await typeInto(page, 'sdnome', 'grande');
+  await page.click('#sdsalva');
+  await page.waitForFunction(() => document.getElementById('errore').open);
+  assert.strictEqual(await page.$eval('#erroremessaggio', (e) => e.textContent),
+    'Il disegno supera 1,5 MB, il massimo che la pagina sa scaricare in questo browser: per un disegno più '
+    + 'grande usare il comando menutrave-calc --dxf FILE con gli stessi dati.');
+  await page.click('#erroreok');
+  // A drawing within the limit still downloads; the refused one never did.
+  await typeInputs(page, small);
+  await calculate(page);
+  await page.click('#esporta');
+  await page.waitForFunction(() => document.getElementById('sd').open);
+  await typeInto(page, 'sdnome', 'piccolo');
+  await page.click('#sdsalva');
+  const expected = native(small).dxf;
+  const file = await downloaded(path.join(downloads, 'piccolo.dxf'), expected.length);
+  assert.ok(file && file.equals(expected));
+  assert.deepStrictEqual(fs.readdirSync(downloads), ['piccolo.dxf']);
   await page.close();
 });
 
