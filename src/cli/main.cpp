@@ -21,6 +21,7 @@
 #include "diagram/annotated_dxf.h"
 #include "diagram/png.h"
 #include "io/save.h"
+#include "io/standard_streams.h"
 #ifdef MENUTRAVE_REPORT_PDF
 #include "report/pdf.h"
 #endif
@@ -242,6 +243,7 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    openMissingStandardStreams();
     cli::startUp();
 
     Options options;

@@ -12,6 +12,7 @@
 #include "support/files.h"
 #include "support/run.h"
 #include "support/temp_folder.h"
+#include "support/unwritten_fifo.h"
 
 namespace menutrave {
 namespace {
@@ -101,6 +102,17 @@ TEST_F(BatchFiles, SavedInputsInsteadOfOperands) {
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_EQ(bad.err, "\"a.trave\": mancano i dati: Q, Ms, Md, Ts, Td.\n");
     EXPECT_EQ(bad.out, "");
+}
+
+TEST_F(BatchFiles, SavedInputsFromAFifoAreRefusedAtOnce) {
+    testing::UnwrittenFifo fifo(path("tubo.trave"));
+    ASSERT_TRUE(fifo.made());
+    const Outcome o = run({"--sep", ",", "--dati", "tubo.trave"});
+    EXPECT_FALSE(o.timedOut);
+    EXPECT_FALSE(fifo.released()) << "the command waited for a writer";
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.err, "\"tubo.trave\": non è un file.\n");
+    EXPECT_EQ(o.out, "");
 }
 
 TEST_F(BatchFiles, UsageErrors) {

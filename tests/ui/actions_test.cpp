@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/unwritten_fifo.h"
 #include "support/window_fixture.h"
 #include "ui/window.h"
 
@@ -238,6 +239,17 @@ TEST_F(ActionsTest, AFileThatIsNoSavedInputsChangesNoField) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(field("ltxt")->text(), QStringLiteral("4,6"));
     EXPECT_EQ(field("qtxt")->text(), QStringLiteral("70,75"));
+}
+
+TEST_F(ActionsTest, AFifoOpenedAsSavedInputsIsRefusedAtOnce) {
+    testing::UnwrittenFifo fifo(QFile::encodeName(path("tubo.trave")).toStdString());
+    ASSERT_TRUE(fifo.made());
+    answer = path("tubo.trave");
+    window->actions().action(WindowActions::apriDati)->trigger();
+    EXPECT_FALSE(fifo.released()) << "the window waited for a writer";
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "\"" + path("tubo.trave") + "\": non \u00e8 un file.");
+    EXPECT_EQ(field("ltxt")->text(), QStringLiteral("4,6"));
 }
 
 TEST_F(ActionsTest, ChecksDialogShowsVerdictsAndWhatCouldNotBeRead) {
