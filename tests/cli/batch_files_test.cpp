@@ -115,6 +115,31 @@ TEST_F(BatchFiles, SavedInputsFromAFifoAreRefusedAtOnce) {
     EXPECT_EQ(o.out, "");
 }
 
+TEST_F(BatchFiles, TheStepIsAMultipleOfTheSmallest) {
+    const Outcome refused =
+        run({"--sep", ",", "--tabella", "t.csv", "--passo", "0,00016", "4,6", "70,75", "37,31", "129,19"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err,
+              "il passo della tabella deve essere un multiplo di 0,0001 m, il passo più piccolo.\n");
+    EXPECT_EQ(refused.out, "");
+    EXPECT_FALSE(fileExists(path("t.csv")));
+    // A positive step below the smallest is refused by the same rule.
+    const Outcome below =
+        run({"--sep", ".", "--tabella", "t.csv", "--passo", "0.00004", "4.6", "70.75", "37.31", "129.19"});
+    EXPECT_EQ(below.exitCode, 1);
+    EXPECT_EQ(below.err,
+              "il passo della tabella deve essere un multiplo di 0.0001 m, il passo più piccolo.\n");
+    EXPECT_FALSE(fileExists(path("t.csv")));
+
+    // The smallest itself: rows 0,0001 apart.
+    const Outcome smallest =
+        run({"--sep", ",", "--tabella", "t.csv", "--passo", "0,0001", "0,0003", "70,75", "37,31", "129,19"});
+    ASSERT_EQ(smallest.exitCode, 0) << smallest.err;
+    const std::string table = readFile(path("t.csv"));
+    for (const char* x : {"\r\n0;", "\r\n0,0001;", "\r\n0,0002;", "\r\n0,0003;"})
+        EXPECT_NE(table.find(x), std::string::npos) << x << "\n" << table;
+}
+
 TEST_F(BatchFiles, UsageErrors) {
     const std::vector<std::vector<std::string>> cases = {
         {"--dati", "a.trave", "4,6", "70,75", "37,31", "129,19"},
