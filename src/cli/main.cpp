@@ -272,18 +272,18 @@ int main(int argc, char** argv) {
             return std::fflush(stdout) == 0 ? 0 : exitFailure;
         }
     } catch (const UsageError& e) {
-        write(stderr, "menutrave-calc: " + e.problem + "\n" + usageText);
+        write(stderr, "menutrave-calc: " + visibleText(e.problem) + "\n" + usageText);
         return exitUsage;
     }
 
     try {
         return run(options);
     } catch (const Error& e) {
-        write(stderr, displayedMessage(e.message()) + "\n");
+        write(stderr, shownMessage(e.message()) + "\n");
         return exitFailure;
     } catch (const std::exception& e) {
         // Error, bad_alloc and the rest alike: what the error display shows.
-        write(stderr, displayedMessage(e.what()) + "\n");
+        write(stderr, shownMessage(e.what()) + "\n");
         return exitFailure;
     }
 }

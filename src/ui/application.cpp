@@ -93,7 +93,7 @@ bool Application::showCurrentError() {
 Application* Application::running() { return dynamic_cast<Application*>(QCoreApplication::instance()); }
 
 void Application::showError(const std::string& message) {
-    display_(QString::fromLatin1(title), QString::fromStdString(displayedMessage(message)));
+    display_(QString::fromLatin1(title), QString::fromStdString(shownMessage(message)));
 }
 
 void Application::messageBox(const QString& caption, const QString& text) {

@@ -370,9 +370,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SeparatorCase{"DoubleQuote", "\"", SeparatorCase::refused, "\""},
                       SeparatorCase{"Apostrophe", "'", SeparatorCase::refused, "'"},
                       SeparatorCase{"Backslash", "\\", SeparatorCase::refused, "\\"},
+                      SeparatorCase{"Tab", "\t", SeparatorCase::refused, "\\x09"},
                       SeparatorCase{"AccentedLetter", "\xC3\xA9", SeparatorCase::refused, "\xC3\xA9"},  // é
                       SeparatorCase{"MiddleDot", "\xC2\xB7", SeparatorCase::refused, "\xC2\xB7"},
                       SeparatorCase{"ArabicComma", "\xD9\xAB", SeparatorCase::refused, "\xD9\xAB"},
+                      SeparatorCase{"NotUtf8", "\xFF", SeparatorCase::refused, "\\xff"},
                       SeparatorCase{"Empty", "", SeparatorCase::notOne, ""},
                       SeparatorCase{"TwoCommas", ",,", SeparatorCase::notOne, ""},
                       SeparatorCase{"AccentAndComma", "\xC3\xA9,", SeparatorCase::notOne, ""}),
