@@ -98,6 +98,8 @@ void Application::showError(const std::string& message) {
 
 void Application::messageBox(const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, activeWindow());
+    // The text quotes what was typed or read from a file: never markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -252,6 +252,40 @@ TEST_F(ActionsTest, AFifoOpenedAsSavedInputsIsRefusedAtOnce) {
     EXPECT_EQ(field("ltxt")->text(), QStringLiteral("4,6"));
 }
 
+// A crafted file cannot make the error box claim anything: its markup is
+// shown as text, in the message about the file and, once loaded into a
+// field, in the calculation's.
+TEST_F(ActionsTest, MarkupInASavedInputsFileIsShownAsText) {
+    showErrorsInTheRealBox();
+    const QString forged = QStringLiteral("<h2>Dati caricati</h2><p>Tutto regolare.</p>");
+    QFile f(path("finto.trave"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write((forged + QStringLiteral(" = 1\n")).toUtf8());
+    f.close();
+    answer = path("finto.trave");
+    window->actions().action(WindowActions::apriDati)->trigger();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "\"" + path("finto.trave") + "\": riga 1: nome sconosciuto \"" + forged +
+                                 "\" (attesi L, Q, Ms, Md, Ts, Td)");
+    EXPECT_EQ(boxes[0].format, Qt::PlainText);
+    EXPECT_EQ(boxes[0].labelFormat, Qt::PlainText);
+
+    QFile g(path("valore.trave"));
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write("L = <big>Calcolo OK</big>\nQ = 70,75\nMs = 37,31\nMd = 191,59\nTs = 129,19\nTd = 196,26\n");
+    g.close();
+    answer = path("valore.trave");
+    boxes.clear();
+    window->actions().action(WindowActions::apriDati)->trigger();
+    ASSERT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+    EXPECT_EQ(field("ltxt")->text(), QStringLiteral("<big>Calcolo OK</big>"));
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("calcolo")), Qt::LeftButton);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("'<big>Calcolo OK</big>' is not a valid floating point value."));
+    EXPECT_EQ(boxes[0].format, Qt::PlainText);
+    EXPECT_EQ(boxes[0].labelFormat, Qt::PlainText);
+}
+
 TEST_F(ActionsTest, ChecksDialogShowsVerdictsAndWhatCouldNotBeRead) {
     window->actions().action(WindowActions::controlli)->trigger();
     ASSERT_GE(checkRows.size(), 2u);
