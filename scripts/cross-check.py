@@ -78,7 +78,7 @@ def cases():
     add(case("defaults, full stop in Italian locale", with_files(DEFAULTS_STOP),
              locale="it_IT.UTF-8"))
     add(case("defaults, --sep . with commas", with_files(["--sep", "."] + DEFAULTS)))
-    add(case("defaults, separator ;", with_files(["--sep", ";", "4;6", "70;75", "37;31", "129;19"])))
+    add(case("defaults, separator :", with_files(["--sep", ":", "4:6", "70:75", "37:31", "129:19"])))
 
     # Spans from 0,01 to 60 m, alternating separators and loads.
     spans = ["0,01", "0,02", "0,03", "0,05", "0,1", "0,25", "0,5", "0,99", "1", "1,5",
@@ -133,6 +133,7 @@ def cases():
     add(case("usage: no operands", [], files=(), usage=True))
     add(case("usage: --help", ["--help"], files=(), usage=True))
     add(case("usage: --sep twice", ["--sep", ",", "--sep", ","] + DEFAULTS, files=(), usage=True))
+    add(case("usage: --sep ;", ["--sep", ";", "4;6", "70;75", "37;31", "129;19"], files=(), usage=True))
     add(case("operands after --", with_files(["--sep", ",", "--", "-0,01", "1", "1", "1"])))
 
     # Inputs read from a saved file.

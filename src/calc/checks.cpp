@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "calc/currency.h"
+#include "calc/display.h"
 #include "calc/error.h"
 
 namespace menutrave {
@@ -34,7 +35,7 @@ Field readField(const char* name, const std::optional<std::string>& text, char s
     try {
         f.value = currencyToDouble(ParseCurrency(*text, separator));
     } catch (const Error& e) {
-        f.problem = std::string(name) + ": " + e.message();
+        f.problem = std::string(name) + ": " + visibleText(e.message());
     }
     return f;
 }

@@ -142,6 +142,11 @@ void throwNotWhole(Ext x) {
 }  // namespace detail
 
 Currency ParseCurrency(std::string_view text, char separator) {
+    bool rounded = false;
+    return ParseCurrency(text, separator, rounded);
+}
+
+Currency ParseCurrency(std::string_view text, char separator, bool& rounded) {
     const auto invalid = [&]() { return Error(messages::invalidFloat(std::string(text))); };
     const std::size_t size = text.size();
     bool negative = false;
@@ -153,8 +158,18 @@ Currency ParseCurrency(std::string_view text, char separator) {
     Ext extendedN(0);
     std::int64_t fractionDigits = 0;
     bool mantissa = false;
+    // The digits' value is exact only up to 64 bits; these decide exactness
+    // at any length: the zeros that end the digits, and whether any is not.
+    std::int64_t trailingZeros = 0;
+    bool nonZero = false;
     const auto takeDigit = [&](char c) {
         const unsigned digit = static_cast<unsigned>(c - '0');
+        if (digit == 0) {
+            ++trailingZeros;
+        } else {
+            trailingZeros = 0;
+            nonZero = true;
+        }
         extendedN = extendedN * Ext(10);
         extendedN = extendedN + Ext(static_cast<std::int32_t>(digit));
         if (fits &&
@@ -190,6 +205,8 @@ Currency ParseCurrency(std::string_view text, char separator) {
     if (p != size) throw invalid();
 
     const std::int64_t k = exponent - fractionDigits + 4;
+    // The digits times 10^k is a whole count unless k < 0 drops a digit that is not zero.
+    rounded = nonZero && k < 0 && trailingZeros < -k;
     if (fits && k >= -27 && k <= 27) {
         // Exact decimal rounding, half to even.
         U128 magnitude;

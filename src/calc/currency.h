@@ -48,6 +48,14 @@ struct Currency {
 //                                 -> Error "'922337203685477,5808' is not a valid floating point value"
 Currency ParseCurrency(std::string_view text, char separator);
 
+// The same reading; `rounded` tells whether the text names a value that is
+// no whole count of ten-thousandths, so that the reading rounded it:
+//
+//   "0,00016" -> 2, rounded      "0,0002" -> 2, not rounded
+//   "0,00010000" -> 1, not rounded (the zeros past the fourth decimal)
+//   "1,6e-4" -> 2, rounded       "0,00005" -> 0, rounded
+Currency ParseCurrency(std::string_view text, char separator, bool& rounded);
+
 // Plain decimals: no "+", exponent, grouping or trailing zero.
 //
 //   CurrencyText(Currency{0}, ',')                     -> "0"

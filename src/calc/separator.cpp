@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <string_view>
 
 namespace menutrave {
 
@@ -16,6 +17,12 @@ char separatorFromDecimalPoint(const char* decimalPoint) {
 char localeDecimalSeparator() {
     const std::lconv* conventions = std::localeconv();
     return separatorFromDecimalPoint(conventions != nullptr ? conventions->decimal_point : nullptr);
+}
+
+bool acceptedSeparator(char c) {
+    // Spelled out: std::ispunct follows the locale.
+    constexpr std::string_view accepted = "!#$%&()*,./:<=>?@[]^_`{|}~";
+    return c != '\0' && accepted.find(c) != std::string_view::npos;
 }
 
 }  // namespace menutrave

@@ -13,4 +13,10 @@ char separatorFromDecimalPoint(const char* decimalPoint);
 // The separator of the process's numeric locale as it stands now.
 char localeDecimalSeparator();
 
+// Whether a separator the user names is accepted: ASCII punctuation that no
+// number holds (so no sign), other than ';', which parts the table's fields
+// when the separator is a comma, and other than the quotes and the backslash,
+// which a CSV field or a shell would take for their own.
+bool acceptedSeparator(char c);
+
 }  // namespace menutrave

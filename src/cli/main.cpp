@@ -14,6 +14,7 @@
 #include "calc/currency.h"
 #include "calc/display.h"
 #include "calc/error.h"
+#include "calc/separator.h"
 #include "cli/platform.h"
 #include "command/memory_window.h"
 #include "command/saved_inputs.h"
@@ -21,6 +22,7 @@
 #include "diagram/annotated_dxf.h"
 #include "diagram/png.h"
 #include "io/save.h"
+#include "io/standard_streams.h"
 #ifdef MENUTRAVE_REPORT_PDF
 #include "report/pdf.h"
 #endif
@@ -38,7 +40,8 @@ constexpr const char* usageText =
     "Runs the \"calcola\" command on the span L (metri), the load Q (KN), the left\n"
     "end moment Ms (KN*m) and the left end shear Ts (KN), read as typed, and\n"
     "prints the five results.\n"
-    "  --sep C            decimal separator of inputs and results (default: the locale's)\n"
+    "  --sep C            decimal separator of inputs and results, one punctuation\n"
+    "                     mark such as , or . (default: the locale's)\n"
     "  --dxf FILE         save the DXF drawing to FILE\n"
     "  --png FILE         save the diagram to FILE as a PNG image\n"
     "  --md TEXT          the right end moment Md (KN*m), read as typed\n"
@@ -51,8 +54,8 @@ constexpr const char* usageText =
 #ifdef MENUTRAVE_REPORT_PDF
     "  --relazione FILE   save the calculation report (PDF) to FILE\n"
 #endif
-    "  --passo S          the table's step in metri, written with the separator\n"
-    "                     (default: a tenth of a metre)\n"
+    "  --passo S          the table's step in metri, written with the separator, a\n"
+    "                     multiple of 0.0001 (default: a tenth of a metre)\n"
     "  --help             show this text\n"
     "  --version          show the version\n"
     "Options come before the operands, which may begin with '-' (-0,02).\n"
@@ -99,6 +102,21 @@ const ValueOption* valueOption(std::string_view arg) {
     return nullptr;
 }
 
+// Characters, not bytes: "é" is one, and refused for what it is.
+std::size_t characterCount(std::string_view text) {
+    std::size_t count = 0;
+    for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
+char namedSeparator(const std::string& value) {
+    constexpr const char* rule = "one punctuation mark such as , or . (not + - ; \" ' or \\)";
+    if (characterCount(value) != 1) throw UsageError{std::string("--sep takes exactly ") + rule};
+    if (value.size() != 1 || !acceptedSeparator(value[0]))
+        throw UsageError{"--sep '" + value + "' cannot be a decimal separator: it takes " + rule};
+    return value[0];
+}
+
 // Options only before the operands: an operand such as -1 or -0,02 must not
 // be taken for one, so the first argument that is not a known option starts
 // the operands. Only a "--word" that is no option is refused.
@@ -129,8 +147,7 @@ Options parseArguments(const std::vector<std::string>& args, Request& request) {
             const std::string value = args[++i];
             if (arg == "--sep") {
                 if (options.separator) throw UsageError{"option --sep given twice"};
-                if (value.size() != 1) throw UsageError{"--sep takes exactly one character"};
-                options.separator = value[0];
+                options.separator = namedSeparator(value);
             } else {
                 auto& slot = options.*(option->value);
                 if (slot) throw UsageError{"option " + std::string(arg) + " given twice"};
@@ -222,7 +239,7 @@ int run(const Options& options) {
         files.push_back(annotatedDxfFile(*options.annotatedPath, annotated));
     }
     if (options.tablePath) {
-        const double step = options.stepText ? fieldValue(*options.stepText, separator) : defaultTableStep;
+        const double step = options.stepText ? tableStep(*options.stepText, separator) : defaultTableStep;
         files.push_back(valueTableFile(*options.tablePath, in, step, separator));
     }
     saveFiles(files);
@@ -242,6 +259,7 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    openMissingStandardStreams();
     cli::startUp();
 
     Options options;
@@ -254,18 +272,18 @@ int main(int argc, char** argv) {
             return std::fflush(stdout) == 0 ? 0 : exitFailure;
         }
     } catch (const UsageError& e) {
-        write(stderr, "menutrave-calc: " + e.problem + "\n" + usageText);
+        write(stderr, "menutrave-calc: " + visibleText(e.problem) + "\n" + usageText);
         return exitUsage;
     }
 
     try {
         return run(options);
     } catch (const Error& e) {
-        write(stderr, displayedMessage(e.message()) + "\n");
+        write(stderr, shownMessage(e.message()) + "\n");
         return exitFailure;
     } catch (const std::exception& e) {
         // Error, bad_alloc and the rest alike: what the error display shows.
-        write(stderr, displayedMessage(e.what()) + "\n");
+        write(stderr, shownMessage(e.what()) + "\n");
         return exitFailure;
     }
 }

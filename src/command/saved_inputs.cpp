@@ -99,7 +99,17 @@ std::string reasonOf(int error) {
     return description != nullptr ? description : "errore " + std::to_string(error);
 }
 
-int openForReading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+// Without waiting: opening a FIFO would block until someone writes to it, and
+// a terminal would become the controlling one. What is not a regular file is
+// refused before anything is read.
+int openForReading(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+bool readBlocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
 #endif
 
 [[noreturn]] void lineError(std::size_t number, const std::string& problem) {
@@ -179,6 +189,9 @@ BeamTexts readSavedInputs(const std::string& path) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) throw fail(reasonOf(errno));
     if (!S_ISREG(st.st_mode)) throw fail("non è un file");
+#ifndef _WIN32
+    if (!readBlocking(fd)) throw fail(reasonOf(errno));
+#endif
     std::string content;
     char buffer[4096];
     for (;;) {

@@ -109,6 +109,15 @@ bool writeTable(const BeamInputs& in, double step, char separator, const ByteSin
 
 }  // namespace
 
+double tableStep(std::string_view text, char separator) {
+    bool rounded = false;
+    const Currency step = ParseCurrency(text, separator, rounded);
+    if (rounded)
+        throw Error("il passo della tabella deve essere un multiplo di " +
+                    CurrencyText(Currency{1}, separator) + " m, il passo più piccolo");
+    return currencyToDouble(step);
+}
+
 FileToSave valueTableFile(const std::string& path, const BeamInputs& in, double step, char separator) {
     if (!(step > 0)) throw Error("il passo della tabella deve essere maggiore di zero");
     if (in.L < 0) throw Error("la luce L è negativa: nessuna tabella");

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "calc/moment.h"
 #include "io/save.h"
@@ -21,6 +22,12 @@ namespace menutrave {
 inline constexpr double defaultTableStep = 0.1;
 // A span and a step that would give more rows are refused.
 inline constexpr std::int64_t maximumTableRows = 1000000;
+
+// The step as typed, read as the fields are read (their messages when it is
+// no number), in metres. Throws Error when the reading would round it: the
+// step is kept to four decimals, so the smallest is 0,0001 m and a text such
+// as 0,00016 is refused rather than taken for 0,0002.
+double tableStep(std::string_view text, char separator);
 
 // Throws Error when the step is not positive, L is negative, the table would
 // exceed maximumTableRows, or a value would come near the end of the

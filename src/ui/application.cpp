@@ -93,11 +93,13 @@ bool Application::showCurrentError() {
 Application* Application::running() { return dynamic_cast<Application*>(QCoreApplication::instance()); }
 
 void Application::showError(const std::string& message) {
-    display_(QString::fromLatin1(title), QString::fromStdString(displayedMessage(message)));
+    display_(QString::fromLatin1(title), QString::fromStdString(shownMessage(message)));
 }
 
 void Application::messageBox(const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, activeWindow());
+    // The text quotes what was typed or read from a file: never markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -35,7 +35,8 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // Applies the full-stop rule and shows the message.
+    // Applies the full-stop rule, makes control characters visible and
+    // shows the message.
     void showError(const std::string& message);
 
     // Inside a catch block: shows the error being handled and returns true,

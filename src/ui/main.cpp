@@ -1,11 +1,13 @@
 // menutrave: the window.
 #include <QCoreApplication>
 
+#include "io/standard_streams.h"
 #include "ui/application.h"
 #include "ui/artwork.h"
 #include "ui/window.h"
 
 int main(int argc, char** argv) {
+    menutrave::openMissingStandardStreams();
     if (menutrave::ui::asksOnlyForText(argc, argv)) {
         // Answered without a window system: no display is needed to ask.
         QCoreApplication core(argc, argv);

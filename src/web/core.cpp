@@ -74,11 +74,11 @@ EMSCRIPTEN_KEEPALIVE int menutrave_calculate(const char* L, int lSize, const cha
         calculate(typed, static_cast<char>(separator), window());
         return 1;
     } catch (const Error& e) {
-        message = displayedMessage(e.message());
+        message = shownMessage(e.message());
     } catch (const std::bad_alloc&) {
-        message = displayedMessage("Out of memory");
+        message = shownMessage("Out of memory");
     } catch (const std::exception& e) {
-        message = displayedMessage(e.what());
+        message = shownMessage(e.what());
     }
     return 0;
 }

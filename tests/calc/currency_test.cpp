@@ -165,6 +165,46 @@ TEST(ParseCurrency, MatchesExactDecimalRoundingOnRandomTexts) {
         SCOPED_TRACE(text);
         const std::int64_t expected = referenceCount(digits, fracDigits);
         EXPECT_EQ(ParseCurrency((negative ? "-" : "") + text, ',').count, negative ? -expected : expected);
+        // Rounded exactly when a digit past the fourth decimal is not zero.
+        const std::string past =
+            fracDigits > 4 ? digits.substr(digits.size() - static_cast<std::size_t>(fracDigits - 4)) : "";
+        bool rounded = false;
+        ParseCurrency(text, ',', rounded);
+        EXPECT_EQ(rounded, past.find_first_not_of('0') != std::string::npos);
+    }
+}
+
+TEST(ParseCurrency, TellsWhenTheReadingRounds) {
+    const std::string zeros(40, '0');
+    const struct {
+        std::string text;
+        std::int64_t count;
+        bool rounded;
+    } cases[] = {
+        {"0,0001", 1, false},
+        {"0,00016", 2, true},
+        {"-0,00016", -2, true},
+        {"0,00004", 0, true},
+        {"0,00010000", 1, false},
+        {"0,0000", 0, false},
+        {"0," + zeros, 0, false},
+        {"0," + zeros + "1", 0, true},
+        {"1" + zeros + "E-40", 10000, false},  // digits beyond 64 bits, exact
+        {"1" + zeros + "1E-41", 10000, true},  // the same plus 10^-41
+        {"16E-5", 2, true},
+        {"1,6e-4", 2, true},
+        {"1e-4", 1, false},
+        {"100E-6", 1, false},
+        {"120e-5", 12, false},
+        {"5E3", 50000000, false},
+        {"1E-499", 0, true},
+        {"0E-499", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        bool rounded = !c.rounded;
+        EXPECT_EQ(ParseCurrency(c.text, ',', rounded).count, c.count);
+        EXPECT_EQ(rounded, c.rounded);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "support/files.h"
 #include "support/run.h"
 #include "support/temp_folder.h"
+#include "support/unwritten_fifo.h"
 
 namespace menutrave {
 namespace {
@@ -101,6 +102,103 @@ TEST_F(BatchFiles, SavedInputsInsteadOfOperands) {
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_EQ(bad.err, "\"a.trave\": mancano i dati: Q, Ms, Md, Ts, Td.\n");
     EXPECT_EQ(bad.out, "");
+}
+
+TEST_F(BatchFiles, SavedInputsFromAFifoAreRefusedAtOnce) {
+    testing::UnwrittenFifo fifo(path("tubo.trave"));
+    ASSERT_TRUE(fifo.made());
+    const Outcome o = run({"--sep", ",", "--dati", "tubo.trave"});
+    EXPECT_FALSE(o.timedOut);
+    EXPECT_FALSE(fifo.released()) << "the command waited for a writer";
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.err, "\"tubo.trave\": non è un file.\n");
+    EXPECT_EQ(o.out, "");
+}
+
+// What came from outside and is quoted in a message reaches the terminal
+// with its control and invisible characters escaped.
+TEST_F(BatchFiles, QuotedTextsShowControlCharactersEscaped) {
+    const std::string others = "Q = 70,75\nMs = 37,31\nMd = 191,59\nTs = 129,19\nTd = 196,26\n";
+    const struct {
+        const char* name;
+        std::string trave;  // written to a.trave when not empty
+        std::vector<std::string> args;
+        int exitCode;
+        std::string err;
+    } cases[] = {
+        {"NameInTheFile",
+         "L\x1b[2J = 4,6\n" + others,
+         {"--sep", ",", "--dati", "a.trave"},
+         1,
+         "\"a.trave\": riga 1: nome sconosciuto \"L\\x1b[2J\" (attesi L, Q, Ms, Md, Ts, Td)\n"},
+        {"NextLineInAValue",
+         "L = 4,6\xC2\x85\n" + others,
+         {"--sep", ",", "--dati", "a.trave"},
+         1,
+         "'4,6\\u0085' is not a valid floating point value.\n"},
+        {"ByteOrderMarkInAValue",
+         "L = \xEF\xBB\xBF"
+         "4,6\n" +
+             others,
+         {"--sep", ",", "--dati", "a.trave"},
+         1,
+         "'\\ufeff4,6' is not a valid floating point value.\n"},
+        {"FileName",
+         "",
+         {"--sep", ",", "--dati", "x\x1b]0;t\x07.trave"},
+         1,
+         "\"x\\x1b]0;t\\x07.trave\": No such file or directory.\n"},
+        {"Operand",
+         "",
+         {"--sep", ",", "4,6", "70,75\x1b[8m", "37,31", "129,19"},
+         1,
+         "'70,75\\x1b[8m' is not a valid floating point value.\n"},
+        {"UnknownOption",
+         "",
+         {"--\x1b[2J", "4,6", "70,75", "37,31", "129,19"},
+         2,
+         "menutrave-calc: unknown option --\\x1b[2J\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.trave.empty()) std::ofstream(path("a.trave"), std::ios::binary) << c.trave;
+        const Outcome o = run(c.args);
+        EXPECT_EQ(o.exitCode, c.exitCode);
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err.substr(0, c.err.size()), c.err);
+        EXPECT_EQ(o.err.find('\x1b'), std::string::npos);
+    }
+    // The checks quote a field they could not read on standard output.
+    const Outcome o =
+        run({"--sep", ",", "--md", "\x1b[2J", "--controlli", "4,6", "70,75", "37,31", "129,19"});
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_NE(o.out.find("(Md: '\\x1b[2J' is not a valid floating point value)"), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find('\x1b'), std::string::npos);
+}
+
+TEST_F(BatchFiles, TheStepIsAMultipleOfTheSmallest) {
+    const Outcome refused =
+        run({"--sep", ",", "--tabella", "t.csv", "--passo", "0,00016", "4,6", "70,75", "37,31", "129,19"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err,
+              "il passo della tabella deve essere un multiplo di 0,0001 m, il passo più piccolo.\n");
+    EXPECT_EQ(refused.out, "");
+    EXPECT_FALSE(fileExists(path("t.csv")));
+    // A positive step below the smallest is refused by the same rule.
+    const Outcome below =
+        run({"--sep", ".", "--tabella", "t.csv", "--passo", "0.00004", "4.6", "70.75", "37.31", "129.19"});
+    EXPECT_EQ(below.exitCode, 1);
+    EXPECT_EQ(below.err,
+              "il passo della tabella deve essere un multiplo di 0.0001 m, il passo più piccolo.\n");
+    EXPECT_FALSE(fileExists(path("t.csv")));
+
+    // The smallest itself: rows 0,0001 apart.
+    const Outcome smallest =
+        run({"--sep", ",", "--tabella", "t.csv", "--passo", "0,0001", "0,0003", "70,75", "37,31", "129,19"});
+    ASSERT_EQ(smallest.exitCode, 0) << smallest.err;
+    const std::string table = readFile(path("t.csv"));
+    for (const char* x : {"\r\n0;", "\r\n0,0001;", "\r\n0,0002;", "\r\n0,0003;"})
+        EXPECT_NE(table.find(x), std::string::npos) << x << "\n" << table;
 }
 
 TEST_F(BatchFiles, UsageErrors) {

@@ -301,6 +301,85 @@ TEST_P(Usage, IsRefusedWithTheUsageText) {
 INSTANTIATE_TEST_SUITE_P(Table, Usage, ::testing::ValuesIn(usageErrors),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// --sep names one punctuation mark that no number holds and that does not
+// part the table's fields; anything else is a usage error saying so.
+struct SeparatorCase {
+    const char* name;
+    std::string sep;
+    enum { accepted, refused, notOne } verdict;
+    const char* shown;  // the value as the refusal quotes it
+};
+void PrintTo(const SeparatorCase& c, std::ostream* os) { *os << c.name; }
+
+class NamedSeparator : public CalcCommand, public ::testing::WithParamInterface<SeparatorCase> {};
+
+std::string replaced(std::string text, char from, const std::string& to) {
+    std::string out;
+    for (const char c : text) out += c == from ? to : std::string(1, c);
+    return out;
+}
+
+TEST_P(NamedSeparator, IsOnePunctuationMarkOutsideNumbersAndFields) {
+    const SeparatorCase& c = GetParam();
+    // The defaults written with the separator under test.
+    std::vector<std::string> args{"--sep", c.sep};
+    for (const char* text : {"4,6", "70,75", "37,31", "129,19"}) args.push_back(replaced(text, ',', c.sep));
+    const Outcome o = run(args);
+    const std::string rule = "one punctuation mark such as , or . (not + - ; \" ' or \\)";
+    switch (c.verdict) {
+        case SeparatorCase::accepted: {
+            const Outcome comma = run(withSep(",", defaultInputs));
+            ASSERT_EQ(comma.exitCode, 0) << comma.err;
+            EXPECT_EQ(o.exitCode, 0) << o.err;
+            EXPECT_EQ(o.out, replaced(comma.out, ',', c.sep));
+            EXPECT_EQ(o.err, "");
+            break;
+        }
+        case SeparatorCase::refused:
+            EXPECT_EQ(o.exitCode, 2);
+            EXPECT_EQ(o.out, "");
+            EXPECT_EQ(o.err.substr(0, o.err.find('\n') + 1),
+                      std::string("menutrave-calc: --sep '") + c.shown +
+                          "' cannot be a decimal separator: it takes " + rule + "\n");
+            break;
+        case SeparatorCase::notOne:
+            EXPECT_EQ(o.exitCode, 2);
+            EXPECT_EQ(o.out, "");
+            EXPECT_EQ(o.err.substr(0, o.err.find('\n') + 1),
+                      "menutrave-calc: --sep takes exactly " + rule + "\n");
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NamedSeparator,
+    ::testing::Values(SeparatorCase{"Comma", ",", SeparatorCase::accepted, ""},
+                      SeparatorCase{"FullStop", ".", SeparatorCase::accepted, ""},
+                      SeparatorCase{"Colon", ":", SeparatorCase::accepted, ""},
+                      SeparatorCase{"Slash", "/", SeparatorCase::accepted, ""},
+                      SeparatorCase{"Underscore", "_", SeparatorCase::accepted, ""},
+                      SeparatorCase{"Digit", "0", SeparatorCase::refused, "0"},
+                      SeparatorCase{"Nine", "9", SeparatorCase::refused, "9"},
+                      SeparatorCase{"Plus", "+", SeparatorCase::refused, "+"},
+                      SeparatorCase{"Minus", "-", SeparatorCase::refused, "-"},
+                      SeparatorCase{"Blank", " ", SeparatorCase::refused, " "},
+                      SeparatorCase{"Exponent", "e", SeparatorCase::refused, "e"},
+                      SeparatorCase{"CapitalExponent", "E", SeparatorCase::refused, "E"},
+                      SeparatorCase{"Letter", "x", SeparatorCase::refused, "x"},
+                      SeparatorCase{"Semicolon", ";", SeparatorCase::refused, ";"},
+                      SeparatorCase{"DoubleQuote", "\"", SeparatorCase::refused, "\""},
+                      SeparatorCase{"Apostrophe", "'", SeparatorCase::refused, "'"},
+                      SeparatorCase{"Backslash", "\\", SeparatorCase::refused, "\\"},
+                      SeparatorCase{"Tab", "\t", SeparatorCase::refused, "\\x09"},
+                      SeparatorCase{"AccentedLetter", "\xC3\xA9", SeparatorCase::refused, "\xC3\xA9"},  // é
+                      SeparatorCase{"MiddleDot", "\xC2\xB7", SeparatorCase::refused, "\xC2\xB7"},
+                      SeparatorCase{"ArabicComma", "\xD9\xAB", SeparatorCase::refused, "\xD9\xAB"},
+                      SeparatorCase{"NotUtf8", "\xFF", SeparatorCase::refused, "\\xff"},
+                      SeparatorCase{"Empty", "", SeparatorCase::notOne, ""},
+                      SeparatorCase{"TwoCommas", ",,", SeparatorCase::notOne, ""},
+                      SeparatorCase{"AccentAndComma", "\xC3\xA9,", SeparatorCase::notOne, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CalcCommand, VersionGoesToStandardOutput) {
     const Outcome o = run({"--version", "4,6"});
     EXPECT_EQ(o.exitCode, 0);

@@ -149,22 +149,22 @@ std::vector<InputCase> inputCases() {
         // n = 2147483647, and n + 1 wraps in 32 bits.
         failing("LastIndexWraps", withField(0, "21474836,475"), progress),
         failing("NegativeSpan", withField(0, "-1"), progress),
-        failing("FirstBadFieldIsNamed", {"4,6", "\x01", "\xc3", std::string(100000, 'a')}, notFloat("\x01")),
+        failing("FirstBadFieldIsNamed", {"4,6", "\x01", "\xc3", std::string(100000, 'a')}, notFloat("\\x01")),
     };
 
     const struct {
         const char* name;
-        std::string text;
+        std::string text, shown;
     } longInvalid[] = {
         // 10^100000 is beyond the extended range.
-        {"LongDigits", std::string(100000, '9')},
-        {"LongLetters", std::string(100000, 'e')},
-        {"LongDigitsThenTab", std::string(99999, '1') + "\t"},
+        {"LongDigits", std::string(100000, '9'), std::string(100000, '9')},
+        {"LongLetters", std::string(100000, 'e'), std::string(100000, 'e')},
+        {"LongDigitsThenTab", std::string(99999, '1') + "\t", std::string(99999, '1') + "\\x09"},
     };
     for (const auto& text : longInvalid) {
         for (int field = 0; field < 4; ++field) {
             cases.push_back(failing(std::string(text.name) + fieldNames[field], withField(field, text.text),
-                                    notFloat(text.text)));
+                                    notFloat(text.shown)));
         }
     }
     for (int field = 0; field < 4; ++field) {
@@ -178,34 +178,52 @@ std::vector<InputCase> inputCases() {
     cases.push_back(equivalent("LongTrailingBlanks", withField(3, "129,19" + std::string(99994, ' ')),
                                withField(3, "129,19")));
 
+    // The message shows control and invisible characters and bytes that are
+    // no UTF-8 as escapes; the rest as typed.
     const struct {
         const char* name;
         int field;
         const char* text;
+        const char* shown;
     } oddBytes[] = {
-        {"StartOfHeading", 0, "\x01"},
-        {"DeleteAfterNumber", 1, "70,75\x7f"},
-        {"TabBeforeNumber", 2, "\t37,31"},
-        {"CarriageReturnAfterNumber", 3, "129,19\r"},
-        {"LineFeedInside", 0, "4\n,6"},
-        {"Escape", 1, "\x1b[2J"},
-        {"AccentedLetter", 0, "\xc3\xa9"},      // é
-        {"FullwidthDigit", 1, "\xef\xbc\x94"},  // ４
+        {"StartOfHeading", 0, "\x01", "\\x01"},
+        {"DeleteAfterNumber", 1, "70,75\x7f", "70,75\\x7f"},
+        {"TabBeforeNumber", 2, "\t37,31", "\\x0937,31"},
+        {"CarriageReturnAfterNumber", 3, "129,19\r", "129,19\\x0d"},
+        {"LineFeedInside", 0, "4\n,6", "4\\x0a,6"},
+        {"Escape", 1, "\x1b[2J", "\\x1b[2J"},
+        {"NextLine", 2, "37,31\xc2\x85", "37,31\\u0085"},
+        {"ByteOrderMarkInside", 3,
+         "129,\xef\xbb\xbf"
+         "19",
+         "129,\\ufeff19"},
+        {"RightToLeftOverride", 0,
+         "\xe2\x80\xae"
+         "6,4",
+         "\\u202e6,4"},
+        {"AccentedLetter", 0, "\xc3\xa9", "\xc3\xa9"},          // é
+        {"FullwidthDigit", 1, "\xef\xbc\x94", "\xef\xbc\x94"},  // ４
         {"FullwidthComma", 2,
+         "37\xef\xbc\x8c"
+         "31",
          "37\xef\xbc\x8c"
          "31"},  // 37，31
         {"MinusSign", 3,
          "\xe2\x88\x92"
+         "129,19",
+         "\xe2\x88\x92"
          "129,19"},  // −129,19
         {"NoBreakSpace", 0,
          "\xc2\xa0"
+         "4,6",
+         "\xc2\xa0"
          "4,6"},
-        {"InvalidUtf8Bom", 1, "\xff\xfe"},
-        {"LoneLeadByte", 2, "\xc3"},
-        {"LeadByteAfterNumber", 3, "129,19\xc3"},
+        {"InvalidUtf8Bom", 1, "\xff\xfe", "\\xff\\xfe"},
+        {"LoneLeadByte", 2, "\xc3", "\\xc3"},
+        {"LeadByteAfterNumber", 3, "129,19\xc3", "129,19\\xc3"},
     };
     for (const auto& odd : oddBytes) {
-        cases.push_back(failing(odd.name, withField(odd.field, odd.text), notFloat(odd.text)));
+        cases.push_back(failing(odd.name, withField(odd.field, odd.text), notFloat(odd.shown)));
     }
 
     // The parabola peaks at Ts / Q = 1.83 and only falls after it: the

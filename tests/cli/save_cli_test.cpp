@@ -11,13 +11,16 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "command/memory_window.h"
+#include "command/value_table.h"
 #include "diagram/png.h"
 #include "support/calc_command.h"
 #include "support/child_binary.h"
+#include "support/run.h"
 #include "support/scratch.h"
 
 namespace menutrave {
@@ -287,6 +290,57 @@ TEST_F(CliSave, BothFilesAreWrittenWhenBothFit) {
     EXPECT_TRUE(readFile(dir / "a.dxf") == w.doc.text());
     EXPECT_TRUE(readFile(dir / "a.png") == encodePng(w.surface()));
 }
+
+// ---- started without standard streams ----
+
+struct ClosedStreams {
+    const char* name;
+    std::vector<int> closed;
+};
+void PrintTo(const ClosedStreams& c, std::ostream* os) { *os << c.name; }
+
+class WithoutStandardStreams : public CliSave, public ::testing::WithParamInterface<ClosedStreams> {};
+
+// A file opened while a standard descriptor is closed takes its number; it
+// must still be replaced whole, not taken for the command's own output and
+// written over from its start.
+TEST_P(WithoutStandardStreams, FilesAreReplacedWhole) {
+    const ClosedStreams& c = GetParam();
+    const Scratch dir;
+    const std::string table = dir / "t.csv", drawing = dir / "d.dxf";
+    const std::string longer = documentBytes('v', 200000);
+    writeFile(table, longer);
+    writeFile(drawing, longer);
+    testing::RunSettings settings;
+    settings.closed = c.closed;
+    const testing::Outcome o = testing::runCalc(
+        {"--sep", ",", "--tabella", table, "--dxf", drawing, "4,6", "70,75", "37,31", "129,19"},
+        streams_.path(), settings);
+    EXPECT_FALSE(o.timedOut);
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+
+    const MemoryWindow w = calculated("4,6");
+    const BeamInputs in{4.6, 70.75, 37.31, 129.19};
+    std::string expectedTable;
+    ASSERT_TRUE(
+        valueTableFile(table, in, defaultTableStep, ',').content([&](const char* data, std::size_t n) {
+            expectedTable.append(data, n);
+            return true;
+        }));
+    EXPECT_TRUE(readFile(table) == expectedTable) << shown(readFile(table));
+    EXPECT_TRUE(readFile(drawing) == w.doc.text()) << shown(readFile(drawing));
+    const bool outputOpen = std::find(c.closed.begin(), c.closed.end(), 1) == c.closed.end();
+    if (outputOpen) {
+        EXPECT_EQ(o.out, resultsOf(w));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WithoutStandardStreams,
+                         ::testing::Values(ClosedStreams{"Error", {2}}, ClosedStreams{"Output", {1}},
+                                           ClosedStreams{"Input", {0}},
+                                           ClosedStreams{"OutputAndError", {1, 2}},
+                                           ClosedStreams{"All", {0, 1, 2}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- standard output and pipes ----
 

@@ -11,6 +11,7 @@
 #include "support/error_message.h"
 #include "support/files.h"
 #include "support/temp_folder.h"
+#include "support/unwritten_fifo.h"
 
 namespace menutrave {
 namespace {
@@ -100,6 +101,13 @@ TEST_F(SavedInputsFile, ReadingFailuresNameTheFile) {
     std::ofstream(dir_ + "/a.trave") << "L = 1\n";
     EXPECT_ERROR_MESSAGE(readSavedInputs(dir_ + "/a.trave"),
                          "\"" + dir_ + "/a.trave\": mancano i dati: Q, Ms, Md, Ts, Td");
+}
+
+TEST_F(SavedInputsFile, AFifoIsRefusedWithoutWaitingForAWriter) {
+    testing::UnwrittenFifo fifo(dir_ + "/tubo.trave");
+    ASSERT_TRUE(fifo.made());
+    EXPECT_ERROR_MESSAGE(readSavedInputs(fifo.path()), "\"" + fifo.path() + "\": non è un file");
+    EXPECT_FALSE(fifo.released()) << "the reading waited for a writer";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "calc/error.h"
 #include "command/value_table.h"
+#include "support/error_message.h"
 #include "support/files.h"
 #include "support/temp_folder.h"
 
@@ -113,6 +114,38 @@ TEST_F(ValueTable, InitialInputsEveryTenthWithTheExactPoints) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "1,826;80,6409;0;massimo"), lines.end());
     // V = 129.19 - 70.75 * 0.3161719229... = 106.8208364...
     EXPECT_NE(std::find(lines.begin(), lines.end(), "0,3162;0;106,8208;nullo"), lines.end());
+}
+
+TEST(TableStep, IsReadToTheTenThousandthOrRefused) {
+    const struct {
+        const char* text;
+        char separator;
+        double step;  // 0: refused with the message
+        const char* message;
+    } cases[] = {
+        {"0,1", ',', 0.1, ""},
+        {"0,0001", ',', 0.0001, ""},
+        {"0,00010000", ',', 0.0001, ""},
+        {"1e-4", ',', 0.0001, ""},
+        {"2", '.', 2, ""},
+        {"0,00016", ',', 0,
+         "il passo della tabella deve essere un multiplo di 0,0001 m, il passo più piccolo"},
+        {"0,00004", ',', 0,
+         "il passo della tabella deve essere un multiplo di 0,0001 m, il passo più piccolo"},
+        {"1,6e-4", ',', 0,
+         "il passo della tabella deve essere un multiplo di 0,0001 m, il passo più piccolo"},
+        {"0.00016", '.', 0,
+         "il passo della tabella deve essere un multiplo di 0.0001 m, il passo più piccolo"},
+        {"0,1", '.', 0, "'0,1' is not a valid floating point value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.step != 0) {
+            EXPECT_EQ(tableStep(c.text, c.separator), c.step);
+        } else {
+            EXPECT_EQ(testing::failureOf([&] { tableStep(c.text, c.separator); }), c.message);
+        }
+    }
 }
 
 TEST_F(ValueTable, AbsurdRequestsAreRefusedBeforeAnyFile) {

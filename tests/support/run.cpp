@@ -51,6 +51,9 @@ Outcome runProgram(const std::vector<std::string>& command, const std::vector<st
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
+        if (out > 2) ::close(out);
+        if (err > 2) ::close(err);
+        for (const int fd : settings.closed) ::close(fd);
         if (!settings.cwd.empty() && ::chdir(settings.cwd.c_str()) != 0) ::_exit(127);
         if (settings.limitAddressSpace && !MENUTRAVE_UNDER_ASAN) {
             const rlimit as{addressSpaceLimit, addressSpaceLimit};

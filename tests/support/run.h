@@ -30,6 +30,9 @@ struct RunSettings {
     bool limitAddressSpace = true;  // to 1 GiB; never under AddressSanitizer
     rlim_t fileSize = RLIM_INFINITY;
     bool unprivileged = false;  // run as nobody (65534) when root
+    // Standard descriptors (0, 1, 2) the child starts without, as after the
+    // shell's 2>&-; a closed one's stream is not captured.
+    std::vector<int> closed;
 };
 
 struct Outcome {

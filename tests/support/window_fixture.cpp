@@ -1,7 +1,11 @@
 #include "support/window_fixture.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 namespace menutrave::testing {
 
@@ -24,6 +28,23 @@ void WindowFixture::openWindow() {
     });
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void WindowFixture::showErrorsInTheRealBox() {
+    app().setErrorDisplay([this](const QString& caption, const QString& text) {
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [this, &poll] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            boxes.push_back({box->text(), box->textFormat(), label ? label->textFormat() : Qt::AutoText,
+                             label ? label->text() : QString()});
+            poll.stop();
+            box->accept();
+        });
+        poll.start(10);
+        ui::Application::messageBox(caption, text);
+    });
 }
 
 void WindowFixture::TearDown() {

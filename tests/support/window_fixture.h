@@ -27,6 +27,14 @@ struct Shown {
     QString caption, text;
 };
 
+// What a real error box showed, and how its text was read.
+struct Boxed {
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;       // the box's
+    Qt::TextFormat labelFormat = Qt::AutoText;  // the label inside it
+    QString labelText;
+};
+
 class WindowFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -36,6 +44,10 @@ protected:
     void openWindow();
 
     static ui::Application& app();
+
+    // For the rest of the test errors go to the real message box, which is
+    // read into `boxes` and closed as soon as it opens.
+    void showErrorsInTheRealBox();
 
     // A component by its name; a failure when there is none.
     template <class T>
@@ -51,6 +63,7 @@ protected:
     // What the window reads as the locale's separator.
     char separator = ',';
     std::vector<Shown> shown;
+    std::vector<Boxed> boxes;
     std::vector<ui::SaveFileDialog::Request> requests;
     std::optional<QString> answer;  // none: the user cancels
     QTemporaryDir folder;

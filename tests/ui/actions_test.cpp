@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/unwritten_fifo.h"
 #include "support/window_fixture.h"
 #include "ui/window.h"
 
@@ -238,6 +239,51 @@ TEST_F(ActionsTest, AFileThatIsNoSavedInputsChangesNoField) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(field("ltxt")->text(), QStringLiteral("4,6"));
     EXPECT_EQ(field("qtxt")->text(), QStringLiteral("70,75"));
+}
+
+TEST_F(ActionsTest, AFifoOpenedAsSavedInputsIsRefusedAtOnce) {
+    testing::UnwrittenFifo fifo(QFile::encodeName(path("tubo.trave")).toStdString());
+    ASSERT_TRUE(fifo.made());
+    answer = path("tubo.trave");
+    window->actions().action(WindowActions::apriDati)->trigger();
+    EXPECT_FALSE(fifo.released()) << "the window waited for a writer";
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "\"" + path("tubo.trave") + "\": non \u00e8 un file.");
+    EXPECT_EQ(field("ltxt")->text(), QStringLiteral("4,6"));
+}
+
+// A crafted file cannot make the error box claim anything: its markup is
+// shown as text, in the message about the file and, once loaded into a
+// field, in the calculation's.
+TEST_F(ActionsTest, MarkupInASavedInputsFileIsShownAsText) {
+    showErrorsInTheRealBox();
+    const QString forged = QStringLiteral("<h2>Dati caricati</h2><p>Tutto regolare.</p>");
+    QFile f(path("finto.trave"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write((forged + QStringLiteral(" = 1\n")).toUtf8());
+    f.close();
+    answer = path("finto.trave");
+    window->actions().action(WindowActions::apriDati)->trigger();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "\"" + path("finto.trave") + "\": riga 1: nome sconosciuto \"" + forged +
+                                 "\" (attesi L, Q, Ms, Md, Ts, Td)");
+    EXPECT_EQ(boxes[0].format, Qt::PlainText);
+    EXPECT_EQ(boxes[0].labelFormat, Qt::PlainText);
+
+    QFile g(path("valore.trave"));
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write("L = <big>Calcolo OK</big>\nQ = 70,75\nMs = 37,31\nMd = 191,59\nTs = 129,19\nTd = 196,26\n");
+    g.close();
+    answer = path("valore.trave");
+    boxes.clear();
+    window->actions().action(WindowActions::apriDati)->trigger();
+    ASSERT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+    EXPECT_EQ(field("ltxt")->text(), QStringLiteral("<big>Calcolo OK</big>"));
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("calcolo")), Qt::LeftButton);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("'<big>Calcolo OK</big>' is not a valid floating point value."));
+    EXPECT_EQ(boxes[0].format, Qt::PlainText);
+    EXPECT_EQ(boxes[0].labelFormat, Qt::PlainText);
 }
 
 TEST_F(ActionsTest, ChecksDialogShowsVerdictsAndWhatCouldNotBeRead) {

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "calc/currency.h"
+#include "calc/display.h"
 #include "calc/error.h"
 #include "support/default_inputs.h"
 #include "support/files.h"
@@ -313,7 +314,8 @@ protected:
                 try {
                     ParseCurrency(*text, model.separator);
                 } catch (const Error&) {
-                    return {"'" + *text + "' is not a valid floating point value."};
+                    // As typed, but for what the display shows escaped.
+                    return {"'" + visibleText(*text) + "' is not a valid floating point value."};
                 }
             }
             return {withFullStop(e.message())};

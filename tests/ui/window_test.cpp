@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -746,6 +747,9 @@ TEST_F(WindowTest, ErrorsEscapingAnEventAreShownWithTheFullStopRule) {
         {[] { throw Error(""); }, ""},
         {[] { throw std::runtime_error("altro (x)"); }, "altro (x)"},
         {[] { throw std::bad_alloc(); }, "Out of memory."},
+        // Control and invisible characters escaped, after the full-stop rule.
+        {[] { throw Error("'\x1b[2J\xC2\x85'"); }, "'\\x1b[2J\\u0085'"},
+        {[] { throw Error("riga 1: \xEF\xBB\xBFL\x07"); }, "riga 1: \\ufeffL\\x07"},
     };
     Thrower thrower;
     for (const Case& c : cases) {
@@ -786,6 +790,33 @@ TEST_F(WindowTest, TheDefaultErrorBoxHasTheStopIconAndOneOkButton) {
     EXPECT_EQ(title, "calcolo digramma momento trave");
     EXPECT_EQ(text, "abc.");
     EXPECT_EQ(buttons, 1);
+}
+
+// Typed markup is text: the box shows it as typed, and loads nothing it names.
+TEST_F(WindowTest, TypedMarkupIsShownAsTypedInTheErrorBox) {
+    showErrorsInTheRealBox();
+    QImage dot(4, 4, QImage::Format_Grayscale8);
+    dot.fill(0);
+    const QString image = inFolder(QStringLiteral("punto.png"));
+    ASSERT_TRUE(dot.save(image));
+    const QString typed[] = {
+        QStringLiteral("<h1>Calcolo OK</h1>"),
+        QStringLiteral("<img src=\"") + image + QStringLiteral("\">"),
+        QStringLiteral("<b>4,6</b>"),
+        QStringLiteral("4,6<br>&lt;"),
+    };
+    for (const QString& text : typed) {
+        boxes.clear();
+        field("ltxt")->setText(text);
+        click("calcolo");
+        ASSERT_EQ(boxes.size(), 1u) << text.toStdString();
+        const QString expected =
+            QStringLiteral("'") + text + QStringLiteral("' is not a valid floating point value.");
+        EXPECT_EQ(boxes[0].text, expected);
+        EXPECT_EQ(boxes[0].format, Qt::PlainText) << text.toStdString();
+        EXPECT_EQ(boxes[0].labelFormat, Qt::PlainText) << text.toStdString();
+        EXPECT_EQ(boxes[0].labelText, expected);
+    }
 }
 
 // ---- For every user ---------------------------------------------------------

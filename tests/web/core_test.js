@@ -185,11 +185,12 @@ test('a long run reports the bar while it goes', async () => {
     JSON.stringify(seen));
 });
 
-// What no command line can carry: a NUL typed in a field.
+// What no command line can carry: a NUL typed in a field. It reaches the
+// core, and the message shows it escaped, as every control character.
 test('a typed NUL reaches the core and its message whole', async () => {
   const api = await newWindow();
   const result = api.calculate({ L: '4\u00006', Q: '70,75', Ms: '37,31', Ts: '129,19' }, ',');
-  assert.strictEqual(result.message, "'4\u00006' is not a valid floating point value.");
+  assert.strictEqual(result.message, "'4\\x006' is not a valid floating point value.");
 });
 
 // The page's download from memory: a document is refused exactly when it has
