@@ -137,7 +137,8 @@ TEST_F(BatchFiles, ASaveThatFailsLeavesTheOtherFilesAsTheyWere) {
     const Outcome o = run({"--sep", ",", "--dxf", "x.dxf", "--dxf-quotato", "q.dxf", "--tabella",
                            "nessuna/t.csv", "4,6", "70,75", "37,31", "129,19"});
     EXPECT_EQ(o.exitCode, 1);
-    EXPECT_EQ(o.err, "Cannot create file \"" + path("nessuna/t.csv") + "\". No such file or directory.\n");
+    EXPECT_EQ(o.err, "Impossibile creare il file \"" + path("nessuna/t.csv") +
+                         "\": la cartella o il file non esiste.\n");
     EXPECT_EQ(o.out, "");
     EXPECT_FALSE(fileExists(path("x.dxf")));
     EXPECT_EQ(readFile(path("q.dxf")), "old");
