@@ -9,11 +9,12 @@ arm64 runs CROSS under qemu-aarch64 with the ARM64 root of Debian's cross
 packages; windows runs it under Wine in a throwaway prefix (or $WINEPREFIX).
 
 Both programs of a case run in the same folder, one after the other, so a
-message that names a file names the same one. Only "Cannot create file"
-messages differ by design on Windows: the path is Wine's form of the same
-absolute path (drive Z: for the root, backslashes) and the reason is the
-system's own text; those cases give each platform's reason and the check
-builds the expected line from it. The usage text of a build without the
+message that names a file names the same one. Only messages that name a
+file differ by design on Windows: the path is Wine's form of the same
+absolute path (drive Z: for the root, backslashes), and the DXF drawing's
+"Cannot create file" gives the system's own text as the reason; those
+cases give the message's form and each platform's reason, and the check
+builds the expected line from them. The usage text of a build without the
 PDF report (cross builds) lacks the --relazione line: that line is left out
 of the native text before the usage cases compare.
 """
@@ -32,18 +33,27 @@ DEFAULTS = ["4,6", "70,75", "37,31", "129,19"]
 DEFAULTS_STOP = ["4.6", "70.75", "37.31", "129.19"]
 
 
+# The forms of a message that names a file, before the full stop.
+CANNOT_CREATE_DXF = 'Cannot create file "%(path)s". %(reason)s'
+CANNOT_CREATE = 'Impossibile creare il file "%(path)s": %(reason)s'
+SAME_FILE = 'Il file "%(path)s" è indicato per più di un salvataggio: nessun file è stato scritto'
+NOT_FOUND = "la cartella o il file non esiste"
+
+
 def case(name, args, files=("x.dxf", "x.png"), locale="C.UTF-8", setup=None,
-         stdout_to=None, reason=None, path=None, only=None, usage=False):
+         stdout_to=None, reason=None, path=None, only=None, usage=False,
+         form=CANNOT_CREATE_DXF):
     """One row of the table.
 
     args: the arguments after the program name; files: the names the case
     asks to save (--dxf/--png are added for them unless args name them);
-    reason: (Linux text, Windows text) of a "Cannot create file" message whose
-    path is `path`, relative to the case's folder; only: the platforms the
-    case is meant for; usage: the case prints the usage text.
+    reason: (Linux text, Windows text) of a message of that form whose path
+    is `path`, relative to the case's folder; only: the platforms the case is
+    meant for; usage: the case prints the usage text.
     """
     return dict(name=name, args=list(args), files=files, locale=locale, setup=setup,
-                stdout_to=stdout_to, reason=reason, path=path, only=only, usage=usage)
+                stdout_to=stdout_to, reason=reason, path=path, only=only, usage=usage,
+                form=form)
 
 
 def with_files(args, dxf="x.dxf", png="x.png"):
@@ -164,12 +174,17 @@ def cases():
              path="manca/x.dxf"))
     add(case("PNG in a missing folder", with_files(["--sep", ","] + DEFAULTS, dxf=None,
                                                    png="manca/x.png"),
-             files=(), reason=("No such file or directory", "Path not found"),
-             path="manca/x.png"))
+             files=(), reason=(NOT_FOUND, NOT_FOUND), path="manca/x.png", form=CANNOT_CREATE))
     add(case("PNG in a missing folder: no DXF either",
              with_files(["--sep", ","] + DEFAULTS, png="manca/x.png"),
-             files=(), reason=("No such file or directory", "Path not found"),
-             path="manca/x.png"))
+             files=(), reason=(NOT_FOUND, NOT_FOUND), path="manca/x.png", form=CANNOT_CREATE))
+    add(case("table in a missing folder",
+             ["--sep", ",", "--tabella", "manca/t.csv"] + DEFAULTS,
+             files=(), reason=(NOT_FOUND, NOT_FOUND), path="manca/t.csv", form=CANNOT_CREATE))
+    add(case("DXF and PNG name one file: neither written",
+             with_files(["--sep", ","] + DEFAULTS, dxf="x.out", png="x.out"),
+             setup=make_file("x.out", b"old"), files=(), reason=("", ""), path="x.out",
+             form=SAME_FILE))
     add(case("DXF names a folder: no PNG either",
              with_files(["--sep", ","] + DEFAULTS, dxf="cartella"),
              setup=make_dir("cartella"), files=(),
@@ -281,11 +296,12 @@ def check(row, native_env, native, runner, folder):
     if row["reason"]:
         linux_reason, windows_reason = row["reason"]
         absolute = os.path.join(folder, row["path"])
-        line = 'Cannot create file "%s". %s.\n'
-        if a["err"] != (line % (absolute, linux_reason)).encode():
+        line = row["form"] + ".\n"
+        if a["err"] != (line % dict(path=absolute, reason=linux_reason)).encode():
             problems.append("native standard error unexpected: %r" % a["err"])
         if runner.platform == "windows":
-            expected_err = (line % (windows_path(absolute), windows_reason)).encode()
+            expected_err = (line % dict(path=windows_path(absolute),
+                                        reason=windows_reason)).encode()
     if row["usage"]:
         # Cross builds have no PDF report (no cairo for them): their usage
         # text lacks the --relazione line and is otherwise the same.

@@ -49,6 +49,48 @@ inline std::string downloadTooLarge(std::int64_t limitBytes) {
            " MB, il massimo che la pagina sa scaricare in questo browser: per un disegno più grande "
            "usare il comando menutrave-calc --dxf FILE con gli stessi dati";
 }
+
+
+// Saving every other file (report, image, table, saved inputs, annotated
+// drawing): the full path and the reason, in the window's own words.
+inline std::string cannotCreateFileItalian(const std::string& path, const std::string& reason) {
+    return "Impossibile creare il file \"" + path + "\": " + reason;
+}
+inline std::string cannotWriteFile(const std::string& path, const std::string& reason) {
+    return "Impossibile scrivere il file \"" + path + "\": " + reason;
+}
+inline std::string sameFileTwice(const std::string& path) {
+    return "Il file \"" + path + "\" è indicato per più di un salvataggio: nessun file è stato scritto";
+}
+
+// Why a file could not be saved; the system's own description stands in
+// for any other reason.
+namespace reason {
+inline const char* const notFound = "la cartella o il file non esiste";
+inline const char* const accessDenied = "permesso negato";
+inline const char* const notPermitted = "operazione non permessa";
+inline const char* const readOnly = "il disco è di sola lettura";
+inline const char* const noSpace = "spazio esaurito sul disco";
+inline const char* const quotaExceeded = "superata la quota di spazio concessa";
+inline const char* const tooLarge = "il file è troppo grande";
+inline const char* const isFolder = "è una cartella";
+inline const char* const notFolder = "una parte del percorso non è una cartella";
+inline const char* const nameTooLong = "nome troppo lungo";
+inline const char* const invalidName = "nome non valido";
+inline const char* const deviceError = "errore di lettura o scrittura sul dispositivo";
+inline const char* const inUse = "il file è in uso da un altro programma";
+inline const char* const linkLoop = "troppi collegamenti simbolici nel percorso";
+inline const char* const otherDisk = "il file è su un altro disco";
+inline const char* const tooManyOpen = "troppi file aperti";
+inline const char* const noReader = "nessun programma legge da questa destinazione";
+inline const char* const readerGone = "il programma che leggeva ha chiuso la destinazione";
+inline const char* const alreadyExists = "esiste già un file con questo nome";
+inline const char* const busy = "il file è occupato dal sistema";
+inline const char* const noMemory = "memoria esaurita";
+inline const char* const notSupported = "operazione non supportata";
+// The file's content could not be made whole, whatever the system said.
+inline const char* const incomplete = "il contenuto non è stato scritto per intero";
+}  // namespace reason
 }  // namespace messages
 
 }  // namespace menutrave

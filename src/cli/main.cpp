@@ -205,8 +205,9 @@ int run(const Options& options) {
     // sent to standard output comes first, whole.
     std::vector<FileToSave> files;
     if (options.dxfPath) {
-        files.push_back(
-            {*options.dxfPath, [&effects](const ByteSink& sink) { return effects.doc.write(sink); }});
+        files.push_back({*options.dxfPath,
+                         [&effects](const ByteSink& sink) { return effects.doc.write(sink); },
+                         SaveMessages::plainDxf});
     }
     std::string png;
     if (options.pngPath) {

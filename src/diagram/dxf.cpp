@@ -316,7 +316,8 @@ std::vector<std::string> DxfDocument::lines() const {
 // ---- saving ----
 
 void DxfDocument::saveToFile(const std::string& path) const {
-    saveFile(path, [this](const ByteSink& sink) { return write(sink); });
+    saveFile(
+        path, [this](const ByteSink& sink) { return write(sink); }, SaveMessages::plainDxf);
 }
 
 }  // namespace menutrave

@@ -1,6 +1,7 @@
 // Saving a file: the one module through which every export reaches the disk.
-// Failures carry the messages of the DXF export: "Cannot create file ..."
-// with the absolute path and the system's reason, or "Stream write error".
+// Failures name the file (its absolute path) and the reason, in Italian; the
+// plain DXF drawing keeps its own messages: "Cannot create file ..." with the
+// system's reason, or "Stream write error".
 //
 // What a save guarantees:
 // - A regular file is replaced whole or not at all where the replacement can
@@ -30,17 +31,26 @@ using ByteSink = std::function<bool(const char* data, std::size_t size)>;
 // so that room for its new size is reserved.
 using FileContent = std::function<bool(const ByteSink& sink)>;
 
+// How a failed save speaks to the user.
+enum class SaveMessages {
+    italian,   // "Impossibile creare/scrivere il file "<path>": <reason>"
+    plainDxf,  // "Cannot create file "<path>". <reason>", "Stream write error"
+};
+
 struct FileToSave {
     std::string path;
     FileContent content;
+    SaveMessages style = SaveMessages::italian;
 };
 
 // Throws Error on failure; an existing file at path is replaced only once
 // every byte is written.
-void saveFile(const std::string& path, const FileContent& content);
+void saveFile(const std::string& path, const FileContent& content,
+              SaveMessages style = SaveMessages::italian);
 
 // Several files of one command, all or nothing: no file is replaced unless
-// every one of them could be written.
+// every one of them could be written. Two entries that name one file are
+// refused before anything is opened.
 void saveFiles(const std::vector<FileToSave>& files);
 
 }  // namespace menutrave

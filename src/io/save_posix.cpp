@@ -248,7 +248,10 @@ bool writeAll(int fd, const char* data, std::size_t size) {
             if (errno == EINTR) continue;
             return false;
         }
-        if (n == 0) return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
         data += n;
         size -= static_cast<std::size_t>(n);
     }
@@ -331,7 +334,25 @@ struct Target {
 };
 
 [[noreturn]] void cannotCreate(const Target& target, int error) {
-    save_detail::cannotCreate(target.shownPath, systemText(error));
+    const std::string description = systemText(error);
+    save_detail::cannotCreate(*target.file, target.shownPath, description, errnoReason(error, description));
+}
+
+// error 0: the content could not be made, the system reported nothing.
+[[noreturn]] void writeFailed(const Target& target, int error) {
+    save_detail::cannotWrite(*target.file, target.shownPath,
+                             error == 0 ? std::string() : errnoReason(error, systemText(error)));
+}
+
+// A sink into fd that keeps the reason of its first refusal: a producer may
+// lose a failed write and still report success, the save may not.
+ByteSink sinkInto(int fd, int& error) {
+    return [fd, &error](const char* data, std::size_t size) {
+        if (error != 0) return false;
+        if (writeAll(fd, data, size)) return true;
+        error = errno != 0 ? errno : EIO;
+        return false;
+    };
 }
 
 // An O_TMPFILE can be given a name only through /proc (or by a privileged
@@ -571,11 +592,12 @@ std::unique_ptr<Target> prepare(const FileToSave& file, const PosixSaveOptions& 
 
 void writeReplacement(Target& t) {
     const int fd = t.fd.get();
-    const bool written =
-        t.file->content([fd](const char* data, std::size_t size) { return writeAll(fd, data, size); });
+    int error = 0;
+    const bool written = t.file->content(sinkInto(fd, error));
+    if (!written || error != 0) writeFailed(t, error);
     // On disk before the name is theirs: after a crash the file holds the
     // old bytes or the new ones, never none.
-    if (!written || ::fsync(fd) != 0) streamWriteError();
+    if (::fsync(fd) != 0) writeFailed(t, errno);
 }
 
 // Room for the new bytes, so that a full disk fails before the old ones are
@@ -587,9 +609,11 @@ bool reserve(int fd, off_t oldSize, off_t newSize) {
     if (newSize <= oldSize) return true;
     // No reservation on this file system: grow the file, and shrink it back
     // when even that fails.
-    if (::posix_fallocate(fd, oldSize, newSize - oldSize) == 0) return true;
+    const int error = ::posix_fallocate(fd, oldSize, newSize - oldSize);
+    if (error == 0) return true;
     struct stat now {};
     if (::fstat(fd, &now) == 0 && now.st_size != oldSize) (void)!::ftruncate(fd, oldSize);
+    errno = error;
     return false;
 }
 
@@ -604,26 +628,31 @@ void reserveInPlace(Target& t) {
         size += static_cast<off_t>(n);
         return true;
     });
-    if (!fits || !reserve(t.fd.get(), t.old.st_size, size)) streamWriteError();
+    if (!fits) writeFailed(t, EFBIG);
+    if (!reserve(t.fd.get(), t.old.st_size, size)) writeFailed(t, errno);
 }
 
 void writeStream(Target& t) {
-    const int fd = t.fd.get();
-    const bool written =
-        t.file->content([fd](const char* data, std::size_t size) { return writeAll(fd, data, size); });
-    if (!t.fd.close() || !written) streamWriteError();
+    int error = 0;
+    const bool written = t.file->content(sinkInto(t.fd.get(), error));
+    const bool closed = t.fd.close();
+    if (!written || error != 0) writeFailed(t, error);
+    if (!closed) writeFailed(t, errno);
 }
 
 void writeInPlace(Target& t) {
     const int fd = t.fd.get();
-    if (::lseek(fd, 0, SEEK_SET) != 0) streamWriteError();
+    if (::lseek(fd, 0, SEEK_SET) != 0) writeFailed(t, errno);
     off_t length = 0;
-    const bool written = t.file->content([fd, &length](const char* data, std::size_t size) {
-        if (!writeAll(fd, data, size)) return false;
+    int error = 0;
+    const ByteSink sink = sinkInto(fd, error);
+    const bool written = t.file->content([&sink, &length](const char* data, std::size_t size) {
+        if (!sink(data, size)) return false;
         length += static_cast<off_t>(size);
         return true;
     });
-    if (!written || ::ftruncate(fd, length) != 0 || !t.fd.close()) streamWriteError();
+    if (!written || error != 0) writeFailed(t, error);
+    if (::ftruncate(fd, length) != 0 || !t.fd.close()) writeFailed(t, errno);
 }
 
 void commit(Target& t) {

@@ -1,6 +1,6 @@
 // Saving on Windows: the same contract as elsewhere, with the Windows API.
 // Names arrive as UTF-8 and go to the system as UTF-16; the messages carry
-// the full path and the system's own text, as on every platform.
+// the full path and the reason, as on every platform.
 #include "io/save.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "calc/currency.h"
+#include "calc/error.h"
 #include "io/save_backend.h"
 
 namespace menutrave::save_detail {
@@ -80,8 +81,70 @@ std::string absolutePath(const std::string& path) {
     return full.empty() ? path : toUtf8(full.data(), full.size());
 }
 
-[[noreturn]] void cannotCreateFor(const std::string& path, DWORD error) {
-    save_detail::cannotCreate(absolutePath(path), reasonText(error));
+// The reason in Italian; the system's own text for one without words of its own.
+std::string italianReason(DWORD error) {
+    // Codes the MinGW headers leave out.
+    constexpr DWORD diskQuotaExceeded = 1295, directoryNotSupported = 336;
+    namespace why = messages::reason;
+    static const struct {
+        DWORD error;
+        const char* reason;
+    } reasons[] = {
+        {ERROR_FILE_NOT_FOUND, why::notFound},
+        {ERROR_PATH_NOT_FOUND, why::notFound},
+        {ERROR_BAD_NETPATH, why::notFound},
+        {ERROR_INVALID_DRIVE, why::notFound},
+        {ERROR_ACCESS_DENIED, why::accessDenied},
+        {ERROR_PRIVILEGE_NOT_HELD, why::notPermitted},
+        {ERROR_WRITE_PROTECT, why::readOnly},
+        {ERROR_DISK_FULL, why::noSpace},
+        {ERROR_HANDLE_DISK_FULL, why::noSpace},
+        {diskQuotaExceeded, why::quotaExceeded},
+        {ERROR_FILE_TOO_LARGE, why::tooLarge},
+        {directoryNotSupported, why::isFolder},
+        {ERROR_DIRECTORY, why::notFolder},
+        {ERROR_FILENAME_EXCED_RANGE, why::nameTooLong},
+        {ERROR_BUFFER_OVERFLOW, why::nameTooLong},
+        {ERROR_INVALID_NAME, why::invalidName},
+        {ERROR_BAD_PATHNAME, why::invalidName},
+        {ERROR_NO_UNICODE_TRANSLATION, why::invalidName},
+        {ERROR_CRC, why::deviceError},
+        {ERROR_SEEK, why::deviceError},
+        {ERROR_WRITE_FAULT, why::deviceError},
+        {ERROR_READ_FAULT, why::deviceError},
+        {ERROR_GEN_FAILURE, why::deviceError},
+        {ERROR_IO_DEVICE, why::deviceError},
+        {ERROR_SHARING_VIOLATION, why::inUse},
+        {ERROR_LOCK_VIOLATION, why::inUse},
+        {ERROR_USER_MAPPED_FILE, why::inUse},
+        {ERROR_CANT_RESOLVE_FILENAME, why::linkLoop},
+        {ERROR_NOT_SAME_DEVICE, why::otherDisk},
+        {ERROR_TOO_MANY_OPEN_FILES, why::tooManyOpen},
+        {ERROR_NO_DATA, why::readerGone},
+        {ERROR_BROKEN_PIPE, why::readerGone},
+        {ERROR_FILE_EXISTS, why::alreadyExists},
+        {ERROR_ALREADY_EXISTS, why::alreadyExists},
+        {ERROR_BUSY, why::busy},
+        {ERROR_NOT_ENOUGH_MEMORY, why::noMemory},
+        {ERROR_OUTOFMEMORY, why::noMemory},
+        {ERROR_NOT_SUPPORTED, why::notSupported},
+        {ERROR_INVALID_FUNCTION, why::notSupported},
+    };
+    for (const auto& r : reasons) {
+        if (r.error == error) return r.reason;
+    }
+    return trimmedReason(reasonText(error));
+}
+
+[[noreturn]] void cannotCreateFor(const FileToSave& file, DWORD error) {
+    save_detail::cannotCreate(file, absolutePath(file.path), reasonText(error), italianReason(error));
+}
+
+// error ERROR_SUCCESS: the content could not be made, the system reported
+// nothing.
+[[noreturn]] void writeFailed(const FileToSave& file, DWORD error) {
+    save_detail::cannotWrite(file, absolutePath(file.path),
+                             error == ERROR_SUCCESS ? std::string() : italianReason(error));
 }
 
 class FileHandle {
@@ -139,11 +202,20 @@ std::wstring temporaryNameFor(const std::wstring& target, unsigned attempt) {
     return folder + base + L"." + suffix + L".tmp";
 }
 
-bool writeAll(HANDLE file, const char* data, std::size_t size) {
+// On failure error holds the system's reason.
+bool writeAll(HANDLE file, const char* data, std::size_t size, DWORD& error) {
     while (size > 0) {
         const DWORD chunk = size > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(size);
         DWORD written = 0;
-        if (!::WriteFile(file, data, chunk, &written, nullptr) || written == 0) return false;
+        if (!::WriteFile(file, data, chunk, &written, nullptr)) {
+            error = ::GetLastError();
+            if (error == ERROR_SUCCESS) error = ERROR_WRITE_FAULT;
+            return false;
+        }
+        if (written == 0) {
+            error = ERROR_WRITE_FAULT;
+            return false;
+        }
         data += written;
         size -= written;
     }
@@ -184,9 +256,9 @@ std::unique_ptr<Target> prepare(const FileToSave& file) {
     auto t = std::make_unique<Target>();
     t->file = &file;
     std::wstring wide;
-    if (!toWide(path, wide)) cannotCreateFor(path, ERROR_NO_UNICODE_TRANSLATION);
+    if (!toWide(path, wide)) cannotCreateFor(file, ERROR_NO_UNICODE_TRANSLATION);
     t->name = wide.empty() ? wide : fullPath(wide);
-    if (t->name.empty()) cannotCreateFor(path, wide.empty() ? ERROR_PATH_NOT_FOUND : ::GetLastError());
+    if (t->name.empty()) cannotCreateFor(file, wide.empty() ? ERROR_PATH_NOT_FOUND : ::GetLastError());
 
     const DWORD attributes = ::GetFileAttributesW(t->name.c_str());
     const DWORD lookup = attributes == INVALID_FILE_ATTRIBUTES ? ::GetLastError() : ERROR_SUCCESS;
@@ -198,7 +270,7 @@ std::unique_ptr<Target> prepare(const FileToSave& file) {
     const bool endsInName = t->name.back() != L'\\' && t->name.back() != L'/';
 
     // A read-only file stays protected, as truncating it would.
-    if (plain && (attributes & FILE_ATTRIBUTE_READONLY) != 0) cannotCreateFor(path, ERROR_ACCESS_DENIED);
+    if (plain && (attributes & FILE_ATTRIBUTE_READONLY) != 0) cannotCreateFor(file, ERROR_ACCESS_DENIED);
 
     if (replace && endsInName) {
         for (unsigned attempt = 0; attempt < 100; ++attempt) {
@@ -217,31 +289,38 @@ std::unique_ptr<Target> prepare(const FileToSave& file) {
     // Not a plain file, or a folder that takes no new file: in place, which
     // also gives the system's reason for the target itself.
     const HANDLE handle = createFile(t->name, OPEN_ALWAYS);
-    if (handle == INVALID_HANDLE_VALUE) cannotCreateFor(path, ::GetLastError());
+    if (handle == INVALID_HANDLE_VALUE) cannotCreateFor(file, ::GetLastError());
     if (::GetLastError() != ERROR_ALREADY_EXISTS) t->madeHere = t->name;
     t->handle.reset(handle);
     return t;
 }
 
-bool writeContent(Target& t) {
+// The sink keeps its first refusal: a producer may lose a failed write and
+// still report success, the save may not.
+void writeContent(Target& t) {
     const HANDLE handle = t.handle.get();
-    return t.file->content(
-        [handle](const char* data, std::size_t size) { return writeAll(handle, data, size); });
+    DWORD error = ERROR_SUCCESS;
+    bool refused = false;
+    const bool written = t.file->content([handle, &error, &refused](const char* data, std::size_t size) {
+        if (refused) return false;
+        refused = !writeAll(handle, data, size, error);
+        return !refused;
+    });
+    if (!written || refused) writeFailed(*t.file, error);
 }
 
 void writeReplacement(Target& t) {
-    const bool written = writeContent(t);
+    writeContent(t);
     // On disk before the name is theirs.
-    const bool flushed = written && ::FlushFileBuffers(t.handle.get()) != 0;
-    if (!written || !flushed || !t.handle.close()) streamWriteError();
+    if (::FlushFileBuffers(t.handle.get()) == 0 || !t.handle.close()) writeFailed(*t.file, ::GetLastError());
 }
 
 void writeInPlace(Target& t) {
     const HANDLE handle = t.handle.get();
-    const bool written = writeContent(t);
+    writeContent(t);
     // A file ends where the new bytes end; a device has no end to set.
     const bool ended = ::GetFileType(handle) != FILE_TYPE_DISK || ::SetEndOfFile(handle) != 0;
-    if (!written || !ended || !t.handle.close()) streamWriteError();
+    if (!ended || !t.handle.close()) writeFailed(*t.file, ::GetLastError());
 }
 
 void commit(Target& t) {
@@ -253,11 +332,43 @@ void commit(Target& t) {
     if (!done)
         done =
             ::MoveFileExW(temporary, t.name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    if (!done) cannotCreateFor(t.file->path, ::GetLastError());
+    if (!done) cannotCreateFor(*t.file, ::GetLastError());
     t.temporary.release();
 }
 
 }  // namespace
+
+FileIdentity fileIdentity(const std::string& path) {
+    FileIdentity identity;
+    identity.shownPath = absolutePath(path);
+    std::wstring wide;
+    if (path.empty() || !toWide(path, wide)) return identity;
+    const std::wstring full = fullPath(wide);
+    if (full.empty()) return identity;
+    // An existing file by its volume and index, which every name of it shares.
+    const HANDLE handle =
+        ::CreateFileW(full.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        BY_HANDLE_FILE_INFORMATION info{};
+        const bool disk = ::GetFileType(handle) == FILE_TYPE_DISK;
+        const bool known = disk && ::GetFileInformationByHandle(handle, &info) != 0;
+        ::CloseHandle(handle);
+        // A device or a pipe takes what it is given in turn.
+        if (!disk) return identity;
+        if (known) {
+            identity.key = "file " + std::to_string(info.dwVolumeSerialNumber) + ":" +
+                           std::to_string((static_cast<unsigned long long>(info.nFileIndexHigh) << 32) |
+                                          info.nFileIndexLow);
+            return identity;
+        }
+    }
+    // A new file by its full path; names differ only in case on Windows.
+    std::wstring folded = full;
+    ::CharUpperBuffW(folded.data(), static_cast<DWORD>(folded.size()));
+    identity.key = "new " + toUtf8(folded.data(), folded.size());
+    return identity;
+}
 
 void saveFilesNative(const std::vector<FileToSave>& files) {
     std::vector<std::unique_ptr<Target>> targets;

@@ -592,10 +592,18 @@ void drawPlot(Writer& w, const Diagram& d, const PlotStyle& style, char separato
     w.paragraph(style.note, 8, muted);
 }
 
+// cairo can lose a write error raised while it finishes the file and then
+// report success: the stream remembers it, and takes nothing after it.
+struct Stream {
+    const ByteSink* sink;
+    bool failed = false;
+};
+
 cairo_status_t writeToSink(void* closure, const unsigned char* data, unsigned int length) {
-    auto* sink = static_cast<const ByteSink*>(closure);
-    return (*sink)(reinterpret_cast<const char*>(data), length) ? CAIRO_STATUS_SUCCESS
-                                                                : CAIRO_STATUS_WRITE_ERROR;
+    auto* stream = static_cast<Stream*>(closure);
+    if (!stream->failed && !(*stream->sink)(reinterpret_cast<const char*>(data), length))
+        stream->failed = true;
+    return stream->failed ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
 }
 
 void render(cairo_t* cr, const Report& r) {
@@ -734,8 +742,9 @@ void render(cairo_t* cr, const Report& r) {
 
 FileContent pdfContent(const Report& report) {
     return [&report](const ByteSink& sink) {
-        cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
-            &writeToSink, const_cast<ByteSink*>(&sink), pageWidth, pageHeight);
+        Stream stream{&sink};
+        cairo_surface_t* surface =
+            cairo_pdf_surface_create_for_stream(&writeToSink, &stream, pageWidth, pageHeight);
         std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> owned(surface,
                                                                                  &cairo_surface_destroy);
         cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, "Relazione di calcolo");
@@ -748,7 +757,7 @@ FileContent pdfContent(const Report& report) {
         context.reset();
         cairo_surface_finish(surface);
         const cairo_status_t written = cairo_surface_status(surface);
-        if (written == CAIRO_STATUS_WRITE_ERROR) return false;
+        if (stream.failed || written == CAIRO_STATUS_WRITE_ERROR) return false;
         if (drawn != CAIRO_STATUS_SUCCESS) throw Error(cairo_status_to_string(drawn));
         if (written != CAIRO_STATUS_SUCCESS) throw Error(cairo_status_to_string(written));
         return true;

@@ -5,12 +5,14 @@
 
 namespace menutrave {
 
-void saveFile(const std::string& path, const FileContent&) {
-    throw Error(messages::cannotCreateFile(path, "Operation not supported"));
+void saveFile(const std::string& path, const FileContent&, SaveMessages style) {
+    if (style == SaveMessages::plainDxf)
+        throw Error(messages::cannotCreateFile(path, "Operation not supported"));
+    throw Error(messages::cannotCreateFileItalian(path, messages::reason::notSupported));
 }
 
 void saveFiles(const std::vector<FileToSave>& files) {
-    for (const FileToSave& file : files) saveFile(file.path, file.content);
+    for (const FileToSave& file : files) saveFile(file.path, file.content, file.style);
 }
 
 }  // namespace menutrave

@@ -235,10 +235,36 @@ TEST_F(BatchFiles, ASaveThatFailsLeavesTheOtherFilesAsTheyWere) {
     const Outcome o = run({"--sep", ",", "--dxf", "x.dxf", "--dxf-quotato", "q.dxf", "--tabella",
                            "nessuna/t.csv", "4,6", "70,75", "37,31", "129,19"});
     EXPECT_EQ(o.exitCode, 1);
-    EXPECT_EQ(o.err, "Cannot create file \"" + path("nessuna/t.csv") + "\". No such file or directory.\n");
+    EXPECT_EQ(o.err, "Impossibile creare il file \"" + path("nessuna/t.csv") +
+                         "\": la cartella o il file non esiste.\n");
     EXPECT_EQ(o.out, "");
     EXPECT_FALSE(fileExists(path("x.dxf")));
     EXPECT_EQ(readFile(path("q.dxf")), "old");
+}
+
+// Outputs that name one file would leave only the last one in it: refused
+// before any file is written, whether the file exists or not, however the
+// later ones spell its name.
+TEST_F(BatchFiles, OutputsNamingOneFileAreRefusedAndNothingIsWritten) {
+    std::vector<std::string> outputs = {"--dxf", "--png", "--tabella", "--dxf-quotato"};
+#ifdef MENUTRAVE_REPORT_PDF
+    outputs.push_back("--relazione");
+#endif
+    std::ofstream(path("vecchio.out")) << "old";
+    for (const std::string& name : {std::string("s.out"), std::string("vecchio.out")}) {
+        for (const std::string& later : {name, "./" + name}) {
+            std::vector<std::string> args = {"--sep", ",", outputs[0], name};
+            for (std::size_t k = 1; k < outputs.size(); ++k) args.insert(args.end(), {outputs[k], later});
+            args.insert(args.end(), {"4,6", "70,75", "37,31", "129,19"});
+            const Outcome o = run(args);
+            EXPECT_EQ(o.exitCode, 1) << later;
+            EXPECT_EQ(o.err, "Il file \"" + path(later) +
+                                 "\" è indicato per più di un salvataggio: nessun file è stato scritto.\n");
+            EXPECT_EQ(o.out, "");
+        }
+    }
+    EXPECT_FALSE(fileExists(path("s.out")));
+    EXPECT_EQ(readFile(path("vecchio.out")), "old");
 }
 
 #ifdef MENUTRAVE_REPORT_PDF

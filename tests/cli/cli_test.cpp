@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
@@ -234,6 +235,7 @@ TEST_F(CalcCommand, PngFileDecodesToTheSurfaceOfTheSameCalculation) {
 struct UnwritableCase {
     const char* option;
     bool relative;  // given relative to the working folder
+    bool plainDxf;  // the drawing keeps the system's English words
 };
 void PrintTo(const UnwritableCase& c, std::ostream* os) {
     *os << c.option << (c.relative ? " relative" : " absolute");
@@ -248,17 +250,23 @@ TEST_P(Unwritable, NamesTheFullPathAndTheReason) {
     settings.cwd = dir_;
     const Outcome o = run({c.option, target, "--sep", ",", "4,6", "70,75", "37,31", "129,19"}, settings);
     EXPECT_EQ(o.exitCode, 1);
-    EXPECT_EQ(o.err, "Cannot create file \"" + path("missing/x") + "\". No such file or directory.\n");
+    EXPECT_EQ(o.err, c.plainDxf
+                         ? "Cannot create file \"" + path("missing/x") + "\". No such file or directory.\n"
+                         : "Impossibile creare il file \"" + path("missing/x") +
+                               "\": la cartella o il file non esiste.\n");
     EXPECT_EQ(o.out, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Unwritable,
-                         ::testing::Values(UnwritableCase{"--dxf", false}, UnwritableCase{"--dxf", true},
-                                           UnwritableCase{"--png", false}, UnwritableCase{"--png", true}),
-                         [](const auto& info) {
-                             return std::string(info.param.option + 2) +
-                                    (info.param.relative ? "Relative" : "Absolute");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, Unwritable,
+    ::testing::Values(UnwritableCase{"--dxf", false, true}, UnwritableCase{"--dxf", true, true},
+                      UnwritableCase{"--png", false, false}, UnwritableCase{"--png", true, false},
+                      UnwritableCase{"--tabella", true, false}, UnwritableCase{"--dxf-quotato", true, false}),
+    [](const auto& info) {
+        std::string name = info.param.option + 2;
+        name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+        return name + (info.param.relative ? "Relative" : "Absolute");
+    });
 
 TEST_F(CalcCommand, FailedOutputIsAnError) {
     RunSettings settings;

@@ -334,8 +334,8 @@ INSTANTIATE_TEST_SUITE_P(Table, HugeMoment, ::testing::ValuesIn(rowCases),
 constexpr std::size_t defaultDocumentBytes = 35815;
 const std::string defaultResults = results("459", "0,31", "3,34", "80,6404", "1,83");
 
-std::vector<std::string> exportArgs(const std::string& target) {
-    std::vector<std::string> args{"--sep", ",", "--dxf", target};
+std::vector<std::string> exportArgs(const std::string& target, const char* option = "--dxf") {
+    std::vector<std::string> args{"--sep", ",", option, target};
     args.insert(args.end(), defaults.begin(), defaults.end());
     return args;
 }
@@ -391,6 +391,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ExportName,
 struct FolderCase {
     const char* name;
     bool relative;
+    const char* option;  // the drawing keeps the system's English words
 };
 void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
 
@@ -402,21 +403,29 @@ TEST_P(ExportToFolder, NamesTheFolderAndLeavesItAlone) {
     writeFile(inFolder(name) + "/dentro.dxf", "inside\r\n", 0644);
     ChildSettings settings;
     settings.cwd = folder();
-    const Outcome o = run(exportArgs(GetParam().relative ? name : inFolder(name)), settings);
-    expectFailure(o, "Cannot create file \"" + inFolder(name) + "\". Is a directory.");
+    const FolderCase& c = GetParam();
+    const Outcome o = run(exportArgs(c.relative ? name : inFolder(name), c.option), settings);
+    expectFailure(o, std::string(c.option) == "--dxf"
+                         ? "Cannot create file \"" + inFolder(name) + "\". Is a directory."
+                         : "Impossibile creare il file \"" + inFolder(name) + "\": è una cartella.");
     EXPECT_EQ(namesIn(folder()), std::set<std::string>{name});
     EXPECT_EQ(namesIn(inFolder(name)), std::set<std::string>{"dentro.dxf"});
     EXPECT_EQ(readFile(inFolder(name) + "/dentro.dxf"), "inside\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ExportToFolder,
-                         ::testing::Values(FolderCase{"Absolute", false}, FolderCase{"Relative", true}),
+                         ::testing::Values(FolderCase{"Absolute", false, "--dxf"},
+                                           FolderCase{"Relative", true, "--dxf"},
+                                           FolderCase{"PictureAbsolute", false, "--png"},
+                                           FolderCase{"TableRelative", true, "--tabella"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExportPath, NameTooLongForTheSystem) {
     const std::string name = std::string(300, 'a') + ".dxf";
     const Outcome o = run(exportArgs(inFolder(name)));
     expectFailure(o, "Cannot create file \"" + inFolder(name) + "\". File name too long.");
+    const Outcome picture = run(exportArgs(inFolder(name), "--png"));
+    expectFailure(picture, "Impossibile creare il file \"" + inFolder(name) + "\": nome troppo lungo.");
     EXPECT_EQ(namesIn(folder()), std::set<std::string>{});
 }
 

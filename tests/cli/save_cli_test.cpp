@@ -245,7 +245,8 @@ TEST_F(CliSave, NeitherFileIsReplacedWhenTheOtherCannotBeCreated) {
     writeFile(dir / "a.png", "earlier picture");
     Ended e = run(Launch{{"--sep", ",", "--dxf", dir / "a.dxf", "--png", dir / "mancante/a.png", "4,6",
                           "70,75", "37,31", "129,19"}});
-    expectFailure(e, "Cannot create file \"" + (dir / "mancante/a.png") + "\". No such file or directory.");
+    expectFailure(e, "Impossibile creare il file \"" + (dir / "mancante/a.png") +
+                         "\": la cartella o il file non esiste.");
     e = run(Launch{{"--sep", ",", "--dxf", dir / "mancante/a.dxf", "--png", dir / "a.png", "4,6", "70,75",
                     "37,31", "129,19"}});
     expectFailure(e, "Cannot create file \"" + (dir / "mancante/a.dxf") + "\". No such file or directory.");
@@ -269,7 +270,10 @@ TEST_F(CliSave, NeitherFileIsReplacedWhenTheOtherDoesNotFit) {
         full.fillSpace("riempitivo");
         const Ended e =
             run(Launch{{"--sep", ",", "--dxf", dxf, "--png", png, "4,6", "70,75", "37,31", "129,19"}});
-        expectFailure(e, "Stream write error.");
+        // Each file speaks as its kind does: the drawing as it always has.
+        expectFailure(e, pictureFull
+                             ? "Impossibile scrivere il file \"" + png + "\": spazio esaurito sul disco."
+                             : std::string("Stream write error."));
         EXPECT_EQ(readFile(dxf), "earlier drawing");
         EXPECT_EQ(readFile(png), "earlier picture");
         EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{pictureFull ? "a.dxf" : "a.png"});

@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <time.h>
@@ -53,8 +54,12 @@ FileContent contentOf(const std::string& bytes) {
 }
 
 std::string cannotCreate(const std::string& path, const std::string& reason) {
-    return "Cannot create file \"" + path + "\". " + reason;
+    return "Impossibile creare il file \"" + path + "\": " + reason;
 }
+std::string cannotWrite(const std::string& path, const std::string& reason) {
+    return "Impossibile scrivere il file \"" + path + "\": " + reason;
+}
+const char* const noSpace = "spazio esaurito sul disco";
 
 // Runs f in a child, as uid/gid when given, and returns what it ends with:
 // its error message, "(no error)", or how it ended otherwise. Waits at most
@@ -231,7 +236,7 @@ TEST_P(SaveOn, AWritableFileInALockedFolderIsRewrittenInPlace) {
     EXPECT_EQ(statOf(folder + "/aperto.dxf").st_ino, inode);
     EXPECT_EQ(statOf(folder + "/aperto.dxf").st_uid, 0u);
     EXPECT_EQ(inChild([&] { save(folder + "/nuovo.dxf", bytes); }, otherUser, otherGroup),
-              cannotCreate(folder + "/nuovo.dxf", "Permission denied"));
+              cannotCreate(folder + "/nuovo.dxf", "permesso negato"));
     EXPECT_EQ(namesIn(folder), std::set<std::string>{"aperto.dxf"});
 }
 
@@ -245,7 +250,7 @@ TEST_P(SaveOn, ALockedFileIsRefusedAndKept) {
     ASSERT_GE(holder, 0);
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);
     EXPECT_EQ(saveError(target, documentBytes('n', 100)),
-              cannotCreate(target, "Resource temporarily unavailable"));
+              cannotCreate(target, "il file è in uso da un altro programma"));
     ::close(holder);
     EXPECT_TRUE(readFile(target) == earlier);
 }
@@ -271,7 +276,7 @@ TEST_P(SaveOn, APipeIsAStreamAndOneWithoutReaderFails) {
     const std::string fifo = dir() / "tubo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(inChild([&] { save(fifo, documentBytes('n', 100)); }),
-              cannotCreate(fifo, "No such device or address"));
+              cannotCreate(fifo, "nessun programma legge da questa destinazione"));
 
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
@@ -348,8 +353,8 @@ TEST_P(SaveOn, SeveralFilesAreAllOrNothing) {
         });
     };
     EXPECT_EQ(both(dir() / "mancante/b.png"),
-              cannotCreate(dir() / "mancante/b.png", "No such file or directory"));
-    EXPECT_EQ(both("/dev/full"), "Stream write error");
+              cannotCreate(dir() / "mancante/b.png", "la cartella o il file non esiste"));
+    EXPECT_EQ(both("/dev/full"), cannotWrite("/dev/full", noSpace));
     EXPECT_EQ(readFile(a), "earlier a");
     EXPECT_EQ(namesIn(dir().path()), (std::set<std::string>{"a.dxf", "b.png"}));
 
@@ -357,6 +362,37 @@ TEST_P(SaveOn, SeveralFilesAreAllOrNothing) {
     EXPECT_TRUE(readFile(a) == documentBytes('a', 9000));
     EXPECT_TRUE(readFile(b) == documentBytes('b', 9000));
     EXPECT_EQ(namesIn(dir().path()), (std::set<std::string>{"a.dxf", "b.png"}));
+}
+
+// A write the system refuses fails the save even when the producer goes on
+// and says it wrote everything; the earlier file stays.
+TEST_P(SaveOn, ARefusedWriteFailsTheSaveWhateverTheProducerSays) {
+    const std::string earlier = documentBytes('o', 3000);
+    writeFile(dir() / "vecchio.dxf", earlier);
+    const FileContent heedless = [](const ByteSink& sink) {
+        const std::string piece = documentBytes('n', 4096);
+        for (int k = 0; k < 20; ++k) sink(piece.data(), piece.size());
+        return true;
+    };
+    // More than the file size limit allows, as on a full disk.
+    const auto savedUnderLimit = [&](const std::string& path) {
+        return inChild([&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit limit { 16384, 16384 };
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) throw Error("setrlimit");
+            saveFilesPosix({FileToSave{path, heedless}}, options());
+        });
+    };
+    EXPECT_EQ(savedUnderLimit(dir() / "vecchio.dxf"),
+              cannotWrite(dir() / "vecchio.dxf", "il file è troppo grande"));
+    EXPECT_EQ(savedUnderLimit(dir() / "nuovo.dxf"),
+              cannotWrite(dir() / "nuovo.dxf", "il file è troppo grande"));
+    EXPECT_EQ(failureOf([&] {
+                  saveFilesPosix({FileToSave{"/dev/full", heedless}}, options());
+              }),
+              cannotWrite("/dev/full", noSpace));
+    EXPECT_TRUE(readFile(dir() / "vecchio.dxf") == earlier);
+    EXPECT_EQ(namesIn(dir().path()), std::set<std::string>{"vecchio.dxf"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SaveOn, ::testing::ValuesIn(places),
@@ -406,7 +442,7 @@ TEST_P(FullTmpfs, AFailedSaveLeavesTheEarlierFileByteForByte) {
         EXPECT_EQ(message, "(no error)");
         EXPECT_TRUE(readFile(target) == bytes);
     } else {
-        EXPECT_EQ(message, "Stream write error");
+        EXPECT_EQ(message, cannotWrite(target, noSpace));
         EXPECT_TRUE(readFile(target) == earlier) << "the earlier file changed";
     }
     if (c.noInodes) {
@@ -414,7 +450,7 @@ TEST_P(FullTmpfs, AFailedSaveLeavesTheEarlierFileByteForByte) {
         EXPECT_EQ(failureOf([&] {
                       saveFilesPosix({FileToSave{dir / "nuovo.dxf", contentOf(bytes)}}, options);
                   }),
-                  cannotCreate(dir / "nuovo.dxf", "No space left on device"));
+                  cannotCreate(dir / "nuovo.dxf", noSpace));
         EXPECT_EQ(namesIn(dir.path()), names);
     }
 }
@@ -432,11 +468,89 @@ TEST(SaveMessages, TheSystemsReasonWithoutTrailingStopsAndBlanks) {
     const Scratch dir;
     const std::string cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
-    const std::string message = failureOf([] { saveFile("mancante/x.dxf", contentOf("x")); });
+    const std::string message =
+        failureOf([] { saveFile("mancante/x.dxf", contentOf("x"), SaveMessages::plainDxf); });
     std::filesystem::current_path(cwd);
-    EXPECT_EQ(message, cannotCreate(dir / "mancante/x.dxf", "No such file or directory"));
+    EXPECT_EQ(message, "Cannot create file \"" + (dir / "mancante/x.dxf") + "\". No such file or directory");
     EXPECT_EQ(save_detail::trimmedReason("Disk full. \r\n\t."), "Disk full");
     EXPECT_EQ(save_detail::trimmedReason("..."), "");
+    // A reason without Italian words of its own is the system's, trimmed.
+    EXPECT_EQ(save_detail::errnoReason(4242, "Unknown error 4242.\n"), "Unknown error 4242");
+}
+
+// The plain DXF drawing keeps the system's words and "Stream write error";
+// every other file says in Italian which file (the full path) and why.
+TEST(SaveMessages, EachStyleSaysWhatFailed) {
+    const Scratch dir;
+    const FileContent failing = [](const ByteSink&) { return false; };
+    struct Case {
+        std::string path;  // relative to dir, or absolute
+        FileContent content;
+        std::string plainDxf, italian;
+    };
+    const Case cases[] = {
+        {"mancante/x.dxf", contentOf("x"),
+         "Cannot create file \"" + (dir / "mancante/x.dxf") + "\". No such file or directory",
+         cannotCreate(dir / "mancante/x.dxf", "la cartella o il file non esiste")},
+        {"/dev/full", contentOf("x"), "Stream write error", cannotWrite("/dev/full", noSpace)},
+        // The content could not be made: the system has nothing to say.
+        {"x.dxf", failing, "Stream write error",
+         cannotWrite(dir / "x.dxf", "il contenuto non è stato scritto per intero")},
+    };
+    const std::string cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    for (const Case& c : cases) {
+        EXPECT_EQ(failureOf([&] { saveFile(c.path, c.content, SaveMessages::plainDxf); }), c.plainDxf);
+        EXPECT_EQ(failureOf([&] { saveFiles({FileToSave{c.path, c.content}}); }), c.italian);
+    }
+    std::filesystem::current_path(cwd);
+    EXPECT_TRUE(namesIn(dir.path()).empty());
+}
+
+// ---- one file named twice ----
+
+// Only the last entry's bytes would stay: refused before anything is
+// opened, whichever way the two paths reach the file.
+TEST(SaveFiles, OneFileNamedTwiceIsRefusedBeforeAnythingIsWritten) {
+    const Scratch dir;
+    ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0755), 0);
+    writeFile(dir / "a.dxf", "earlier");
+    writeFile(dir / "b.dxf", "earlier b");
+    ASSERT_EQ(::link((dir / "a.dxf").c_str(), (dir / "collegato.dxf").c_str()), 0);
+    ASSERT_EQ(::symlink("a.dxf", (dir / "simbolico.dxf").c_str()), 0);
+    ASSERT_EQ(::symlink("sub/nuovo.dxf", (dir / "appeso.dxf").c_str()), 0);
+    const std::set<std::string> names = namesIn(dir.path());
+    const std::string refused = "è indicato per più di un salvataggio: nessun file è stato scritto";
+
+    struct Case {
+        std::vector<std::string> paths;
+        std::string message;  // "(no error)" when they are different files
+    };
+    const Case cases[] = {
+        {{dir / "a.dxf", dir / "a.dxf"}, "Il file \"" + (dir / "a.dxf") + "\" " + refused},
+        {{dir / "a.dxf", dir / "sub/../a.dxf"}, "Il file \"" + (dir / "sub/../a.dxf") + "\" " + refused},
+        {{dir / "collegato.dxf", dir / "b.dxf", dir / "a.dxf"},
+         "Il file \"" + (dir / "a.dxf") + "\" " + refused},
+        {{dir / "simbolico.dxf", dir / "a.dxf"}, "Il file \"" + (dir / "a.dxf") + "\" " + refused},
+        {{dir / "nuovo.dxf", dir / "./nuovo.dxf"}, "Il file \"" + (dir / "./nuovo.dxf") + "\" " + refused},
+        {{dir / "appeso.dxf", dir / "sub/nuovo.dxf"},
+         "Il file \"" + (dir / "sub/nuovo.dxf") + "\" " + refused},
+        {{dir / "a.dxf", dir / "b.dxf", dir / "nuovo.dxf"}, "(no error)"},
+        // A stream takes each file in turn; nothing there is replaced.
+        {{"/dev/null", "/dev/null"}, "(no error)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<FileToSave> files;
+        for (const std::string& path : c.paths) files.push_back(FileToSave{path, contentOf("new")});
+        EXPECT_EQ(failureOf([&] { saveFiles(files); }), c.message) << c.paths.back();
+        if (c.message != "(no error)") {
+            EXPECT_EQ(readFile(dir / "a.dxf"), "earlier");
+            EXPECT_EQ(readFile(dir / "b.dxf"), "earlier b");
+            EXPECT_EQ(namesIn(dir.path()), names);
+            EXPECT_TRUE(namesIn(dir / "sub").empty());
+        }
+    }
+    EXPECT_EQ(readFile(dir / "nuovo.dxf"), "new");
 }
 
 }  // namespace

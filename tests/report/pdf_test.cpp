@@ -14,6 +14,8 @@
 #include "calc/error.h"
 #include "default_request.h"
 #include "support/files.h"
+#include "support/run.h"
+#include "support/scratch.h"
 #include "support/temp_folder.h"
 
 namespace menutrave::report {
@@ -157,9 +159,44 @@ TEST_F(PdfTest, RefusingSinkEndsTheFileAndSavingSaysSo) {
         savePdf(report, dir + "/missing/r.pdf");
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(e.message().rfind("Cannot create file \"" + dir + "/missing/r.pdf\". ", 0), 0u)
-            << e.message();
+        EXPECT_EQ(e.message(), "Impossibile creare il file \"" + dir +
+                                   "/missing/r.pdf\": la cartella o il file non esiste");
     }
+}
+
+// One lost piece is a failed file wherever it falls, also among the last
+// ones, written while cairo finishes the file and could report success.
+TEST_F(PdfTest, ASinkRefusingAnyOnePieceFailsTheContent) {
+    const Report report = buildReport(defaultRequest());
+    std::size_t pieces = 0;
+    ASSERT_TRUE(pdfContent(report)([&pieces](const char*, std::size_t) {
+        ++pieces;
+        return true;
+    }));
+    ASSERT_GT(pieces, 3u);
+    for (const std::size_t refused : {std::size_t{1}, pieces / 2, pieces - 2, pieces - 1, pieces}) {
+        std::size_t call = 0;
+        const bool made = pdfContent(report)([&](const char*, std::size_t) { return ++call != refused; });
+        EXPECT_FALSE(made) << "piece " << refused << " of " << pieces << " refused";
+    }
+}
+
+// A disk that fills up while the report is written: the batch command
+// fails and the earlier report stays as it was.
+TEST_F(PdfTest, AReportThatDoesNotFitFailsAndKeepsTheEarlierOne) {
+    if (!testing::whyNoTmpfs().empty()) GTEST_SKIP() << testing::whyNoTmpfs();
+    const testing::Scratch disk(32768, 100);
+    ASSERT_TRUE(disk.mounted());
+    const std::string earlier = testing::documentBytes('o', 2000);
+    testing::writeFile(disk / "r.pdf", earlier);
+    const testing::Outcome o = testing::runCalc(
+        {"--sep", ",", "--relazione", disk / "r.pdf", "4,6", "70,75", "37,31", "129,19"}, dir);
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.err,
+              "Impossibile scrivere il file \"" + (disk / "r.pdf") + "\": spazio esaurito sul disco.\n");
+    EXPECT_EQ(o.out, "");
+    EXPECT_TRUE(testing::readFile(disk / "r.pdf") == earlier) << "the earlier report changed";
+    EXPECT_EQ(testing::namesIn(disk.path()), std::set<std::string>{"r.pdf"});
 }
 
 // The closing command, run, prints the results the report shows.

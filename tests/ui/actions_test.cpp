@@ -316,5 +316,36 @@ TEST_F(ActionsTest, TableAndAnnotatedDrawingGoToTheirFiles) {
     EXPECT_TRUE(shown.empty());
 }
 
+// The menu's files speak the window's language, naming the file and why;
+// the drawing of the export button keeps its own English words.
+TEST_F(ActionsTest, AFileThatCannotBeMadeSaysInItalianWhichAndWhy) {
+    child<QPushButton>("calcolo")->click();
+    ASSERT_TRUE(shown.empty());
+    struct Case {
+        WindowActions::Entry entry;  // entryCount: the export button
+        const char* name;
+    };
+    const Case cases[] = {{WindowActions::relazione, "mancante/r.pdf"},
+                          {WindowActions::dxfQuotato, "mancante/q.dxf"},
+                          {WindowActions::tabella, "mancante/t.csv"},
+                          {WindowActions::salvaDati, "mancante/d.trave"},
+                          {WindowActions::entryCount, "mancante/e.dxf"}};
+    for (const Case& c : cases) {
+        shown.clear();
+        answer = path(c.name);
+        const bool button = c.entry == WindowActions::entryCount;
+        if (button) {
+            child<QPushButton>("esporta")->click();
+        } else {
+            window->actions().action(c.entry)->trigger();
+        }
+        ASSERT_EQ(shown.size(), 1u) << c.name;
+        const std::string file = path(c.name).toStdString();
+        EXPECT_EQ(shown[0].text.toStdString(),
+                  button ? "Cannot create file \"" + file + "\". No such file or directory."
+                         : "Impossibile creare il file \"" + file + "\": la cartella o il file non esiste.");
+    }
+}
+
 }  // namespace
 }  // namespace menutrave::ui
