@@ -33,6 +33,14 @@ inline std::string cannotCreateFile(const std::string& path, const std::string& 
     return "Cannot create file \"" + path + "\". " + reason;
 }
 inline const char* const streamWriteError = "Stream write error";
+// A file that only a rewrite in place can save, with nowhere to keep its
+// earlier bytes until the new ones are whole.
+inline std::string cannotKeepEarlierCopy(const std::string& path, const std::string& reason) {
+    return "Impossibile salvare \"" + path +
+           "\": il file va riscritto al suo posto, ma né la sua cartella né la cache dell'utente possono "
+           "tenerne una copia finché non è completo (" +
+           reason + "). Il file non è stato toccato";
+}
 }  // namespace messages
 
 }  // namespace menutrave

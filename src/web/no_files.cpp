@@ -13,4 +13,6 @@ void saveFiles(const std::vector<FileToSave>& files) {
     for (const FileToSave& file : files) saveFile(file.path, file.content);
 }
 
+void recoverInterruptedSaves() {}
+
 }  // namespace menutrave

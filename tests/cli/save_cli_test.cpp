@@ -99,7 +99,10 @@ protected:
         for (std::string& a : argv) pointers.push_back(a.data());
         pointers.push_back(nullptr);
         std::string locale = "LC_ALL=C";
-        char* envp[] = {locale.data(), nullptr};
+        // A cache of the user's own, where a file rewritten in place keeps its
+        // earlier bytes when its folder takes no copy.
+        std::string cache = "XDG_CACHE_HOME=" + cacheOf(launch);
+        char* envp[] = {locale.data(), cache.data(), nullptr};
         const std::string outPath = tag + ".out", errPath = tag + ".err";
 
         const pid_t pid = ::fork();
@@ -122,6 +125,16 @@ protected:
         }
         EXPECT_GT(pid, 0);
         return pid;
+    }
+
+    // The cache folder of the user the launch runs as, made on first use.
+    std::string cacheOf(const Launch& launch) const {
+        const uid_t uid = launch.asMember ? member : launch.asOwner ? owner : ::geteuid();
+        const std::string folder = streams_ / ("cache-" + std::to_string(uid));
+        if (::mkdir(folder.c_str(), 0700) == 0 && uid != ::geteuid()) {
+            EXPECT_EQ(::chown(folder.c_str(), uid, team), 0);
+        }
+        return folder;
     }
 
     Ended finish(pid_t pid, const std::string& tag) {

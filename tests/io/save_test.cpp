@@ -134,6 +134,7 @@ protected:
     PosixSaveOptions options() const {
         PosixSaveOptions o;
         o.unnamedTemporary = GetParam().unnamed;
+        o.cacheFolder = cache_ / "menutrave";
         return o;
     }
     void save(const std::string& path, const std::string& bytes) const {
@@ -144,6 +145,8 @@ protected:
     }
 
     std::unique_ptr<Scratch> scratch_;
+    // The user's cache, apart from the folder under test.
+    Scratch cache_;
 };
 
 TEST_P(SaveOn, ANewFileHasTheUmaskModeAndNothingBesideIt) {
@@ -226,6 +229,7 @@ TEST_P(SaveOn, AWritableFileInALockedFolderIsRewrittenInPlace) {
     writeFile(folder + "/aperto.dxf", documentBytes('o', 9000), 0666);
     const ino_t inode = statOf(folder + "/aperto.dxf").st_ino;
     const std::string bytes = documentBytes('n', 4000);
+    ASSERT_EQ(::chown(cache_.path().c_str(), otherUser, otherGroup), 0);  // the writer's own cache
     EXPECT_EQ(inChild([&] { save(folder + "/aperto.dxf", bytes); }, otherUser, otherGroup), "(no error)");
     EXPECT_TRUE(readFile(folder + "/aperto.dxf") == bytes);
     EXPECT_EQ(statOf(folder + "/aperto.dxf").st_ino, inode);
@@ -397,6 +401,8 @@ TEST_P(FullTmpfs, AFailedSaveLeavesTheEarlierFileByteForByte) {
 
     PosixSaveOptions options;
     options.unnamedTemporary = unnamed;
+    const Scratch cache;
+    options.cacheFolder = cache / "menutrave";
     const std::string bytes = documentBytes('n', 300000);
     const std::string message = failureOf([&] {
         saveFilesPosix({FileToSave{target, contentOf(bytes)}}, options);
