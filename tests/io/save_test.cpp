@@ -3,8 +3,11 @@
 #include "io/save.h"
 
 #include <grp.h>
+#include <linux/fs.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <time.h>
@@ -14,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -361,6 +365,130 @@ TEST_P(SaveOn, SeveralFilesAreAllOrNothing) {
     EXPECT_TRUE(readFile(a) == documentBytes('a', 9000));
     EXPECT_TRUE(readFile(b) == documentBytes('b', 9000));
     EXPECT_EQ(namesIn(dir().path()), (std::set<std::string>{"a.dxf", "b.png"}));
+}
+
+// Names in a folder that end so, this program's copies and journals among
+// them.
+std::set<std::string> namesEnding(const std::string& folder, const std::string& end) {
+    std::set<std::string> found;
+    for (const std::string& name : namesIn(folder))
+        if (name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0)
+            found.insert(name);
+    return found;
+}
+
+// A hard-linked file is rewritten in place; a signal that comes once its
+// first bytes are overwritten waits until the file is whole and the copy of
+// its earlier bytes gone, then ends the process as it would have. SIGKILL
+// cannot wait: the next save restores the earlier bytes from the copy.
+TEST_P(SaveOn, ASignalDuringARewriteInPlaceLeavesOneWholeDocument) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGKILL}) {
+        SCOPED_TRACE(strsignal(signal));
+        const std::string target = dir() / "a.dxf";
+        const std::string earlier = documentBytes('o', 50000);
+        writeFile(target, earlier, 0640);
+        ASSERT_EQ(::link(target.c_str(), (dir() / "b.dxf").c_str()), 0);
+        const std::string bytes = documentBytes('n', 40 * 65536);
+        const PosixSaveOptions o = options();
+        const std::string outcome = inChild([&] {
+            ::signal(SIGQUIT, SIG_DFL);
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            bool sent = false;
+            saveFilesPosix({FileToSave{target,
+                                       [&](const ByteSink& sink) {
+                                           for (std::size_t at = 0; at < bytes.size(); at += 65536) {
+                                               if (!sink(bytes.data() + at, 65536)) return false;
+                                               // Past the earlier size: the rewrite has begun.
+                                               if (!sent && statOf(target).st_size > 3 * 65536) {
+                                                   sent = true;
+                                                   ::kill(::getpid(), signal);
+                                               }
+                                           }
+                                           return true;
+                                       }}},
+                           o);
+        });
+        EXPECT_EQ(outcome, "(killed by signal " + std::to_string(signal) + ")");
+        if (signal == SIGKILL) {
+            EXPECT_FALSE(readFile(target) == earlier) << "killed before the rewrite began";
+            EXPECT_EQ(namesEnding(o.cacheFolder, ".journal").size(), 1u);
+            EXPECT_EQ(saveError(dir() / "altro.dxf", "x"), "(no error)");
+            EXPECT_TRUE(readFile(target) == earlier) << "not restored";
+            ASSERT_EQ(::unlink((dir() / "altro.dxf").c_str()), 0);
+        } else {
+            EXPECT_TRUE(readFile(target) == bytes) << "not the whole new document";
+        }
+        EXPECT_TRUE(readFile(dir() / "b.dxf") == readFile(target));
+        EXPECT_EQ(statOf(target).st_nlink, 2u);
+        EXPECT_EQ(namesIn(dir().path()), (std::set<std::string>{"a.dxf", "b.dxf"}));
+        EXPECT_EQ(namesIn(o.cacheFolder), std::set<std::string>{});
+        ASSERT_EQ(::unlink((dir() / "b.dxf").c_str()), 0);
+    }
+}
+
+// Under a file-size limit the write fails instead of the process ending:
+// the save reports it and the earlier file is whole, whichever way it was
+// to be saved.
+TEST_P(SaveOn, AFileSizeLimitFailsTheSaveAndKeepsTheEarlierFile) {
+    for (const bool hardLinked : {false, true}) {
+        SCOPED_TRACE(hardLinked ? "rewritten in place" : "replaced");
+        const std::string target = dir() / "a.dxf";
+        const std::string earlier = documentBytes('o', 20000);
+        writeFile(target, earlier, 0644);
+        if (hardLinked) {
+            ASSERT_EQ(::link(target.c_str(), (dir() / "b.dxf").c_str()), 0);
+        }
+        const std::set<std::string> names = namesIn(dir().path());
+        const std::string outcome = inChild([&] {
+            ::signal(SIGXFSZ, SIG_DFL);
+            const rlimit limit{30000, 30000};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            save(target, documentBytes('n', 200000));
+        });
+        EXPECT_EQ(outcome, "Stream write error");
+        EXPECT_TRUE(readFile(target) == earlier) << "the earlier file changed";
+        EXPECT_EQ(namesIn(dir().path()), names);
+        EXPECT_EQ(namesIn(options().cacheFolder), std::set<std::string>{});
+        ::unlink((dir() / "b.dxf").c_str());
+    }
+}
+
+// A link to a missing file gets its file only once complete: an interrupted
+// save leaves the link dangling, and a killed writer's named temporary file
+// goes at the next save into that folder.
+TEST_P(SaveOn, ALinkToAMissingFileGetsItOnlyWhenComplete) {
+    ASSERT_EQ(::mkdir((dir() / "sub").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("sub/mancante.dxf", (dir() / "appeso.dxf").c_str()), 0);
+    const std::string missing = dir() / "sub/mancante.dxf";
+    std::vector<int> signals{SIGINT, SIGTERM};
+    if (!GetParam().unnamed) signals.push_back(SIGKILL);
+    for (const int signal : signals) {
+        SCOPED_TRACE(strsignal(signal));
+        const std::string outcome = inChild([&] {
+            std::size_t pieces = 0;
+            saveFilesPosix({FileToSave{dir() / "appeso.dxf",
+                                       [&](const ByteSink& sink) {
+                                           const std::string piece(65536, 'n');
+                                           for (;;) {
+                                               if (!sink(piece.data(), piece.size())) return false;
+                                               if (::access(missing.c_str(), F_OK) == 0) ::_exit(5);
+                                               if (++pieces == 4) ::kill(::getpid(), signal);
+                                           }
+                                       }}},
+                           options());
+        });
+        EXPECT_EQ(outcome, "(killed by signal " + std::to_string(signal) + ")");
+        EXPECT_EQ(::access(missing.c_str(), F_OK), -1);
+        if (signal == SIGKILL) {
+            EXPECT_EQ(namesEnding(dir() / "sub", ".tmp").size(), 1u) << "no named temporary file to tidy";
+        }
+    }
+    const std::string bytes = documentBytes('n', 9000);
+    EXPECT_EQ(saveError(dir() / "appeso.dxf", bytes), "(no error)");
+    EXPECT_TRUE(readFile(missing) == bytes);
+    EXPECT_TRUE(S_ISLNK(statOf(dir() / "appeso.dxf").st_mode));
+    EXPECT_EQ(namesIn(dir() / "sub"), std::set<std::string>{"mancante.dxf"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SaveOn, ::testing::ValuesIn(places),
