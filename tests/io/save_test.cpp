@@ -494,6 +494,118 @@ TEST_P(SaveOn, ALinkToAMissingFileGetsItOnlyWhenComplete) {
 INSTANTIATE_TEST_SUITE_P(Table, SaveOn, ::testing::ValuesIn(places),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- leftovers, flags and refusals ----
+
+// A process id no process has: a child's, once reaped.
+pid_t deadProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+// A save removes this program's named temporary files whose writer died,
+// and nothing else.
+TEST(SaveLeftovers, OnlyDeadWritersTemporaryFilesGo) {
+    const Scratch dir;
+    const std::string dead = std::to_string(deadProcess()), alive = std::to_string(::getpid());
+    const struct {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {".grafico.dxf.menutrave-" + dead + "-0a1b2c.tmp", true},
+        {".grafico.dxf.menutrave-" + alive + "-0a1b2c.tmp", false},  // its writer runs
+        {".grafico.dxf.0a1b2c3d4e5f.tmp", false},                    // no mark
+        {".grafico.dxf.menutrave-" + dead + "-0a1b2c.tmp~", false},
+        {"grafico.dxf.menutrave-" + dead + "-0a1b2c.tmp", false},  // not hidden
+        {".grafico.dxf.menutrave-" + dead + "-.tmp", false},
+    };
+    for (const auto& c : cases) writeFile(dir / c.name, "partial");
+    const std::string folderLike = ".x.menutrave-" + dead + "-abc.tmp";
+    ASSERT_EQ(::mkdir((dir / folderLike).c_str(), 0755), 0);
+    const std::string othersName = ".y.menutrave-" + dead + "-abc.tmp";
+    writeFile(dir / othersName, "theirs");
+    const bool othersOwn =
+        ::geteuid() == 0 && ::chown((dir / othersName).c_str(), otherUser, otherGroup) == 0;
+
+    saveFile(dir / "grafico.dxf", contentOf("new"));
+    std::set<std::string> expected{"grafico.dxf", folderLike};
+    for (const auto& c : cases)
+        if (!c.removed) expected.insert(c.name);
+    if (othersOwn) expected.insert(othersName);
+    EXPECT_EQ(namesIn(dir.path()), expected);
+}
+
+// chattr's flags stay on a file replaced by a new one, or, where the new
+// file cannot take them, the file is rewritten in place.
+TEST(SaveFlags, ChattrFlagsAreKept) {
+    const struct {
+        const char* name;
+        int flags;
+    } cases[] = {
+        {"nodump", FS_NODUMP_FL}, {"noatime", FS_NOATIME_FL}, {"both", FS_NODUMP_FL | FS_NOATIME_FL}};
+    const Scratch dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = dir / "grafico.dxf";
+        writeFile(target, "earlier");
+        const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        int flags = 0;
+        const bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags |= c.flags, true) &&
+                         ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        const int why = errno;
+        ::close(fd);
+        if (!set) GTEST_SKIP() << "the test's folder takes no chattr flags: " << std::strerror(why);
+
+        const ino_t inode = statOf(target).st_ino;
+        const std::string bytes = documentBytes('n', 7000);
+        saveFile(target, contentOf(bytes));
+        EXPECT_NE(statOf(target).st_ino, inode) << "not replaced";
+        EXPECT_TRUE(readFile(target) == bytes);
+        const int after = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(after, 0);
+        int now = 0;
+        EXPECT_EQ(::ioctl(after, FS_IOC_GETFLAGS, &now), 0);
+        ::close(after);
+        EXPECT_EQ(now & c.flags, c.flags);
+        EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"grafico.dxf"});
+        ASSERT_EQ(::unlink(target.c_str()), 0);
+    }
+}
+
+// A file only a rewrite in place can save, where neither its folder nor the
+// user's cache can keep its earlier bytes: refused, untouched.
+TEST(SaveRefusal, NoPlaceForTheEarlierBytesRefusesTheSave) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs another user to lock the folder against";
+    const Scratch dir;
+    const std::string folder = dir / "chiusa";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string target = folder + "/aperto.dxf";
+    const std::string earlier = documentBytes('o', 9000);
+    writeFile(target, earlier, 0666);
+    const struct {
+        const char* name;
+        std::string cache;
+    } cases[] = {
+        {"CacheInAFolderOfAnother", dir / "chiusa/menutrave"},
+        {"CacheOfAnother", dir.path()},  // root's, open to everyone's reading
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PosixSaveOptions options;
+        options.cacheFolder = c.cache;
+        EXPECT_EQ(inChild(
+                      [&] {
+                          saveFilesPosix({FileToSave{target, contentOf(documentBytes('n', 4000))}}, options);
+                      },
+                      otherUser, otherGroup),
+                  messages::cannotKeepEarlierCopy(target, "Permission denied"));
+        EXPECT_TRUE(readFile(target) == earlier);
+        EXPECT_EQ(namesIn(folder), std::set<std::string>{"aperto.dxf"});
+    }
+}
+
 // ---- a full tmpfs ----
 
 struct FullCase {
