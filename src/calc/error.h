@@ -91,6 +91,14 @@ inline const char* const notSupported = "operazione non supportata";
 // The file's content could not be made whole, whatever the system said.
 inline const char* const incomplete = "il contenuto non è stato scritto per intero";
 }  // namespace reason
+// A file that only a rewrite in place can save, with nowhere to keep its
+// earlier bytes until the new ones are whole.
+inline std::string cannotKeepEarlierCopy(const std::string& path, const std::string& reason) {
+    return "Impossibile salvare \"" + path +
+           "\": il file va riscritto al suo posto, ma né la sua cartella né la cache dell'utente possono "
+           "tenerne una copia finché non è completo (" +
+           reason + "). Il file non è stato toccato";
+}
 }  // namespace messages
 
 }  // namespace menutrave

@@ -262,6 +262,9 @@ int run(const Options& options) {
 int main(int argc, char** argv) {
     openMissingStandardStreams();
     cli::startUp();
+    // Before anything else: a file this command left half rewritten when it
+    // was killed gets its earlier bytes back, whatever this run does.
+    recoverInterruptedSaves();
 
     Options options;
     try {

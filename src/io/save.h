@@ -5,16 +5,25 @@
 //
 // What a save guarantees:
 // - A regular file is replaced whole or not at all where the replacement can
-//   keep it what it was (one link, its owner, group, mode and attributes, a
-//   folder that takes a new file): the new bytes go to a temporary file that
-//   takes the name only once complete; an interrupted save leaves nothing.
+//   keep it what it was (one link, its owner, group, mode, attributes and
+//   chattr flags, a folder that takes a new file): the new bytes go to a
+//   temporary file that takes the name only once complete; an interrupted
+//   save leaves nothing. A link to a missing file gets its file the same way,
+//   made only when complete.
 // - Otherwise (hard links, an owner or group the new file cannot keep, a
 //   sticky or read-only folder, no room for one more file) the file is
 //   rewritten in place under an exclusive lock, with its new size reserved
-//   before one old byte is touched; a second writer is refused.
+//   and its earlier bytes copied (beside it, else in the user's cache) before
+//   one old byte is touched; a second writer is refused. Until the new bytes
+//   are whole and on disk, terminating signals wait and a failure (a full
+//   disk, a file-size limit) puts the earlier bytes back; after a crash or
+//   SIGKILL the next start of either program, or the next save into that
+//   folder, does. Where no copy can be kept anywhere the save is refused.
 // - Anything that is not a regular file (a pipe, a terminal, /dev/stdout) is
 //   written as it is opened; a pipe nobody reads fails at once.
 // - Links are followed by the system, with its protections.
+// - Named temporary files carry the program's mark and the writer's process
+//   id; a save removes those of dead writers from the folder it saves into.
 #pragma once
 
 #include <cstddef>
@@ -52,5 +61,9 @@ void saveFile(const std::string& path, const FileContent& content,
 // every one of them could be written. Two entries that name one file are
 // refused before anything is opened.
 void saveFiles(const std::vector<FileToSave>& files);
+
+// Puts back the earlier bytes of files whose rewrite in place was cut short
+// by the death of its process; called once as a program starts. Never fails.
+void recoverInterruptedSaves();
 
 }  // namespace menutrave

@@ -9,11 +9,15 @@
 // The targets of one command are all written before any file is replaced.
 #include "io/save_posix.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/fs.h>
 #include <pthread.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -21,16 +25,22 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "calc/currency.h"
+#include "calc/error.h"
 #include "io/save_backend.h"
 
 namespace menutrave::save_detail {
@@ -64,6 +74,7 @@ public:
     explicit Fd(int fd) : fd_(fd) {}
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& other) noexcept : fd_(other.release()) {}
     ~Fd() { reset(); }
     int get() const { return fd_; }
     explicit operator bool() const { return fd_ >= 0; }
@@ -97,14 +108,16 @@ bool isName(const std::string& name) { return !name.empty() && name != "." && na
 
 // ---- named temporary files removed by a terminating signal ----
 
-// SIGINT, SIGTERM and SIGHUP would end the process and leave a named
-// temporary file behind: while one exists, a handler removes it and then
-// lets the signal end the process as it would have. Signals the program
-// handles or ignores itself are left to it.
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT would end the process and leave a
+// named temporary file behind: while one exists, a handler removes it and
+// then lets the signal end the process as it would have. While a file is
+// rewritten in place the same handler only notes the signal, which is
+// delivered once the file is whole again. Signals the program handles or
+// ignores itself are left to it.
 namespace pending {
 
 constexpr int slotCount = 32;
-constexpr int signalsHandled[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int signalsHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int signalCount = sizeof signalsHandled / sizeof signalsHandled[0];
 
 struct Slot {
@@ -117,8 +130,17 @@ Slot slots[slotCount];
 std::mutex mutex;
 int used = 0;
 bool installed[signalCount];
+std::atomic<bool> holding{false};
+std::atomic<unsigned> held{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<unsigned>::is_always_lock_free,
+              "the signal handler uses them");
 
 void onTerminatingSignal(int signal) {
+    if (holding.load()) {
+        for (int k = 0; k < signalCount; ++k)
+            if (signalsHandled[k] == signal) held.fetch_or(1u << k);
+        return;
+    }
     const int saved = errno;
     for (Slot& slot : slots) {
         const int folder = slot.folder.load(std::memory_order_acquire);
@@ -176,6 +198,22 @@ void remove(int k) {
     if (--used == 0) uninstall();
 }
 
+// From now on the terminating signals the handler takes are only noted.
+void hold() {
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (used++ == 0) install();
+    held.store(0);
+    holding.store(true);
+}
+
+// The signals noted since hold(), to be raised again.
+unsigned release() {
+    holding.store(false);
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (--used == 0) uninstall();
+    return held.exchange(0);
+}
+
 }  // namespace pending
 
 // A name in a folder that is removed unless kept, also by a terminating
@@ -215,8 +253,8 @@ private:
     std::string name_;
 };
 
-// ".<name>.<random>.tmp", within the length a name may have.
-std::string temporaryNameFor(const std::string& name) {
+// Random hexadecimal digits that tell one file of this process from another.
+std::string randomHex() {
     unsigned char random[6] = {};
     if (::getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
         struct timespec now {};
@@ -229,15 +267,48 @@ std::string temporaryNameFor(const std::string& name) {
             tag >>= 8;
         }
     }
-    std::string suffix = ".";
+    std::string hex;
     for (const unsigned char byte : random) {
-        suffix += "0123456789abcdef"[byte >> 4];
-        suffix += "0123456789abcdef"[byte & 15];
+        hex += "0123456789abcdef"[byte >> 4];
+        hex += "0123456789abcdef"[byte & 15];
     }
-    suffix += ".tmp";
-    const std::size_t room = NAME_MAX - 1 - suffix.size();
-    return "." + name.substr(0, room) + suffix;
+    return hex;
 }
+
+// What marks this program's own files beside a user's file.
+constexpr char mark[] = ".menutrave-";
+
+// ".<name>.menutrave-<pid>-<random><kind>", within the length a name may
+// have: a later save can tell whose it is and whether its writer still runs.
+std::string markedName(const std::string& name, const std::string& random, const char* kind) {
+    const std::string tail = mark + std::to_string(::getpid()) + "-" + random + kind;
+    const std::size_t room = NAME_MAX - 1 - tail.size();
+    return "." + name.substr(0, room) + tail;
+}
+
+std::string temporaryNameFor(const std::string& name) { return markedName(name, randomHex(), ".tmp"); }
+
+// The writer's process id in a name markedName made with this kind; 0 when
+// the name is not one.
+pid_t writerOf(const std::string& name, const std::string& kind) {
+    if (name.size() <= kind.size() || name.front() != '.' ||
+        name.compare(name.size() - kind.size(), kind.size(), kind) != 0)
+        return 0;
+    const std::string body = name.substr(0, name.size() - kind.size());
+    const std::size_t at = body.rfind(mark);
+    if (at == std::string::npos || at == 0) return 0;
+    std::size_t k = at + sizeof mark - 1;
+    long long pid = 0;
+    const std::size_t digits = k;
+    for (; k < body.size() && body[k] >= '0' && body[k] <= '9' && k - digits < 10; ++k)
+        pid = pid * 10 + (body[k] - '0');
+    if (k == digits || k >= body.size() || body[k] != '-' || k + 1 == body.size()) return 0;
+    for (++k; k < body.size(); ++k)
+        if (std::strchr("0123456789abcdef", body[k]) == nullptr || body[k] == '\0') return 0;
+    return pid > 0 && pid <= std::numeric_limits<pid_t>::max() ? static_cast<pid_t>(pid) : 0;
+}
+
+bool writerAlive(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
 
 // ---- writing ----
 
@@ -258,43 +329,313 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-// A closed pipe ends the save with its message, not the process: SIGPIPE is
-// held back for this thread while it writes, and one it caused is taken away.
-class PipeSignalHeld {
+// A closed pipe or a file-size limit ends the save with its message, not the
+// process (write fails with EPIPE or EFBIG): the signal is held back for
+// this thread while it writes, and one it caused is taken away.
+class CausedSignalHeld {
 public:
-    PipeSignalHeld() {
-        sigset_t pipe;
-        ::sigemptyset(&pipe);
-        ::sigaddset(&pipe, SIGPIPE);
-        active_ = ::pthread_sigmask(SIG_BLOCK, &pipe, &previous_) == 0 && !::sigismember(&previous_, SIGPIPE);
+    explicit CausedSignalHeld(int signal) : signal_(signal) {
+        sigset_t one;
+        ::sigemptyset(&one);
+        ::sigaddset(&one, signal_);
+        active_ = ::pthread_sigmask(SIG_BLOCK, &one, &previous_) == 0 && !::sigismember(&previous_, signal_);
         if (active_) {
             sigset_t waiting;
             ::sigemptyset(&waiting);
-            wasPending_ = ::sigpending(&waiting) == 0 && ::sigismember(&waiting, SIGPIPE);
+            wasPending_ = ::sigpending(&waiting) == 0 && ::sigismember(&waiting, signal_);
         }
     }
-    PipeSignalHeld(const PipeSignalHeld&) = delete;
-    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
-    ~PipeSignalHeld() {
+    CausedSignalHeld(const CausedSignalHeld&) = delete;
+    CausedSignalHeld& operator=(const CausedSignalHeld&) = delete;
+    ~CausedSignalHeld() {
         if (!active_) return;
         sigset_t waiting;
         ::sigemptyset(&waiting);
-        if (!wasPending_ && ::sigpending(&waiting) == 0 && ::sigismember(&waiting, SIGPIPE)) {
-            sigset_t pipe;
-            ::sigemptyset(&pipe);
-            ::sigaddset(&pipe, SIGPIPE);
+        if (!wasPending_ && ::sigpending(&waiting) == 0 && ::sigismember(&waiting, signal_)) {
+            sigset_t one;
+            ::sigemptyset(&one);
+            ::sigaddset(&one, signal_);
             const struct timespec none {};
-            while (::sigtimedwait(&pipe, nullptr, &none) < 0 && errno == EINTR) {
+            while (::sigtimedwait(&one, nullptr, &none) < 0 && errno == EINTR) {
             }
         }
-        ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+        sigset_t one;
+        ::sigemptyset(&one);
+        ::sigaddset(&one, signal_);
+        ::pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
     }
 
 private:
+    int signal_;
     sigset_t previous_;
     bool active_ = false;
     bool wasPending_ = false;
 };
+
+// ---- the earlier bytes of a file rewritten in place ----
+
+// Copies the first size bytes of from into to, both from their start; false
+// with errno set when it could not.
+bool copyContent(int from, int to, off_t size) {
+    off_t done = 0;
+    bool plain = false;
+    std::vector<char> buffer;
+    while (done < size) {
+        const std::size_t want = static_cast<std::size_t>(std::min<off_t>(size - done, off_t{1} << 24));
+        if (!plain) {
+            loff_t in = done, out = done;
+            const ssize_t n = ::copy_file_range(from, &in, to, &out, want, 0);
+            if (n > 0) {
+                done += n;
+                continue;
+            }
+            if (n == 0) {
+                errno = EIO;  // shorter than it was
+                return false;
+            }
+            if (errno == EINTR) continue;
+            if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+            plain = true;
+            buffer.resize(std::size_t{1} << 20);
+        }
+        const ssize_t n = ::pread(from, buffer.data(), std::min(want, buffer.size()), done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        for (ssize_t at = 0; at < n;) {
+            const ssize_t w = ::pwrite(to, buffer.data() + at, static_cast<std::size_t>(n - at), done + at);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return false;
+            at += w;
+        }
+        done += n;
+    }
+    return true;
+}
+
+// While a file holds neither its old bytes nor its new ones whole, the
+// signals that would end the process wait: blocked in this thread, noted for
+// the others, and delivered as they would have been once the file is whole.
+class TerminatingSignalsDeferred {
+public:
+    TerminatingSignalsDeferred() {
+        sigset_t held;
+        ::sigemptyset(&held);
+        for (const int s : pending::signalsHandled) ::sigaddset(&held, s);
+        masked_ = ::pthread_sigmask(SIG_BLOCK, &held, &previousMask_) == 0;
+        pending::hold();
+    }
+    TerminatingSignalsDeferred(const TerminatingSignalsDeferred&) = delete;
+    TerminatingSignalsDeferred& operator=(const TerminatingSignalsDeferred&) = delete;
+    ~TerminatingSignalsDeferred() {
+        // What came meanwhile reaches the handler, still noting, when unblocked.
+        if (masked_) ::pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
+        const unsigned caught = pending::release();
+        for (int k = 0; k < pending::signalCount; ++k)
+            if ((caught & (1u << k)) != 0) ::raise(pending::signalsHandled[k]);
+    }
+
+private:
+    sigset_t previousMask_;
+    bool masked_ = false;
+};
+
+// The user's cache folder for this program: $XDG_CACHE_HOME/menutrave, else
+// ~/.cache/menutrave; empty when there is no home to put it in.
+std::string userCacheFolder() {
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/menutrave";
+    std::string home;
+    const char* fromEnvironment = std::getenv("HOME");
+    if (fromEnvironment != nullptr && fromEnvironment[0] == '/') {
+        home = fromEnvironment;
+    } else {
+        struct passwd entry {};
+        struct passwd* found = nullptr;
+        std::vector<char> buffer(16384);
+        if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+            found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/')
+            home = found->pw_dir;
+    }
+    return home.empty() ? std::string() : home + "/.cache/menutrave";
+}
+
+std::string cacheFolderOf(const PosixSaveOptions& options) {
+    return options.cacheFolder.empty() ? userCacheFolder() : options.cacheFolder;
+}
+
+// The cache folder, made when asked; only one that is this user's alone.
+Fd openCacheFolder(const std::string& path, bool make) {
+    if (path.empty()) return Fd();
+    if (make) {
+        const std::string parent = splitPath(path).first;
+        if (::mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST) return Fd();
+        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return Fd();
+    }
+    Fd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (!folder || ::fstat(folder.get(), &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0)
+        return Fd();
+    return folder;
+}
+
+// A file rewritten in place keeps its earlier bytes in a copy until the new
+// ones are whole and on disk. A journal, written before the copy, names the
+// file and the copy, so that a later start restores a file whose writer died.
+struct Backup {
+    Fd journalFolder;
+    std::string journalName;
+    Fd folder;         // where the copy is
+    std::string name;  // its name there
+    Fd copy;           // the copy, for reading
+    off_t size = 0;
+    Fd target;  // the file, for writing (its lock goes with it)
+    bool touched = false;
+    bool kept = false;  // left for a later start to restore
+
+    Backup() = default;
+    Backup(const Backup&) = delete;
+    Backup& operator=(const Backup&) = delete;
+    ~Backup() { discard(); }
+    void discard() {
+        if (!journalFolder || kept) return;
+        // The copy first: a journal without one means a file left whole.
+        if (folder && !name.empty()) {
+            ::unlinkat(folder.get(), name.c_str(), 0);
+            ::fsync(folder.get());
+        }
+        ::unlinkat(journalFolder.get(), journalName.c_str(), 0);
+        journalFolder.reset();
+    }
+};
+
+constexpr char journalHeader[] = "menutrave in-place journal 1\n";
+
+bool writeJournalFile(int folder, const std::string& name, const std::string& text) {
+    Fd fd(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    return fd && writeAll(fd.get(), text.data(), text.size()) && ::fsync(fd.get()) == 0 && fd.close() &&
+           ::fsync(folder) == 0;
+}
+
+struct Journal {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string target, copy;
+};
+
+std::string journalText(const Journal& j) {
+    return journalHeader + std::to_string(j.device) + " " + std::to_string(j.inode) + " " +
+           std::to_string(j.target.size()) + " " + std::to_string(j.copy.size()) + "\n" + j.target + j.copy;
+}
+
+bool parseJournal(const std::string& text, Journal& j) {
+    const std::size_t header = sizeof journalHeader - 1;
+    if (text.compare(0, header, journalHeader) != 0) return false;
+    const std::size_t end = text.find('\n', header);
+    if (end == std::string::npos) return false;
+    unsigned long long device = 0, inode = 0, targetSize = 0, copySize = 0;
+    char tail = 0;
+    if (std::sscanf(text.substr(header, end - header).c_str(), "%llu %llu %llu %llu%c", &device, &inode,
+                    &targetSize, &copySize, &tail) != 4)
+        return false;
+    if (text.size() - end - 1 != targetSize + copySize || targetSize == 0 || copySize == 0) return false;
+    j.device = static_cast<dev_t>(device);
+    j.inode = static_cast<ino_t>(inode);
+    j.target = text.substr(end + 1, targetSize);
+    j.copy = text.substr(end + 1 + targetSize);
+    return j.target.front() == '/' && j.copy.front() == '/';
+}
+
+// A journal left by a writer that died: the file gets its earlier bytes
+// back, then the copy and the journal go. Anything in doubt is left for the
+// next time.
+void recoverJournal(int folder, const std::string& name) {
+    const pid_t writer = writerOf(name, ".journal");
+    if (writer <= 0 || writerAlive(writer)) return;
+    Fd journal(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat js {};
+    if (!journal || ::fstat(journal.get(), &js) != 0 || !S_ISREG(js.st_mode) || js.st_uid != ::geteuid() ||
+        js.st_size > 3 * PATH_MAX + 256)
+        return;
+    if (::flock(journal.get(), LOCK_EX | LOCK_NB) != 0) return;  // another start is at it
+    std::string text(static_cast<std::size_t>(js.st_size), '\0');
+    if (::pread(journal.get(), text.data(), text.size(), 0) != js.st_size) return;
+    Journal j;
+    if (!parseJournal(text, j)) {
+        // Cut short: the copy, and so the rewrite, never began.
+        ::unlinkat(folder, name.c_str(), 0);
+        return;
+    }
+    Fd copy(::open(j.copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!copy) {
+        // No copy: never made, or removed once the file was whole.
+        if (errno == ENOENT) ::unlinkat(folder, name.c_str(), 0);
+        return;
+    }
+    struct stat cs {};
+    if (::fstat(copy.get(), &cs) != 0 || !S_ISREG(cs.st_mode) || cs.st_uid != ::geteuid()) return;
+    Fd target(::open(j.target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (target) {
+        struct stat ts {};
+        if (::fstat(target.get(), &ts) != 0) return;
+        if (S_ISREG(ts.st_mode) && ts.st_dev == j.device && ts.st_ino == j.inode) {
+            if (::flock(target.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return;
+            const TerminatingSignalsDeferred held;
+            if (!copyContent(copy.get(), target.get(), cs.st_size) ||
+                ::ftruncate(target.get(), cs.st_size) != 0 || ::fsync(target.get()) != 0)
+                return;
+        }
+    } else if (errno != ENOENT) {
+        return;
+    }
+    // Restored, or the file is gone or another one took its name since.
+    ::unlink(j.copy.c_str());
+    ::unlinkat(folder, name.c_str(), 0);
+}
+
+// This program's leftovers in a folder whose writers died (SIGKILL, a power
+// cut): named temporary files are removed, journals recovered. Only regular
+// files of this user that no live writer holds.
+void tidyFolder(int folder) {
+    Fd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listing) return;
+    DIR* dir = ::fdopendir(listing.get());
+    if (dir == nullptr) return;
+    listing.release();
+    std::vector<std::string> temporaries, journals;
+    while (const struct dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (writerOf(name, ".tmp") > 0) temporaries.push_back(name);
+        if (writerOf(name, ".journal") > 0) journals.push_back(name);
+    }
+    const int at = ::dirfd(dir);
+    for (const std::string& name : temporaries) {
+        struct stat st {};
+        if (writerAlive(writerOf(name, ".tmp")) ||
+            ::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid())
+            continue;
+        // A writer in another process namespace still holds its lock.
+        const Fd probe(::openat(at, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (probe && ::flock(probe.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) continue;
+        ::unlinkat(at, name.c_str(), 0);
+    }
+    for (const std::string& name : journals) recoverJournal(at, name);
+    ::closedir(dir);
+}
+
+void tidyCache(const std::string& cache) {
+    const Fd folder = openCacheFolder(cache, false);
+    if (folder) tidyFolder(folder.get());
+}
+
+// The folder a path names a file in, for tidying before a save.
+void tidyFolderOf(const std::string& path) {
+    const Fd folder(::open(splitPath(path).first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder) tidyFolder(folder.get());
+}
 
 // ---- the targets ----
 
@@ -316,6 +657,9 @@ struct Target {
     bool unnamed = false;     // replace: fd is an O_TMPFILE
     TemporaryName temporary;  // replace: the named temporary file
     struct stat old {};       // in place: the file as found
+    Fd home;                  // in place: the folder that holds it, when known
+    std::string homePath;     // that folder's absolute path
+    Backup backup;            // in place: its earlier bytes
 
     // A file this save made where there was none (through a link to a
     // missing file, or in place); removed when the save fails.
@@ -395,6 +739,7 @@ int makeTemporary(Target& t, mode_t mode, const PosixSaveOptions& options) {
         const int fd = ::openat(t.folder.get(), t.temporary.name().c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
+            ::flock(fd, LOCK_EX | LOCK_NB);  // tells a later tidying that its writer lives
             t.fd.reset(fd);
             return 0;
         }
@@ -436,6 +781,25 @@ bool copyAttributes(int from, int to) {
     return true;
 }
 
+// The flags chattr sets that a new file can take over from the old one;
+// immutable and append-only files are never opened for writing at all.
+constexpr int keptFlags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_FL | FS_NODUMP_FL | FS_NOATIME_FL |
+                          FS_JOURNAL_DATA_FL | FS_NOTAIL_FL | FS_NOCOW_FL | FS_NOCOMP_FL;
+
+// Gives the new file the old one's chattr flags.
+bool copyFlags(int from, int to) {
+    int old = 0;
+    if (::ioctl(from, FS_IOC_GETFLAGS, &old) != 0)
+        return errno == ENOTTY || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL;
+    const int wanted = old & keptFlags;
+    int now = 0;
+    if (::ioctl(to, FS_IOC_GETFLAGS, &now) != 0) return wanted == 0;
+    if ((now & keptFlags) == wanted) return true;
+    int flags = (now & ~keptFlags) | wanted;
+    if (::ioctl(to, FS_IOC_SETFLAGS, &flags) != 0) return false;
+    return ::ioctl(to, FS_IOC_GETFLAGS, &now) == 0 && (now & keptFlags) == wanted;
+}
+
 // Finds the folder and name of the opened regular file: the path as written
 // when its last component is the file itself, else where the kernel says the
 // file it opened is. Either way checked to name that very file.
@@ -457,6 +821,7 @@ bool locate(Target& t, const std::string& path, int fd, const struct stat& st) {
         return false;
     t.folder.reset(f.release());
     t.name = name;
+    t.homePath = absolutePath(folder);
     return true;
 }
 
@@ -477,7 +842,7 @@ bool prepareReplacement(Target& t, int oldFd, const struct stat& st, const Posix
     if (kept && (made.st_uid != st.st_uid || made.st_gid != st.st_gid))
         kept = ::fchown(fd, made.st_uid != st.st_uid ? st.st_uid : static_cast<uid_t>(-1),
                         made.st_gid != st.st_gid ? st.st_gid : static_cast<gid_t>(-1)) == 0;
-    kept = kept && copyAttributes(oldFd, fd) && ::fchmod(fd, st.st_mode & 07777) == 0;
+    kept = kept && copyAttributes(oldFd, fd) && copyFlags(oldFd, fd) && ::fchmod(fd, st.st_mode & 07777) == 0;
     kept = kept && ::fstat(fd, &made) == 0 && made.st_uid == st.st_uid && made.st_gid == st.st_gid &&
            (made.st_mode & 07777) == (st.st_mode & 07777);
     if (!kept) {
@@ -497,12 +862,50 @@ void lockInPlace(Target& t) {
     }
 }
 
+// A link to a missing file: the file is made where the link points, as a
+// new file that takes its name only when complete. False where that cannot
+// be set up (the kernel then creates the file at once).
+bool prepareThroughLink(Target& t, const std::string& path, const PosixSaveOptions& options) {
+    // The kernel's verdict on following the link, without creating anything.
+    const Fd probe(::open(path.c_str(), O_PATH | O_CLOEXEC));
+    if (probe) return false;
+    if (errno != ENOENT) cannotCreate(t, errno);
+    std::string where = path;
+    for (int hop = 0;; ++hop) {
+        if (hop == 40) cannotCreate(t, ELOOP);
+        struct stat st {};
+        if (::lstat(where.c_str(), &st) != 0) {
+            if (errno == ENOENT) break;
+            return false;
+        }
+        if (!S_ISLNK(st.st_mode)) return false;
+        char buffer[PATH_MAX];
+        const ssize_t n = ::readlink(where.c_str(), buffer, sizeof buffer);
+        if (n <= 0 || n >= static_cast<ssize_t>(sizeof buffer)) return false;
+        std::string next(buffer, static_cast<std::size_t>(n));
+        where = next.front() == '/' ? next : splitPath(where).first + "/" + next;
+    }
+    auto [folder, name] = splitPath(where);
+    if (!isName(name)) return false;
+    t.folder.reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!t.folder) cannotCreate(t, errno);
+    t.name = name;
+    tidyFolderOf(where);
+    if (makeTemporary(t, 0666, options) == 0) {
+        t.way = Way::replace;
+        return true;
+    }
+    t.folder.reset();
+    return false;
+}
+
 std::unique_ptr<Target> prepare(const FileToSave& file, const PosixSaveOptions& options) {
     auto t = std::make_unique<Target>();
     t->file = &file;
     t->shownPath = absolutePath(file.path);
     const std::string& path = file.path;
     constexpr int openFlags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    tidyFolderOf(path);
 
     // Non-blocking, so that a pipe nobody reads fails at once (ENXIO).
     int fd = ::open(path.c_str(), openFlags);
@@ -511,6 +914,7 @@ std::unique_ptr<Target> prepare(const FileToSave& file, const PosixSaveOptions& 
         if (errno != ENOENT) cannotCreate(*t, errno);
         struct stat link {};
         if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            if (prepareThroughLink(*t, path, options)) return t;
             // A link to a missing file: the kernel creates it where the link
             // points, if its protections allow.
             fd = ::open(path.c_str(), openFlags | O_CREAT, 0666);
@@ -580,7 +984,7 @@ std::unique_ptr<Target> prepare(const FileToSave& file, const PosixSaveOptions& 
         t->way = Way::replace;
         return t;
     }
-    t->folder.reset();
+    if (located) t->home.reset(t->folder.release());
     t->fd.reset(opened.release());
     t->old = st;
     t->way = Way::inPlace;
@@ -682,10 +1086,117 @@ void commit(Target& t) {
     t.temporary.keep();
 }
 
+// ---- keeping the earlier bytes of a file rewritten in place ----
+
+[[noreturn]] void noCopyPossible(const Target& t, int error) {
+    throw Error(messages::cannotKeepEarlierCopy(t.shownPath, systemText(error)));
+}
+
+// Before the first byte of the file is touched: its copy beside it, else in
+// the user's cache, with a journal naming both. Refused when neither can be
+// made.
+void keepEarlierContent(Target& t, const PosixSaveOptions& options) {
+    if (t.createdFolder) return;  // made by this save, removed if it fails
+    Backup& b = t.backup;
+    const std::string self = "/proc/self/fd/" + std::to_string(t.fd.get());
+    Fd reader(::open(self.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!reader || ::fstat(reader.get(), &st) != 0) noCopyPossible(t, errno);
+    b.target.reset(::fcntl(t.fd.get(), F_DUPFD_CLOEXEC, 0));
+    if (!b.target) noCopyPossible(t, errno);
+
+    const std::string cachePath = cacheFolderOf(options);
+    const Fd cache = openCacheFolder(cachePath, true);
+    int reason = ENOENT;  // neither a known folder nor a cache
+    Fd beside;
+    if (t.home) {
+        beside.reset(::openat(t.home.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!beside) reason = errno;
+    }
+    struct Place {
+        int folder;
+        std::string path;
+    };
+    std::vector<Place> places;
+    if (beside) places.push_back({beside.get(), t.homePath == "/" ? "" : t.homePath});
+    if (cache) places.push_back({cache.get(), cachePath});
+    const std::string name = t.home ? t.name : "file";
+    const std::string target = t.home ? (t.homePath == "/" ? "" : t.homePath) + "/" + t.name : t.shownPath;
+    for (const Place& place : places) {
+        const std::string random = randomHex();
+        const int journalFolder = cache ? cache.get() : place.folder;
+        const std::string journalName = markedName(name, random, ".journal");
+        const std::string copyName = markedName(name, random, ".bak");
+        const Journal j{t.old.st_dev, t.old.st_ino, target, place.path + "/" + copyName};
+        TemporaryName partial;
+        partial.watch(place.folder, markedName(name, random, ".tmp"));
+        Fd copy(::openat(place.folder, partial.name().c_str(),
+                         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
+        if (!copy) {
+            reason = errno;
+            partial.keep();
+            continue;
+        }
+        ::flock(copy.get(), LOCK_EX | LOCK_NB);
+        b.journalFolder.reset(::fcntl(journalFolder, F_DUPFD_CLOEXEC, 0));
+        b.folder.reset(::fcntl(place.folder, F_DUPFD_CLOEXEC, 0));
+        b.journalName = journalName;
+        // The journal first: one without its copy names a file left whole.
+        const bool kept =
+            b.journalFolder && b.folder && writeJournalFile(journalFolder, journalName, journalText(j)) &&
+            copyContent(reader.get(), copy.get(), st.st_size) && ::fsync(copy.get()) == 0 &&
+            ::renameat(place.folder, partial.name().c_str(), place.folder, copyName.c_str()) == 0;
+        if (!kept) {
+            reason = errno;
+            ::unlinkat(journalFolder, journalName.c_str(), 0);
+            b.journalFolder.reset();
+            b.folder.reset();
+            continue;
+        }
+        partial.keep();
+        ::fsync(place.folder);
+        b.name = copyName;
+        b.copy.reset(copy.release());
+        b.size = st.st_size;
+        return;
+    }
+    noCopyPossible(t, reason);
+}
+
+// The earlier bytes back in every file already touched; a file that cannot
+// have them back keeps its copy and journal for a later start.
+// Called with the terminating signals deferred.
+void restoreEarlierContents(std::vector<std::unique_ptr<Target>>& targets) {
+    for (auto& t : targets) {
+        Backup& b = t->backup;
+        if (!b.touched || !b.copy) continue;
+        const bool restored = copyContent(b.copy.get(), b.target.get(), b.size) &&
+                              ::ftruncate(b.target.get(), b.size) == 0 && ::fsync(b.target.get()) == 0;
+        if (!restored) b.kept = true;
+    }
+}
+
+// The files rewritten in place, whole and on disk, or all as they were.
+void rewriteInPlace(std::vector<std::unique_ptr<Target>>& targets) {
+    try {
+        for (auto& t : targets) {
+            if (t->way != Way::inPlace) continue;
+            Backup& b = t->backup;
+            b.touched = true;
+            writeInPlace(*t);
+            if (b.target && ::fsync(b.target.get()) != 0) writeFailed(*t, errno);
+        }
+    } catch (...) {
+        restoreEarlierContents(targets);
+        throw;
+    }
+}
+
 }  // namespace
 
 void saveFilesPosix(const std::vector<FileToSave>& files, const PosixSaveOptions& options) {
-    PipeSignalHeld pipeSignal;
+    CausedSignalHeld pipeSignal(SIGPIPE), fileSizeSignal(SIGXFSZ);
+    tidyCache(cacheFolderOf(options));
     std::vector<std::unique_ptr<Target>> targets;
     targets.reserve(files.size());
     for (const FileToSave& file : files) targets.push_back(prepare(file, options));
@@ -697,14 +1208,33 @@ void saveFilesPosix(const std::vector<FileToSave>& files, const PosixSaveOptions
     for (auto& t : targets)
         if (t->way == Way::inPlace) reserveInPlace(*t);
     for (auto& t : targets)
+        if (t->way == Way::inPlace) keepEarlierContent(*t, options);
+    for (auto& t : targets)
         if (t->way == Way::stream) writeStream(*t);
+    // From the first byte rewritten in place until the copies are gone.
+    std::optional<TerminatingSignalsDeferred> held;
     for (auto& t : targets)
-        if (t->way == Way::inPlace) writeInPlace(*t);
-    for (auto& t : targets)
-        if (t->way == Way::replace) commit(*t);
-    for (auto& t : targets) t->done = true;
+        if (t->way == Way::inPlace && !held) held.emplace();
+    rewriteInPlace(targets);
+    try {
+        for (auto& t : targets)
+            if (t->way == Way::replace) commit(*t);
+    } catch (...) {
+        restoreEarlierContents(targets);
+        throw;
+    }
+    for (auto& t : targets) {
+        t->done = true;
+        t->backup.discard();
+    }
 }
 
 void saveFilesNative(const std::vector<FileToSave>& files) { saveFilesPosix(files, PosixSaveOptions{}); }
 
 }  // namespace menutrave::save_detail
+
+namespace menutrave {
+
+void recoverInterruptedSaves() { save_detail::tidyCache(save_detail::userCacheFolder()); }
+
+}  // namespace menutrave

@@ -387,3 +387,11 @@ void saveFilesNative(const std::vector<FileToSave>& files) {
 }
 
 }  // namespace menutrave::save_detail
+
+namespace menutrave {
+
+// A file is rewritten in place here without a copy of its earlier bytes, so
+// there is nothing to put back.
+void recoverInterruptedSaves() {}
+
+}  // namespace menutrave

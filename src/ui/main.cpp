@@ -2,12 +2,16 @@
 #include <QCoreApplication>
 
 #include "io/standard_streams.h"
+#include "io/save.h"
 #include "ui/application.h"
 #include "ui/artwork.h"
 #include "ui/window.h"
 
 int main(int argc, char** argv) {
     menutrave::openMissingStandardStreams();
+    // A file an earlier run left half rewritten when it was killed gets its
+    // earlier bytes back, before the user can open or save it again.
+    menutrave::recoverInterruptedSaves();
     if (menutrave::ui::asksOnlyForText(argc, argv)) {
         // Answered without a window system: no display is needed to ask.
         QCoreApplication core(argc, argv);

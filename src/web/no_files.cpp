@@ -15,4 +15,6 @@ void saveFiles(const std::vector<FileToSave>& files) {
     for (const FileToSave& file : files) saveFile(file.path, file.content, file.style);
 }
 
+void recoverInterruptedSaves() {}
+
 }  // namespace menutrave

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -59,7 +60,8 @@ struct Launch {
     bool asOwner = false;   // as uid owner in group team (setpriv)
     int stdoutFd = -1;      // else captured
     bool appendStdout = false;
-    int fd3 = -1;  // given to the command as its descriptor 3
+    int fd3 = -1;                     // given to the command as its descriptor 3
+    rlim_t fileSize = RLIM_INFINITY;  // its file-size limit, SIGXFSZ left to its default
 };
 
 std::vector<std::string> exportArgs(const std::string& dxf, const std::string& L = "4,6") {
@@ -102,7 +104,10 @@ protected:
         for (std::string& a : argv) pointers.push_back(a.data());
         pointers.push_back(nullptr);
         std::string locale = "LC_ALL=C";
-        char* envp[] = {locale.data(), nullptr};
+        // A cache of the user's own, where a file rewritten in place keeps its
+        // earlier bytes when its folder takes no copy.
+        std::string cache = "XDG_CACHE_HOME=" + cacheOf(launch);
+        char* envp[] = {locale.data(), cache.data(), nullptr};
         const std::string outPath = tag + ".out", errPath = tag + ".err";
 
         const pid_t pid = ::fork();
@@ -119,12 +124,24 @@ protected:
             for (int fd = 4; fd < 256; ++fd) ::close(fd);
             if (launch.fd3 < 0) ::close(3);
             // The default actions, whatever the test runner set.
-            for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(s, SIG_DFL);
+            for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) ::signal(s, SIG_DFL);
+            const rlimit fileSize{launch.fileSize, launch.fileSize};
+            if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) ::_exit(126);
             ::execve(pointers[0], pointers.data(), envp);
             ::_exit(127);
         }
         EXPECT_GT(pid, 0);
         return pid;
+    }
+
+    // The cache folder of the user the launch runs as, made on first use.
+    std::string cacheOf(const Launch& launch) const {
+        const uid_t uid = launch.asMember ? member : launch.asOwner ? owner : ::geteuid();
+        const std::string folder = streams_ / ("cache-" + std::to_string(uid));
+        if (::mkdir(folder.c_str(), 0700) == 0 && uid != ::geteuid()) {
+            EXPECT_EQ(::chown(folder.c_str(), uid, team), 0);
+        }
+        return folder;
     }
 
     Ended finish(pid_t pid, const std::string& tag) {
@@ -236,6 +253,73 @@ INSTANTIATE_TEST_SUITE_P(
                       Interruption{"Hup", SIGHUP, false}, Interruption{"Kill", SIGKILL, false},
                       Interruption{"IntWithPng", SIGINT, true}, Interruption{"KillWithPng", SIGKILL, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A file with two names is rewritten in place: a signal that comes once its
+// first bytes are overwritten waits until the whole drawing is there; after
+// SIGKILL the next start of the command puts the earlier bytes back.
+class InterruptedRewriteInPlace : public CliSave, public ::testing::WithParamInterface<Interruption> {};
+
+TEST_P(InterruptedRewriteInPlace, LeavesOneWholeDrawing) {
+    const int signal = GetParam().signal;
+    const Scratch dir;
+    const std::string dxf = dir / "grafico.dxf", copy = dir / "copia.dxf";
+    const std::string earlier = documentBytes('d', 5000);
+    writeFile(dxf, earlier);
+    ASSERT_EQ(::link(dxf.c_str(), copy.c_str()), 0);
+    const char* const span = "2000";
+
+    std::string tag;
+    const pid_t pid = start(Launch{exportArgs(dxf, span)}, tag);
+    bool writing = false;
+    for (int k = 0; k < 10 * watchdogSeconds * 1000 && !writing; ++k) {
+        if (::waitpid(pid, nullptr, WNOHANG) != 0) break;  // ended by itself
+        writing = statOf(dxf).st_size > (off_t{1} << 20);
+        if (!writing) {
+            const timespec pause{0, 1'000'000};
+            ::nanosleep(&pause, nullptr);
+        }
+    }
+    ASSERT_TRUE(writing) << "the rewrite never began, or ended before the signal";
+    ::kill(pid, signal);
+    const Ended e = finish(pid, tag);
+    EXPECT_EQ(e.signal, signal) << "exit " << e.exitCode << ": " << shown(e.err);
+    if (signal == SIGKILL) {
+        EXPECT_FALSE(readFile(dxf) == earlier) << "killed before the rewrite began";
+        expectSuccess(run(Launch{{"--version"}}));
+        EXPECT_TRUE(readFile(dxf) == earlier) << "not restored by the next start";
+    } else {
+        EXPECT_TRUE(readFile(dxf) == calculated(span).doc.text()) << "not the whole new drawing";
+    }
+    EXPECT_TRUE(readFile(copy) == readFile(dxf));
+    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"copia.dxf", "grafico.dxf"}));
+    EXPECT_EQ(namesIn(cacheOf(Launch{}) + "/menutrave"), std::set<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, InterruptedRewriteInPlace,
+                         ::testing::Values(Interruption{"Int", SIGINT, false},
+                                           Interruption{"Term", SIGTERM, false},
+                                           Interruption{"Kill", SIGKILL, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Under `ulimit -f` the command fails with the write error instead of being
+// killed, and the file keeps its earlier bytes, replaced or rewritten in place.
+TEST_F(CliSave, AFileSizeLimitFailsTheExportAndKeepsTheEarlierFile) {
+    for (const bool hardLinked : {false, true}) {
+        SCOPED_TRACE(hardLinked ? "rewritten in place" : "replaced");
+        const Scratch dir;
+        const std::string dxf = dir / "grafico.dxf";
+        writeFile(dxf, documentBytes('d', 5000));
+        if (hardLinked) {
+            ASSERT_EQ(::link(dxf.c_str(), (dir / "copia.dxf").c_str()), 0);
+        }
+        const std::set<std::string> names = namesIn(dir.path());
+        Launch launch{exportArgs(dxf)};
+        launch.fileSize = 16384;  // under the drawing's 35815 bytes
+        expectFailure(run(launch), "Stream write error.");
+        EXPECT_TRUE(readFile(dxf) == documentBytes('d', 5000));
+        EXPECT_EQ(namesIn(dir.path()), names);
+    }
+}
 
 // ---- two files of one command ----
 

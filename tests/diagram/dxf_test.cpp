@@ -798,8 +798,17 @@ TEST(DxfSave, PermissionFailuresAndWritableFileInLockedFolder) {
     EXPECT_EQ(errorInChild([&] { doc.saveToFile(dir / "readonly.dxf"); }, true),
               "Cannot create file \"" + (dir / "readonly.dxf") + "\". Permission denied");
     EXPECT_EQ(fileBytes(dir / "readonly.dxf"), "protected");
-    // The folder takes no new file, but the file itself may be written.
-    EXPECT_EQ(errorInChild([&] { doc.saveToFile(dir / "locked/open.dxf"); }, true), "(no error)");
+    // The folder takes no new file, but the file itself may be written; its
+    // earlier bytes wait in the user's cache meanwhile.
+    TempDir cache;
+    ::chmod(cache.path().c_str(), 0777);
+    EXPECT_EQ(errorInChild(
+                  [&] {
+                      ::setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
+                      doc.saveToFile(dir / "locked/open.dxf");
+                  },
+                  true),
+              "(no error)");
     EXPECT_EQ(fileBytes(dir / "locked/open.dxf"), doc.text());
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"locked", "readonly.dxf"}));
 }

@@ -3,8 +3,10 @@
 #include "io/save.h"
 
 #include <grp.h>
+#include <linux/fs.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -39,6 +42,23 @@ using testing::Scratch;
 using testing::statOf;
 using testing::whyNoTmpfs;
 using testing::writeFile;
+
+// Saves rewritten in place keep their earlier bytes in the user's cache:
+// here a folder of the test's own, never the real user's.
+class OwnCache : public ::testing::Environment {
+public:
+    void SetUp() override {
+        char name[] = "/tmp/menutrave-cache-XXXXXX";
+        ASSERT_NE(::mkdtemp(name), nullptr);
+        folder_ = name;
+        ::setenv("XDG_CACHE_HOME", folder_.c_str(), 1);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+private:
+    std::string folder_;
+};
+::testing::Environment* const ownCache = ::testing::AddGlobalTestEnvironment(new OwnCache);
 
 constexpr uid_t otherUser = 61001;
 constexpr gid_t otherGroup = 61000;
@@ -139,6 +159,7 @@ protected:
     PosixSaveOptions options() const {
         PosixSaveOptions o;
         o.unnamedTemporary = GetParam().unnamed;
+        o.cacheFolder = cache_ / "menutrave";
         return o;
     }
     void save(const std::string& path, const std::string& bytes) const {
@@ -149,6 +170,8 @@ protected:
     }
 
     std::unique_ptr<Scratch> scratch_;
+    // The user's cache, apart from the folder under test.
+    Scratch cache_;
 };
 
 TEST_P(SaveOn, ANewFileHasTheUmaskModeAndNothingBesideIt) {
@@ -231,6 +254,7 @@ TEST_P(SaveOn, AWritableFileInALockedFolderIsRewrittenInPlace) {
     writeFile(folder + "/aperto.dxf", documentBytes('o', 9000), 0666);
     const ino_t inode = statOf(folder + "/aperto.dxf").st_ino;
     const std::string bytes = documentBytes('n', 4000);
+    ASSERT_EQ(::chown(cache_.path().c_str(), otherUser, otherGroup), 0);  // the writer's own cache
     EXPECT_EQ(inChild([&] { save(folder + "/aperto.dxf", bytes); }, otherUser, otherGroup), "(no error)");
     EXPECT_TRUE(readFile(folder + "/aperto.dxf") == bytes);
     EXPECT_EQ(statOf(folder + "/aperto.dxf").st_ino, inode);
@@ -395,8 +419,244 @@ TEST_P(SaveOn, ARefusedWriteFailsTheSaveWhateverTheProducerSays) {
     EXPECT_EQ(namesIn(dir().path()), std::set<std::string>{"vecchio.dxf"});
 }
 
+// Names in a folder that end so, this program's copies and journals among
+// them.
+std::set<std::string> namesEnding(const std::string& folder, const std::string& end) {
+    std::set<std::string> found;
+    for (const std::string& name : namesIn(folder))
+        if (name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0)
+            found.insert(name);
+    return found;
+}
+
+// A hard-linked file is rewritten in place; a signal that comes once its
+// first bytes are overwritten waits until the file is whole and the copy of
+// its earlier bytes gone, then ends the process as it would have. SIGKILL
+// cannot wait: the next save restores the earlier bytes from the copy.
+TEST_P(SaveOn, ASignalDuringARewriteInPlaceLeavesOneWholeDocument) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGKILL}) {
+        SCOPED_TRACE(strsignal(signal));
+        const std::string target = dir() / "a.dxf";
+        const std::string earlier = documentBytes('o', 50000);
+        writeFile(target, earlier, 0640);
+        ASSERT_EQ(::link(target.c_str(), (dir() / "b.dxf").c_str()), 0);
+        const std::string bytes = documentBytes('n', 40 * 65536);
+        const PosixSaveOptions o = options();
+        const std::string outcome = inChild([&] {
+            ::signal(SIGQUIT, SIG_DFL);
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            bool sent = false;
+            saveFilesPosix({FileToSave{target,
+                                       [&](const ByteSink& sink) {
+                                           for (std::size_t at = 0; at < bytes.size(); at += 65536) {
+                                               if (!sink(bytes.data() + at, 65536)) return false;
+                                               // Past the earlier size: the rewrite has begun.
+                                               if (!sent && statOf(target).st_size > 3 * 65536) {
+                                                   sent = true;
+                                                   ::kill(::getpid(), signal);
+                                               }
+                                           }
+                                           return true;
+                                       }}},
+                           o);
+        });
+        EXPECT_EQ(outcome, "(killed by signal " + std::to_string(signal) + ")");
+        if (signal == SIGKILL) {
+            EXPECT_FALSE(readFile(target) == earlier) << "killed before the rewrite began";
+            EXPECT_EQ(namesEnding(o.cacheFolder, ".journal").size(), 1u);
+            EXPECT_EQ(saveError(dir() / "altro.dxf", "x"), "(no error)");
+            EXPECT_TRUE(readFile(target) == earlier) << "not restored";
+            ASSERT_EQ(::unlink((dir() / "altro.dxf").c_str()), 0);
+        } else {
+            EXPECT_TRUE(readFile(target) == bytes) << "not the whole new document";
+        }
+        EXPECT_TRUE(readFile(dir() / "b.dxf") == readFile(target));
+        EXPECT_EQ(statOf(target).st_nlink, 2u);
+        EXPECT_EQ(namesIn(dir().path()), (std::set<std::string>{"a.dxf", "b.dxf"}));
+        EXPECT_EQ(namesIn(o.cacheFolder), std::set<std::string>{});
+        ASSERT_EQ(::unlink((dir() / "b.dxf").c_str()), 0);
+    }
+}
+
+// Under a file-size limit the write fails instead of the process ending:
+// the save reports it and the earlier file is whole, whichever way it was
+// to be saved.
+TEST_P(SaveOn, AFileSizeLimitFailsTheSaveAndKeepsTheEarlierFile) {
+    for (const bool hardLinked : {false, true}) {
+        SCOPED_TRACE(hardLinked ? "rewritten in place" : "replaced");
+        const std::string target = dir() / "a.dxf";
+        const std::string earlier = documentBytes('o', 20000);
+        writeFile(target, earlier, 0644);
+        if (hardLinked) {
+            ASSERT_EQ(::link(target.c_str(), (dir() / "b.dxf").c_str()), 0);
+        }
+        const std::set<std::string> names = namesIn(dir().path());
+        const std::string outcome = inChild([&] {
+            ::signal(SIGXFSZ, SIG_DFL);
+            const rlimit limit{30000, 30000};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            save(target, documentBytes('n', 200000));
+        });
+        EXPECT_EQ(outcome, cannotWrite(target, "il file è troppo grande"));
+        EXPECT_TRUE(readFile(target) == earlier) << "the earlier file changed";
+        EXPECT_EQ(namesIn(dir().path()), names);
+        EXPECT_EQ(namesIn(options().cacheFolder), std::set<std::string>{});
+        ::unlink((dir() / "b.dxf").c_str());
+    }
+}
+
+// A link to a missing file gets its file only once complete: an interrupted
+// save leaves the link dangling, and a killed writer's named temporary file
+// goes at the next save into that folder.
+TEST_P(SaveOn, ALinkToAMissingFileGetsItOnlyWhenComplete) {
+    ASSERT_EQ(::mkdir((dir() / "sub").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("sub/mancante.dxf", (dir() / "appeso.dxf").c_str()), 0);
+    const std::string missing = dir() / "sub/mancante.dxf";
+    std::vector<int> signals{SIGINT, SIGTERM};
+    if (!GetParam().unnamed) signals.push_back(SIGKILL);
+    for (const int signal : signals) {
+        SCOPED_TRACE(strsignal(signal));
+        const std::string outcome = inChild([&] {
+            std::size_t pieces = 0;
+            saveFilesPosix({FileToSave{dir() / "appeso.dxf",
+                                       [&](const ByteSink& sink) {
+                                           const std::string piece(65536, 'n');
+                                           for (;;) {
+                                               if (!sink(piece.data(), piece.size())) return false;
+                                               if (::access(missing.c_str(), F_OK) == 0) ::_exit(5);
+                                               if (++pieces == 4) ::kill(::getpid(), signal);
+                                           }
+                                       }}},
+                           options());
+        });
+        EXPECT_EQ(outcome, "(killed by signal " + std::to_string(signal) + ")");
+        EXPECT_EQ(::access(missing.c_str(), F_OK), -1);
+        if (signal == SIGKILL) {
+            EXPECT_EQ(namesEnding(dir() / "sub", ".tmp").size(), 1u) << "no named temporary file to tidy";
+        }
+    }
+    const std::string bytes = documentBytes('n', 9000);
+    EXPECT_EQ(saveError(dir() / "appeso.dxf", bytes), "(no error)");
+    EXPECT_TRUE(readFile(missing) == bytes);
+    EXPECT_TRUE(S_ISLNK(statOf(dir() / "appeso.dxf").st_mode));
+    EXPECT_EQ(namesIn(dir() / "sub"), std::set<std::string>{"mancante.dxf"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, SaveOn, ::testing::ValuesIn(places),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- leftovers, flags and refusals ----
+
+// A process id no process has: a child's, once reaped.
+pid_t deadProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+// A save removes this program's named temporary files whose writer died,
+// and nothing else.
+TEST(SaveLeftovers, OnlyDeadWritersTemporaryFilesGo) {
+    const Scratch dir;
+    const std::string dead = std::to_string(deadProcess()), alive = std::to_string(::getpid());
+    const struct {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {".grafico.dxf.menutrave-" + dead + "-0a1b2c.tmp", true},
+        {".grafico.dxf.menutrave-" + alive + "-0a1b2c.tmp", false},  // its writer runs
+        {".grafico.dxf.0a1b2c3d4e5f.tmp", false},                    // no mark
+        {".grafico.dxf.menutrave-" + dead + "-0a1b2c.tmp~", false},
+        {"grafico.dxf.menutrave-" + dead + "-0a1b2c.tmp", false},  // not hidden
+        {".grafico.dxf.menutrave-" + dead + "-.tmp", false},
+    };
+    for (const auto& c : cases) writeFile(dir / c.name, "partial");
+    const std::string folderLike = ".x.menutrave-" + dead + "-abc.tmp";
+    ASSERT_EQ(::mkdir((dir / folderLike).c_str(), 0755), 0);
+    const std::string othersName = ".y.menutrave-" + dead + "-abc.tmp";
+    writeFile(dir / othersName, "theirs");
+    const bool othersOwn =
+        ::geteuid() == 0 && ::chown((dir / othersName).c_str(), otherUser, otherGroup) == 0;
+
+    saveFile(dir / "grafico.dxf", contentOf("new"));
+    std::set<std::string> expected{"grafico.dxf", folderLike};
+    for (const auto& c : cases)
+        if (!c.removed) expected.insert(c.name);
+    if (othersOwn) expected.insert(othersName);
+    EXPECT_EQ(namesIn(dir.path()), expected);
+}
+
+// chattr's flags stay on a file replaced by a new one, or, where the new
+// file cannot take them, the file is rewritten in place.
+TEST(SaveFlags, ChattrFlagsAreKept) {
+    const struct {
+        const char* name;
+        int flags;
+    } cases[] = {
+        {"nodump", FS_NODUMP_FL}, {"noatime", FS_NOATIME_FL}, {"both", FS_NODUMP_FL | FS_NOATIME_FL}};
+    const Scratch dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = dir / "grafico.dxf";
+        writeFile(target, "earlier");
+        const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        int flags = 0;
+        const bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags |= c.flags, true) &&
+                         ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        const int why = errno;
+        ::close(fd);
+        if (!set) GTEST_SKIP() << "the test's folder takes no chattr flags: " << std::strerror(why);
+
+        const ino_t inode = statOf(target).st_ino;
+        const std::string bytes = documentBytes('n', 7000);
+        saveFile(target, contentOf(bytes));
+        EXPECT_NE(statOf(target).st_ino, inode) << "not replaced";
+        EXPECT_TRUE(readFile(target) == bytes);
+        const int after = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(after, 0);
+        int now = 0;
+        EXPECT_EQ(::ioctl(after, FS_IOC_GETFLAGS, &now), 0);
+        ::close(after);
+        EXPECT_EQ(now & c.flags, c.flags);
+        EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"grafico.dxf"});
+        ASSERT_EQ(::unlink(target.c_str()), 0);
+    }
+}
+
+// A file only a rewrite in place can save, where neither its folder nor the
+// user's cache can keep its earlier bytes: refused, untouched.
+TEST(SaveRefusal, NoPlaceForTheEarlierBytesRefusesTheSave) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs another user to lock the folder against";
+    const Scratch dir;
+    const std::string folder = dir / "chiusa";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string target = folder + "/aperto.dxf";
+    const std::string earlier = documentBytes('o', 9000);
+    writeFile(target, earlier, 0666);
+    const struct {
+        const char* name;
+        std::string cache;
+    } cases[] = {
+        {"CacheInAFolderOfAnother", dir / "chiusa/menutrave"},
+        {"CacheOfAnother", dir.path()},  // root's, open to everyone's reading
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PosixSaveOptions options;
+        options.cacheFolder = c.cache;
+        EXPECT_EQ(inChild(
+                      [&] {
+                          saveFilesPosix({FileToSave{target, contentOf(documentBytes('n', 4000))}}, options);
+                      },
+                      otherUser, otherGroup),
+                  messages::cannotKeepEarlierCopy(target, "Permission denied"));
+        EXPECT_TRUE(readFile(target) == earlier);
+        EXPECT_EQ(namesIn(folder), std::set<std::string>{"aperto.dxf"});
+    }
+}
 
 // ---- a full tmpfs ----
 
@@ -433,6 +693,8 @@ TEST_P(FullTmpfs, AFailedSaveLeavesTheEarlierFileByteForByte) {
 
     PosixSaveOptions options;
     options.unnamedTemporary = unnamed;
+    const Scratch cache;
+    options.cacheFolder = cache / "menutrave";
     const std::string bytes = documentBytes('n', 300000);
     const std::string message = failureOf([&] {
         saveFilesPosix({FileToSave{target, contentOf(bytes)}}, options);

@@ -9,6 +9,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "support/calc_command.h"
 #include "support/child_binary.h"
 #include "support/files.h"
@@ -40,6 +42,12 @@ Outcome runProgram(const std::vector<std::string>& command, const std::vector<st
     for (auto& a : copies) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> environment(settings.environment);
+    // A run that rewrites a file in place keeps the earlier bytes in the
+    // user's cache: never the real user's, unless a test names one.
+    const bool cacheNamed = std::any_of(environment.begin(), environment.end(), [](const std::string& e) {
+        return e.rfind("XDG_CACHE_HOME=", 0) == 0 || e.rfind("HOME=", 0) == 0;
+    });
+    if (!cacheNamed && !dropping) environment.push_back("XDG_CACHE_HOME=" + scratch + "/cache");
     std::vector<char*> envp;
     for (auto& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
