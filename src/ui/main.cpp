@@ -1,8 +1,8 @@
 // menutrave: the window.
 #include <QCoreApplication>
 
-#include "io/standard_streams.h"
 #include "io/save.h"
+#include "io/standard_streams.h"
 #include "ui/application.h"
 #include "ui/artwork.h"
 #include "ui/window.h"
