@@ -33,6 +33,10 @@ inline std::string cannotCreateFile(const std::string& path, const std::string& 
     return "Cannot create file \"" + path + "\". " + reason;
 }
 inline const char* const streamWriteError = "Stream write error";
+inline std::string moduleMissing(const std::string& path, const std::string& reason) {
+    return "Impossibile caricare il modulo della relazione di calcolo \"" + path + "\": " + reason;
+}
+inline const char* const outOfMemory = "Out of memory";
 }  // namespace messages
 
 }  // namespace menutrave
