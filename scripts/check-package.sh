@@ -69,7 +69,7 @@ for f in /usr/bin/menutrave /usr/bin/menutrave-calc /usr/share/applications/menu
          /usr/share/metainfo/org.example.menutrave.metainfo.xml \
          /usr/share/man/man1/menutrave.1.gz /usr/share/man/man1/menutrave-calc.1.gz \
          $doc/copyright $doc/changelog.gz $doc/README.md.gz $doc/guida.md.gz \
-         /usr/share/icons/hicolor/scalable/apps/menutrave.svg; do
+         /usr/share/icons/hicolor/scalable/apps/menutrave.svg /usr/lib/menutrave/menutrave-relazione.so; do
   check "contains $f" grep -qx -- "$f" "$work/files"
 done
 for size in 16 24 32 48 64 128 256; do
@@ -81,7 +81,7 @@ check "everything under /usr" bash -c "! grep -v '^/usr\(/\|$\)' '$work/files' |
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
-for f in "$root"/usr/bin/*; do
+for f in "$root"/usr/bin/* "$root"/usr/lib/menutrave/*.so; do
   check "$(basename "$f") is stripped" bash -c "file -b '$f' | grep -q ', stripped'"
   check "$(basename "$f") has no .comment section" \
     bash -c "! objdump -h '$f' | grep -q ' \.comment '"
@@ -189,6 +189,9 @@ status=$?
 check "menutrave-calc exits 0" test "$status" -eq 0
 check "menutrave-calc prints the default inputs' results" test "$actual" = "$expected"
 check "menutrave-calc writes the 35815-byte DXF" test "$(stat -c %s "$work/grafico.dxf" 2>/dev/null)" = 35815
+(cd "$work" && /usr/bin/menutrave-calc --sep , --relazione relazione.pdf 4,6 70,75 37,31 129,19 >/dev/null)
+check "menutrave-calc writes a report through its module" \
+  bash -c "head -c 5 '$work/relazione.pdf' | grep -qx -- '%PDF-'"
 check "menutrave-calc --version prints $version" test "$(/usr/bin/menutrave-calc --version)" = "menutrave-calc $version"
 check "menutrave --version prints $version without a display" \
   test "$(env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/menutrave --version 2>/dev/null)" = "menutrave $version"

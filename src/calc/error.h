@@ -50,7 +50,6 @@ inline std::string downloadTooLarge(std::int64_t limitBytes) {
            "usare il comando menutrave-calc --dxf FILE con gli stessi dati";
 }
 
-
 // Saving every other file (report, image, table, saved inputs, annotated
 // drawing): the full path and the reason, in the window's own words.
 inline std::string cannotCreateFileItalian(const std::string& path, const std::string& reason) {
@@ -99,6 +98,10 @@ inline std::string cannotKeepEarlierCopy(const std::string& path, const std::str
            "tenerne una copia finché non è completo (" +
            reason + "). Il file non è stato toccato";
 }
+inline std::string moduleMissing(const std::string& path, const std::string& reason) {
+    return "Impossibile caricare il modulo della relazione di calcolo \"" + path + "\": " + reason;
+}
+inline const char* const outOfMemory = "Out of memory";
 }  // namespace messages
 
 }  // namespace menutrave

@@ -24,7 +24,7 @@
 #include "io/save.h"
 #include "io/standard_streams.h"
 #ifdef MENUTRAVE_REPORT_PDF
-#include "report/pdf.h"
+#include "report/pdf_loaded.h"
 #endif
 
 namespace {
@@ -216,7 +216,6 @@ int run(const Options& options) {
             {*options.pngPath, [&png](const ByteSink& sink) { return sink(png.data(), png.size()); }});
     }
 #ifdef MENUTRAVE_REPORT_PDF
-    std::optional<report::Report> built;  // held until the files are written
     if (options.reportPath) {
         report::ReportRequest request;
         request.L = fields.L;
@@ -227,8 +226,7 @@ int run(const Options& options) {
         request.Td = fields.Td;
         request.separator = separator;
         request.date = today();
-        built = report::buildReport(request);
-        files.push_back({*options.reportPath, report::pdfContent(*built)});
+        files.push_back({*options.reportPath, report::loadedPdfContent(request)});
     }
 #endif
     // The calculation has read these four already.

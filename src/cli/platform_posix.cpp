@@ -6,9 +6,10 @@
 namespace menutrave::cli {
 
 void startUp() {
-    // Once, as the window does, for the locale's separator; no number goes
-    // through the C library after this.
-    std::setlocale(LC_ALL, "");
+    // Once, for the locale's separator, by the rule the window follows; no
+    // number goes through the C library after this. Only the numeric
+    // category: loading the others would cost every run for nothing.
+    std::setlocale(LC_NUMERIC, "");
 }
 
 std::vector<std::string> arguments(int argc, char** argv) {

@@ -22,7 +22,7 @@
 #include "diagram/annotated_dxf.h"
 #include "io/save.h"
 #include "report/checks_rows.h"
-#include "report/pdf.h"
+#include "report/pdf_loaded.h"
 #include "ui/application.h"
 
 namespace menutrave::ui {
@@ -241,9 +241,9 @@ void WindowActions::showChecks() {
 
 void WindowActions::saveReport() {
     // Built first: inputs that cannot be calculated stop here, before any prompt.
-    const report::Report built = report::buildReport(request());
+    const FileContent pdf = report::loadedPdfContent(request());
     if (!reportDialog_->execute(window_)) return;
-    report::savePdf(built, QFile::encodeName(reportDialog_->fileName()).toStdString());
+    saveFile(QFile::encodeName(reportDialog_->fileName()).toStdString(), pdf);
 }
 
 BeamInputs WindowActions::beamInputs() const {

@@ -2,6 +2,9 @@
 // run as a user would run them.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "calc/checks.h"
 #include "command/saved_inputs.h"
 #include "diagram/annotated_dxf.h"
+#include "support/calc_command.h"
 #include "support/files.h"
 #include "support/run.h"
 #include "support/temp_folder.h"
@@ -281,6 +285,54 @@ TEST_F(BatchFiles, TheReportJoinsTheOtherFiles) {
     EXPECT_TRUE(fileExists(path("q.dxf")));
     EXPECT_TRUE(fileExists(path("t.csv")));
     ::unlink(path("r.pdf").c_str());
+}
+
+// The report's libraries come with its module, loaded only for a report: a
+// copy of the command with no module beside it still calculates and writes
+// every other file, and a report then fails before any file is written.
+TEST_F(BatchFiles, OnlyTheReportNeedsItsModule) {
+    if (testing::calcEmulated()) GTEST_SKIP() << "the emulator starts the command from its own folder";
+    const std::string program = path("bin/menutrave-calc");
+    ASSERT_EQ(::mkdir(path("bin").c_str(), 0700), 0);
+    {
+        std::ofstream copy(program, std::ios::binary);
+        copy << readFile(MENUTRAVE_CALC_BINARY);
+    }
+    ASSERT_EQ(::chmod(program.c_str(), 0700), 0);
+    testing::RunSettings settings;
+    settings.cwd = folder_.path();
+
+    const Outcome plain = testing::runProgram(
+        {program}, {"--sep", ",", "--tabella", "t.csv", "4,6", "70,75", "37,31", "129,19"}, streams_.path(),
+        settings);
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(plain.out, fiveLines);
+    ASSERT_TRUE(fileExists(path("t.csv")));
+    ::unlink(path("t.csv").c_str());
+
+    const Outcome report = testing::runProgram(
+        {program},
+        {"--sep", ",", "--tabella", "t.csv", "--relazione", "r.pdf", "4,6", "70,75", "37,31", "129,19"},
+        streams_.path(), settings);
+    EXPECT_EQ(report.exitCode, 1);
+    EXPECT_EQ(report.out, "");
+    const std::string expected = "Impossibile caricare il modulo della relazione di calcolo \"" +
+                                 folder_.path() + "/lib/menutrave/menutrave-relazione.so\": ";
+    EXPECT_EQ(report.err.substr(0, expected.size()), expected) << report.err;
+    EXPECT_FALSE(fileExists(path("t.csv")));
+    EXPECT_FALSE(fileExists(path("r.pdf")));
+
+    // What the dynamic loader maps at start-up: no cairo, nor what it brings.
+    settings.environment.push_back("LD_TRACE_LOADED_OBJECTS=1");
+    const Outcome mapped =
+        testing::runProgram({MENUTRAVE_CALC_BINARY}, {"--version"}, streams_.path(), settings);
+    ASSERT_EQ(mapped.exitCode, 0) << mapped.err;
+    for (const char* library : {"libcairo", "libfontconfig", "libfreetype", "libX11", "libpixman"})
+        EXPECT_EQ(mapped.out.find(library), std::string::npos) << library << " in\n" << mapped.out;
+    EXPECT_NE(mapped.out.find("libc.so"), std::string::npos) << mapped.out;
+
+    ::unlink(program.c_str());
+    ::rmdir(path("bin").c_str());
 }
 #endif
 

@@ -1,0 +1,100 @@
+// The report's PDF module: the model built from the request and drawn with
+// cairo, behind the plain C functions of pdf_module_abi.h.
+#include <cstring>
+#include <exception>
+#include <new>
+#include <string>
+
+#include "calc/error.h"
+#include "report/pdf.h"
+#include "report/pdf_module_abi.h"
+#include "report/report.h"
+
+namespace {
+
+using menutrave::report::Report;
+using menutrave::report::ReportRequest;
+
+struct Prepared {
+    Report report;
+    menutrave::FileContent content;
+};
+
+bool fill(ReportRequest& request, const MenutravePdfField& field) {
+    const std::string text(field.text, field.size);
+    static const struct {
+        const char* name;
+        std::string ReportRequest::*slot;
+    } texts[] = {{"L", &ReportRequest::L},
+                 {"Q", &ReportRequest::Q},
+                 {"Ms", &ReportRequest::Ms},
+                 {"Ts", &ReportRequest::Ts},
+                 {"date", &ReportRequest::date}};
+    for (const auto& t : texts) {
+        if (std::strcmp(field.name, t.name) == 0) {
+            request.*(t.slot) = text;
+            return true;
+        }
+    }
+    if (std::strcmp(field.name, "Md") == 0) request.Md = text;
+    else if (std::strcmp(field.name, "Td") == 0) request.Td = text;
+    else if (std::strcmp(field.name, "separator") == 0 && text.size() == 1) request.separator = text[0];
+    else return false;
+    return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) unsigned menutrave_pdf_abi(void) { return menutravePdfAbi; }
+
+__attribute__((visibility("default"))) void* menutrave_pdf_prepare(const MenutravePdfField* fields,
+                                                                   std::size_t count, MenutraveTextFn fail,
+                                                                   void* context) {
+    std::string message;
+    try {
+        ReportRequest request;
+        for (std::size_t k = 0; k < count; ++k)
+            if (!fill(request, fields[k]))
+                throw menutrave::Error(std::string("unknown report field ") + fields[k].name);
+        auto* prepared = new Prepared{menutrave::report::buildReport(request), {}};
+        prepared->content = menutrave::report::pdfContent(prepared->report);
+        return prepared;
+    } catch (const menutrave::Error& e) {
+        message = e.message();
+    } catch (const std::bad_alloc&) {
+        message = menutrave::messages::outOfMemory;
+    } catch (const std::exception& e) {
+        message = e.what();
+    }
+    fail(context, message.data(), message.size());
+    return nullptr;
+}
+
+__attribute__((visibility("default"))) int menutrave_pdf_write(const void* report, MenutraveSinkFn sink,
+                                                               void* sinkContext, MenutraveTextFn fail,
+                                                               void* failContext) {
+    std::string message;
+    try {
+        const auto* prepared = static_cast<const Prepared*>(report);
+        const bool written = prepared->content([sink, sinkContext](const char* data, std::size_t size) {
+            return sink(sinkContext, data, size) != 0;
+        });
+        return written ? 1 : 0;
+    } catch (const menutrave::Error& e) {
+        message = e.message();
+    } catch (const std::bad_alloc&) {
+        message = menutrave::messages::outOfMemory;
+    } catch (const std::exception& e) {
+        message = e.what();
+    }
+    fail(failContext, message.data(), message.size());
+    return -1;
+}
+
+__attribute__((visibility("default"))) void menutrave_pdf_release(void* report) {
+    delete static_cast<Prepared*>(report);
+}
+
+}  // extern "C"
