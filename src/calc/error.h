@@ -2,6 +2,7 @@
 // text the user is shown (before the error display's full-stop rule).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -101,7 +102,52 @@ inline std::string cannotKeepEarlierCopy(const std::string& path, const std::str
 inline std::string moduleMissing(const std::string& path, const std::string& reason) {
     return "Impossibile caricare il modulo della relazione di calcolo \"" + path + "\": " + reason;
 }
+inline const char* const moduleNotOfThisProgram = "non appartiene a questa versione del programma";
+inline const char* const moduleOfAnotherVersion = "appartiene a un'altra versione del programma";
+// Between the program and its report module, which must agree on the fields.
+inline std::string unknownReportField(const std::string& name) { return "unknown report field " + name; }
+
+// A system failure whose description the system does not give: its number,
+// in the words the system itself uses for one (the reason of "Cannot create
+// file" and of a saved file that cannot be read is the system's English).
+inline std::string unknownSystemError(std::int64_t code) { return "Unknown error " + std::to_string(code); }
+
 inline const char* const outOfMemory = "Out of memory";
+// A throw of no known kind: the program's own fault, not the user's.
+inline const char* const unknownFailure = "Errore interno del programma";
+
+// Saved inputs (.trave): writing them, and reading them back.
+inline std::string savedInputsProblem(const std::string& path, const std::string& problem) {
+    return "\"" + path + "\": " + problem;
+}
+inline std::string savedInputsLine(std::size_t number, const std::string& problem) {
+    return "riga " + std::to_string(number) + ": " + problem;
+}
+inline std::string fieldHasLineBreak(const std::string& name) {
+    return "il testo di " + name + " contiene un a capo o un carattere nullo";
+}
+inline std::string fieldNotUtf8(const std::string& name) { return "il testo di " + name + " non è in UTF-8"; }
+inline const char* const fileNotUtf8 = "il file non è in UTF-8";
+inline const char* const loneCarriageReturn = "ritorno a capo isolato";
+inline const char* const nulCharacter = "carattere nullo";
+inline const char* const missingEquals = "manca \"=\" dopo il nome";
+inline std::string unknownFieldName(const std::string& name, const std::string& expected) {
+    return "nome sconosciuto \"" + name + "\" (attesi " + expected + ")";
+}
+inline std::string fieldGivenTwice(const std::string& name) { return name + " indicato due volte"; }
+inline std::string missingFields(const std::string& names) { return "mancano i dati: " + names; }
+inline const char* const notAFile = "non è un file";
+inline const char* const tooLargeForBeamData = "file troppo grande per i dati di una trave";
+
+// The table of x, M and V.
+inline std::string tableStepNotMultiple(const std::string& smallest) {
+    return "il passo della tabella deve essere un multiplo di " + smallest + " m, il passo più piccolo";
+}
+inline const char* const tableStepNotPositive = "il passo della tabella deve essere maggiore di zero";
+inline const char* const tableNegativeSpan = "la luce L è negativa: nessuna tabella";
+inline std::string tableTooLong(std::int64_t rows) {
+    return "la tabella avrebbe più di " + std::to_string(rows) + " righe: scegliere un passo più lungo";
+}
 }  // namespace messages
 
 }  // namespace menutrave

@@ -2,9 +2,7 @@
 // the same command from a new window's state and prints what the labels show.
 #include <cstdio>
 #include <ctime>
-#include <exception>
 #include <memory>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +12,7 @@
 #include "calc/currency.h"
 #include "calc/display.h"
 #include "calc/error.h"
+#include "calc/failure.h"
 #include "calc/separator.h"
 #include "cli/platform.h"
 #include "command/memory_window.h"
@@ -280,12 +279,8 @@ int main(int argc, char** argv) {
 
     try {
         return run(options);
-    } catch (const Error& e) {
-        write(stderr, shownMessage(e.message()) + "\n");
-        return exitFailure;
-    } catch (const std::exception& e) {
-        // Error, bad_alloc and the rest alike: what the error display shows.
-        write(stderr, shownMessage(e.what()) + "\n");
+    } catch (...) {
+        write(stderr, shownMessageOfCurrentException() + "\n");
         return exitFailure;
     }
 }

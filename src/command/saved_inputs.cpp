@@ -96,7 +96,7 @@ int openForReading(const std::string& path) {
 #else
 std::string reasonOf(int error) {
     const char* description = strerrordesc_np(error);
-    return description != nullptr ? description : "errore " + std::to_string(error);
+    return description != nullptr ? description : messages::unknownSystemError(error);
 }
 
 // Without waiting: opening a FIFO would block until someone writes to it, and
@@ -112,8 +112,20 @@ bool readBlocking(int fd) {
 }
 #endif
 
+// The slots' names in order, separated by commas, leaving out those marked in
+// `left` (one flag per slot) when given.
+std::string fieldNames(const bool* left = nullptr) {
+    std::string names;
+    for (std::size_t k = 0; k < std::size(slots); ++k) {
+        if (left != nullptr && left[k]) continue;
+        if (!names.empty()) names += ", ";
+        names += slots[k].name;
+    }
+    return names;
+}
+
 [[noreturn]] void lineError(std::size_t number, const std::string& problem) {
-    throw Error("riga " + std::to_string(number) + ": " + problem);
+    throw Error(messages::savedInputsLine(number, problem));
 }
 
 }  // namespace
@@ -123,8 +135,8 @@ std::string savedInputsText(const BeamTexts& texts) {
     for (const Slot& slot : slots) {
         const std::string& text = texts.*(slot.text);
         if (text.find_first_of(std::string_view("\n\r\0", 3)) != std::string::npos)
-            throw Error(std::string("il testo di ") + slot.name + " contiene un a capo o un carattere nullo");
-        if (!validUtf8(text)) throw Error(std::string("il testo di ") + slot.name + " non è in UTF-8");
+            throw Error(messages::fieldHasLineBreak(slot.name));
+        if (!validUtf8(text)) throw Error(messages::fieldNotUtf8(slot.name));
         out += slot.name;
         out += " = ";
         out += text;
@@ -140,7 +152,7 @@ FileToSave savedInputsFile(const std::string& path, const BeamTexts& texts) {
 
 BeamTexts parseSavedInputs(std::string_view content) {
     if (content.substr(0, 3) == "\xEF\xBB\xBF") content.remove_prefix(3);
-    if (!validUtf8(content)) throw Error("il file non è in UTF-8");
+    if (!validUtf8(content)) throw Error(messages::fileNotUtf8);
     BeamTexts texts;
     bool seen[std::size(slots)] = {};
     std::size_t number = 0;
@@ -151,34 +163,29 @@ BeamTexts parseSavedInputs(std::string_view content) {
         content.remove_prefix(end == std::string_view::npos ? content.size() : end + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty() || line.front() == '#') continue;
-        if (line.find('\r') != std::string_view::npos) lineError(number, "ritorno a capo isolato");
-        if (line.find('\0') != std::string_view::npos) lineError(number, "carattere nullo");
+        if (line.find('\r') != std::string_view::npos) lineError(number, messages::loneCarriageReturn);
+        if (line.find('\0') != std::string_view::npos) lineError(number, messages::nulCharacter);
         const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos) lineError(number, "manca \"=\" dopo il nome");
+        if (equals == std::string_view::npos) lineError(number, messages::missingEquals);
         const std::string_view name = trimBlanks(line.substr(0, equals));
         std::string_view text = line.substr(equals + 1);
         if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
         std::size_t k = 0;
         while (k < std::size(slots) && name != slots[k].name) ++k;
         if (k == std::size(slots))
-            lineError(number, "nome sconosciuto \"" + std::string(name) + "\" (attesi L, Q, Ms, Md, Ts, Td)");
-        if (seen[k]) lineError(number, std::string(slots[k].name) + " indicato due volte");
+            lineError(number, messages::unknownFieldName(std::string(name), fieldNames()));
+        if (seen[k]) lineError(number, messages::fieldGivenTwice(slots[k].name));
         seen[k] = true;
         texts.*(slots[k].text) = std::string(text);
     }
-    std::string missing;
-    for (std::size_t k = 0; k < std::size(slots); ++k) {
-        if (seen[k]) continue;
-        if (!missing.empty()) missing += ", ";
-        missing += slots[k].name;
-    }
-    if (!missing.empty()) throw Error("mancano i dati: " + missing);
+    const std::string missing = fieldNames(seen);
+    if (!missing.empty()) throw Error(messages::missingFields(missing));
     return texts;
 }
 
 BeamTexts readSavedInputs(const std::string& path) {
     auto fail = [&path](const std::string& problem) -> Error {
-        return Error("\"" + path + "\": " + problem);
+        return Error(messages::savedInputsProblem(path, problem));
     };
     const int fd = openForReading(path);
     if (fd < 0) throw fail(reasonOf(errno));
@@ -188,7 +195,7 @@ BeamTexts readSavedInputs(const std::string& path) {
     } closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0) throw fail(reasonOf(errno));
-    if (!S_ISREG(st.st_mode)) throw fail("non è un file");
+    if (!S_ISREG(st.st_mode)) throw fail(messages::notAFile);
 #ifndef _WIN32
     if (!readBlocking(fd)) throw fail(reasonOf(errno));
 #endif
@@ -202,7 +209,7 @@ BeamTexts readSavedInputs(const std::string& path) {
         }
         if (n == 0) break;
         content.append(buffer, static_cast<std::size_t>(n));
-        if (content.size() > maximumSize) throw fail("file troppo grande per i dati di una trave");
+        if (content.size() > maximumSize) throw fail(messages::tooLargeForBeamData);
     }
     try {
         return parseSavedInputs(content);

@@ -112,18 +112,15 @@ bool writeTable(const BeamInputs& in, double step, char separator, const ByteSin
 double tableStep(std::string_view text, char separator) {
     bool rounded = false;
     const Currency step = ParseCurrency(text, separator, rounded);
-    if (rounded)
-        throw Error("il passo della tabella deve essere un multiplo di " +
-                    CurrencyText(Currency{1}, separator) + " m, il passo più piccolo");
+    if (rounded) throw Error(messages::tableStepNotMultiple(CurrencyText(Currency{1}, separator)));
     return currencyToDouble(step);
 }
 
 FileToSave valueTableFile(const std::string& path, const BeamInputs& in, double step, char separator) {
-    if (!(step > 0)) throw Error("il passo della tabella deve essere maggiore di zero");
-    if (in.L < 0) throw Error("la luce L è negativa: nessuna tabella");
+    if (!(step > 0)) throw Error(messages::tableStepNotPositive);
+    if (in.L < 0) throw Error(messages::tableNegativeSpan);
     if (Ext(in.L) / Ext(step) > Ext(maximumTableRows - 1))
-        throw Error("la tabella avrebbe più di " + std::to_string(maximumTableRows) +
-                    " righe: scegliere un passo più lungo");
+        throw Error(messages::tableTooLong(maximumTableRows));
     // M is a parabola and V a line: their largest magnitudes over [0, L] lie
     // at the ends or at Ts/Q. Refused here, with a margin for the rounding
     // between those points and the rows, a value beyond the Currency range

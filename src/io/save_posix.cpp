@@ -39,7 +39,6 @@
 #include <utility>
 #include <vector>
 
-#include "calc/currency.h"
 #include "calc/error.h"
 #include "io/save_backend.h"
 
@@ -49,7 +48,7 @@ namespace {
 
 std::string systemText(int error) {
     const char* description = ::strerrordesc_np(error);
-    return description != nullptr ? description : "Unknown error " + IntegerText(error);
+    return description != nullptr ? description : messages::unknownSystemError(error);
 }
 
 std::string absolutePath(const std::string& path) {

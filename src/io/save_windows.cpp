@@ -13,7 +13,6 @@
 #include <string>
 #include <utility>
 
-#include "calc/currency.h"
 #include "calc/error.h"
 #include "io/save_backend.h"
 
@@ -52,7 +51,7 @@ std::string reasonText(DWORD error) {
     if (length > 0 && buffer != nullptr) reason = toUtf8(buffer, length);
     if (buffer != nullptr) ::LocalFree(buffer);
     if (trimmedReason(reason).empty())
-        reason = "Unknown error " + IntegerText(static_cast<std::int64_t>(error));
+        reason = messages::unknownSystemError(static_cast<std::int64_t>(error));
     return reason;
 }
 

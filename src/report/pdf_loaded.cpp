@@ -29,11 +29,9 @@ Functions loadFunctions() {
     f.write = reinterpret_cast<MenutravePdfWriteFn>(f.module->symbol("menutrave_pdf_write"));
     f.release = reinterpret_cast<MenutravePdfReleaseFn>(f.module->symbol("menutrave_pdf_release"));
     if (abi == nullptr || f.prepare == nullptr || f.write == nullptr || f.release == nullptr)
-        throw Error(
-            messages::moduleMissing(f.module->path(), "non appartiene a questa versione del programma"));
+        throw Error(messages::moduleMissing(f.module->path(), messages::moduleNotOfThisProgram));
     if (abi() != menutravePdfAbi)
-        throw Error(
-            messages::moduleMissing(f.module->path(), "appartiene a un'altra versione del programma"));
+        throw Error(messages::moduleMissing(f.module->path(), messages::moduleOfAnotherVersion));
     return f;
 }
 

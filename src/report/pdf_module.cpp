@@ -2,10 +2,10 @@
 // cairo, behind the plain C functions of pdf_module_abi.h.
 #include <cstring>
 #include <exception>
-#include <new>
 #include <string>
 
 #include "calc/error.h"
+#include "calc/failure.h"
 #include "report/pdf.h"
 #include "report/pdf_module_abi.h"
 #include "report/report.h"
@@ -57,16 +57,12 @@ __attribute__((visibility("default"))) void* menutrave_pdf_prepare(const Menutra
         ReportRequest request;
         for (std::size_t k = 0; k < count; ++k)
             if (!fill(request, fields[k]))
-                throw menutrave::Error(std::string("unknown report field ") + fields[k].name);
+                throw menutrave::Error(menutrave::messages::unknownReportField(fields[k].name));
         auto* prepared = new Prepared{menutrave::report::buildReport(request), {}};
         prepared->content = menutrave::report::pdfContent(prepared->report);
         return prepared;
-    } catch (const menutrave::Error& e) {
-        message = e.message();
-    } catch (const std::bad_alloc&) {
-        message = menutrave::messages::outOfMemory;
-    } catch (const std::exception& e) {
-        message = e.what();
+    } catch (...) {
+        message = menutrave::failureMessage(std::current_exception());
     }
     fail(context, message.data(), message.size());
     return nullptr;
@@ -82,12 +78,8 @@ __attribute__((visibility("default"))) int menutrave_pdf_write(const void* repor
             return sink(sinkContext, data, size) != 0;
         });
         return written ? 1 : 0;
-    } catch (const menutrave::Error& e) {
-        message = e.message();
-    } catch (const std::bad_alloc&) {
-        message = menutrave::messages::outOfMemory;
-    } catch (const std::exception& e) {
-        message = e.what();
+    } catch (...) {
+        message = menutrave::failureMessage(std::current_exception());
     }
     fail(failContext, message.data(), message.size());
     return -1;

@@ -135,7 +135,8 @@ void WindowActions::guarded(const std::function<void()>& command) {
         command();
     } catch (...) {
         Application* app = Application::running();
-        if (!app || !app->showCurrentError()) throw;
+        if (!app) throw;
+        app->showCurrentError();
     }
 }
 

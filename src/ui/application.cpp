@@ -6,11 +6,9 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QTranslator>
-#include <exception>
-#include <new>
 
 #include "calc/display.h"
-#include "calc/error.h"
+#include "calc/failure.h"
 
 namespace menutrave::ui {
 
@@ -69,25 +67,14 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        if (!showCurrentError()) throw;
+        showCurrentError();
     }
     // A handler took the event and failed in it: nobody else should get it.
     return true;
 }
 
-bool Application::showCurrentError() {
-    try {
-        throw;
-    } catch (const Error& e) {
-        showError(e.message());
-    } catch (const std::bad_alloc&) {
-        showError("Out of memory");
-    } catch (const std::exception& e) {
-        showError(e.what());
-    } catch (...) {
-        return false;
-    }
-    return true;
+void Application::showCurrentError() {
+    display_(QString::fromLatin1(title), QString::fromStdString(shownMessageOfCurrentException()));
 }
 
 Application* Application::running() { return dynamic_cast<Application*>(QCoreApplication::instance()); }

@@ -39,9 +39,8 @@ public:
     // shows the message.
     void showError(const std::string& message);
 
-    // Inside a catch block: shows the error being handled and returns true,
-    // or returns false for an exception of no kind it knows.
-    bool showCurrentError();
+    // Inside a catch block: shows the error being handled, whatever its kind.
+    void showCurrentError();
 
     // The running application when it is one of these, else null.
     static Application* running();

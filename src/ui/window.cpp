@@ -386,7 +386,8 @@ void Ttmenutrave::dispatch(void (Ttmenutrave::*command)()) {
         (this->*command)();
     } catch (...) {
         Application* app = Application::running();
-        if (!app || !app->showCurrentError()) throw;
+        if (!app) throw;
+        app->showCurrentError();
     }
 }
 

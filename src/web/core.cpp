@@ -5,12 +5,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
-#include <new>
 #include <string>
 
 #include "calc/display.h"
 #include "calc/error.h"
+#include "calc/failure.h"
 #include "command/memory_window.h"
 
 namespace {
@@ -73,12 +72,8 @@ EMSCRIPTEN_KEEPALIVE int menutrave_calculate(const char* L, int lSize, const cha
         const TypedInputs typed{text(L, lSize), text(Q, qSize), text(Ms, msSize), text(Ts, tsSize)};
         calculate(typed, static_cast<char>(separator), window());
         return 1;
-    } catch (const Error& e) {
-        message = shownMessage(e.message());
-    } catch (const std::bad_alloc&) {
-        message = shownMessage("Out of memory");
-    } catch (const std::exception& e) {
-        message = shownMessage(e.what());
+    } catch (...) {
+        message = shownMessageOfCurrentException();
     }
     return 0;
 }

@@ -176,6 +176,37 @@ test('a failure leaves what the earlier steps did', async () => {
   assert.ok(before.length > 100);
 });
 
+// Out of memory in the page's core, as in a tab at its limit: the module's
+// memory cannot grow and nearly all it has is taken, so the first
+// calculation cannot allocate its drawing. The message is the one the window
+// and the batch command show for the same failure.
+test('a calculation that runs out of memory says so as the other front ends do', async () => {
+  const core = await createCore({
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance));
+      return {};
+    },
+  });
+  const api = wrap(core);
+  const grow = WebAssembly.Memory.prototype.grow;
+  const taken = [];
+  let result;
+  WebAssembly.Memory.prototype.grow = function refuse() { throw new RangeError('no more memory'); };
+  try {
+    for (const size of [1 << 20, 1 << 16]) {
+      for (let p = core._malloc(size); p !== 0; p = core._malloc(size)) taken.push(p);
+    }
+    // Room for the typed texts and the failure, not for the drawing.
+    core._free(taken.pop());
+    result = api.calculate({ L: '4,6', Q: '70,75', Ms: '37,31', Ts: '129,19' }, ',');
+  } finally {
+    WebAssembly.Memory.prototype.grow = grow;
+    for (const p of taken) core._free(p);
+  }
+  assert.strictEqual(result.ok, false);
+  assert.strictEqual(result.message, 'Out of memory.');
+});
+
 test('a long run reports the bar while it goes', async () => {
   const seen = [];
   const api = await newWindow((maximum, position) => seen.push([maximum, position]));
