@@ -193,11 +193,17 @@ test('a calculation that runs out of memory says so as the other front ends do',
   let result;
   WebAssembly.Memory.prototype.grow = function refuse() { throw new RangeError('no more memory'); };
   try {
-    for (const size of [1 << 20, 1 << 16]) {
-      for (let p = core._malloc(size); p !== 0; p = core._malloc(size)) taken.push(p);
+    let last64k = 0;
+    for (const size of [1 << 20, 1 << 16, 1 << 12, 1 << 8]) {
+      for (let p = core._malloc(size); p !== 0; p = core._malloc(size)) {
+        taken.push(p);
+        if (size === 1 << 16) last64k = taken.length - 1;
+      }
     }
-    // Room for the typed texts and the failure, not for the drawing.
-    core._free(taken.pop());
+    // 64 KB free between blocks still held: room for the typed texts and the
+    // failure, not for the drawing's 96 000 bytes.
+    assert.ok(last64k > 0);
+    core._free(taken.splice(last64k, 1)[0]);
     result = api.calculate({ L: '4,6', Q: '70,75', Ms: '37,31', Ts: '129,19' }, ',');
   } finally {
     WebAssembly.Memory.prototype.grow = grow;
