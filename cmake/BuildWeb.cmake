@@ -35,7 +35,7 @@ endforeach()
 file(COPY_FILE /usr/share/doc/fonts-liberation2/copyright ${OUT}/caratteri/LICENZA.txt ONLY_IF_DIFFERENT)
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
-                        ${ARTWORK} ${OUT}
+                        ${ARTWORK} --pagina ${OUT}
                 RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "drawing the page's pictures failed")

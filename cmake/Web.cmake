@@ -1,5 +1,5 @@
 # The web page: the core built again with emscripten in its own tree, the
-# page's files and the pictures drawn by the desktop's artwork code, put
+# page's files and the pictures drawn by the desktop's artwork program, put
 # together as static files in MENUTRAVE_WEB_DIR.
 find_program(MENUTRAVE_EMCMAKE emcmake)
 if(NOT MENUTRAVE_EMCMAKE)
@@ -13,17 +13,14 @@ endif()
 
 set(MENUTRAVE_WEB_DIR ${PROJECT_SOURCE_DIR}/build-web CACHE PATH "Where the web page is put together")
 
-add_executable(menutrave-web-artwork ${PROJECT_SOURCE_DIR}/src/web/artwork_main.cpp)
-target_link_libraries(menutrave-web-artwork PRIVATE menutrave_ui)
-
 add_custom_target(menutrave_web ALL
   COMMAND ${CMAKE_COMMAND}
           -DSOURCE=${PROJECT_SOURCE_DIR}
           -DWASM_BUILD=${CMAKE_BINARY_DIR}/wasm
           -DOUT=${MENUTRAVE_WEB_DIR}
           -DEMCMAKE=${MENUTRAVE_EMCMAKE}
-          -DARTWORK=$<TARGET_FILE:menutrave-web-artwork>
+          -DARTWORK=$<TARGET_FILE:menutrave-artwork>
           -P ${PROJECT_SOURCE_DIR}/cmake/BuildWeb.cmake
-  DEPENDS menutrave-web-artwork
+  DEPENDS menutrave-artwork
   COMMENT "Building the web page in ${MENUTRAVE_WEB_DIR}"
   USES_TERMINAL)

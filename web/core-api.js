@@ -4,11 +4,12 @@
 (function (root) {
   'use strict';
 
-  const labelNames = ['ntxt', 'pntxt', 'untxt', 'Mcamptxt', 'xmaxtxt'];
-
   function wrap(core) {
     const encoder = new TextEncoder();
     const decoder = new TextDecoder();
+
+    const labelNames = Array.from({ length: core._menutrave_label_count() },
+      (_, k) => core.UTF8ToString(core._menutrave_label_name(k)));
 
     function labels() {
       const shown = {};
@@ -21,23 +22,35 @@
       return decoder.decode(core.HEAPU8.subarray(p, p + core._menutrave_message_size()));
     }
 
+    // Calls `f` with each text as a pointer into the module and its size in
+    // bytes (a text may hold NUL), freeing them after.
+    function withTexts(texts, f) {
+      const bytes = texts.map((t) => encoder.encode(t));
+      const pointers = bytes.map((b) => {
+        const p = core._malloc(b.length + 1);
+        core.HEAPU8.set(b, p);
+        return p;
+      });
+      try {
+        const args = [];
+        bytes.forEach((b, k) => args.push(pointers[k], b.length));
+        return f(...args);
+      } finally {
+        pointers.forEach((p) => core._free(p));
+      }
+    }
+
+    // The text a text function of the core has just left.
+    function answer(size) {
+      const p = core._menutrave_answer();
+      return decoder.decode(core.HEAPU8.subarray(p, p + size));
+    }
+
     return {
       // typed: {L, Q, Ms, Ts} as typed; separator: one character.
       calculate(typed, separator) {
-        const texts = [typed.L, typed.Q, typed.Ms, typed.Ts].map((t) => encoder.encode(t));
-        const pointers = texts.map((bytes) => {
-          const p = core._malloc(bytes.length + 1);
-          core.HEAPU8.set(bytes, p);
-          return p;
-        });
-        let ok;
-        try {
-          const args = [];
-          texts.forEach((bytes, k) => args.push(pointers[k], bytes.length));
-          ok = core._menutrave_calculate(...args, separator.charCodeAt(0)) === 1;
-        } finally {
-          pointers.forEach((p) => core._free(p));
-        }
+        const ok = withTexts([typed.L, typed.Q, typed.Ms, typed.Ts],
+          (...args) => core._menutrave_calculate(...args, separator.charCodeAt(0))) === 1;
         return {
           ok,
           message: ok ? '' : message(),
@@ -47,6 +60,14 @@
       },
 
       labels,
+
+      // The result labels' object names, in the order the core lists them.
+      labelNames() { return labelNames.slice(); },
+
+      // The drawing's size in pixels, known before the first calculation.
+      surfaceSize() {
+        return { width: core._menutrave_surface_width(), height: core._menutrave_surface_height() };
+      },
 
       // A copy of the surface: one byte a pixel, 0 black, 1 white; null
       // before the first calculation.
@@ -76,10 +97,20 @@
         const ok = core._menutrave_dxf_downloadable(limit === undefined ? core._menutrave_download_limit() : limit) === 1;
         return { ok, message: ok ? '' : message() };
       },
+
+      // Messages as the error display shows them: any failure's text; the
+      // browser's refusal to create `name`, with the reason it gave; a
+      // failure while writing the drawing.
+      shownMessage(text) { return answer(withTexts([text], core._menutrave_shown_message)); },
+      cannotCreate(name, reason) { return answer(withTexts([name, reason], core._menutrave_cannot_create)); },
+      streamWriteError() { return answer(core._menutrave_stream_write_error()); },
+
+      // The name a drawing is saved under when `name` is offered or typed.
+      drawingName(name) { return answer(withTexts([name], core._menutrave_drawing_name)); },
     };
   }
 
-  const api = { wrap, labelNames };
+  const api = { wrap };
   if (typeof module === 'object' && module.exports) module.exports = api;
   else root.menutraveCoreApi = api;
 })(typeof self !== 'undefined' ? self : this);

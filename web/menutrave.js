@@ -1,8 +1,8 @@
 // The page: the window's controls, its two commands and its error display.
-// The calculation itself runs in worker.js.
+// The calculation itself runs in worker.js, and every rule of the window (the
+// labels, the drawing's size, the messages, the default extension) comes from
+// the core through it.
 
-const surfaceWidth = 320;
-const surfaceHeight = 300;
 // A part of the DXF document: about 4096 records, some 250 KB.
 const recordsPerPart = 4096;
 const applicationTitle = 'calcolo digramma momento trave';
@@ -33,10 +33,11 @@ class Core {
     this.pending = new Map();
     this.nextId = 1;
     this.onProgress = () => {};
+    // Settles with what the core says before any command: the drawing's size.
     this.ready = new Promise((resolve, reject) => {
       this.worker.onmessage = (event) => {
         const reply = event.data;
-        if (reply.kind === 'ready') resolve();
+        if (reply.kind === 'ready') resolve(reply);
         else if (reply.kind === 'progress') this.onProgress(reply.maximum, reply.position);
         else if (reply.id !== undefined && this.pending.has(reply.id)) {
           const { resolve: done, reject: fail } = this.pending.get(reply.id);
@@ -61,16 +62,18 @@ class Core {
       this.worker.postMessage({ kind, id, ...fields });
     });
   }
+
+  // A text the core forms (kind: shownMessage, cannotCreate, ...).
+  async text(kind, fields = {}) {
+    await this.ready;
+    return (await this.ask(kind, fields)).text;
+  }
 }
 
 // ---- the error display ----
 
-// A message that does not end in punctuation (or anything up to the full
-// stop's code) gets a full stop.
-function displayedMessage(message) {
-  if (message.length > 0 && message.charCodeAt(message.length - 1) > 0x2e) return `${message}.`;
-  return message;
-}
+// A failure whose message the core has already put as the display shows it.
+class ShownError extends Error {}
 
 function showError(shownText) {
   const dialog = $('errore');
@@ -83,8 +86,6 @@ function showError(shownText) {
 }
 
 // ---- the controls the commands change ----
-
-const labelIds = ['ntxt', 'pntxt', 'untxt', 'Mcamptxt', 'xmaxtxt'];
 
 const bar = {
   maximum: 100,
@@ -126,8 +127,8 @@ function fitDrawing() {
   const devicePixels = window.devicePixelRatio * pageScale;
   const k = Math.max(1, Math.floor(devicePixels + 1e-6));
   const canvas = $('disegno');
-  canvas.style.width = `${(surfaceWidth * k) / devicePixels}px`;
-  canvas.style.height = `${(surfaceHeight * k) / devicePixels}px`;
+  canvas.style.width = `${(canvas.width * k) / devicePixels}px`;
+  canvas.style.height = `${(canvas.height * k) / devicePixels}px`;
   // Its corner on a whole device pixel, or the squares would straddle them.
   canvas.style.translate = '';
   const box = canvas.getBoundingClientRect();
@@ -167,6 +168,17 @@ function watchPixelRatio() {
 const separator = decimalSeparator();
 const core = new Core();
 let offeredName = 'grafico momento';
+// The picker opens within the click, before any answer of the worker could
+// arrive: the name it suggests is asked for whenever the offered one changes.
+let suggestedName = offeredName;
+function offer(name) {
+  offeredName = name;
+  suggestedName = name;
+  core.text('drawingName', { name }).then((withExtension) => {
+    if (offeredName === name) suggestedName = withExtension;
+  }, () => {});
+}
+offer(offeredName);
 
 core.onProgress = (maximum, position) => bar.show(maximum, position);
 
@@ -174,9 +186,15 @@ core.onProgress = (maximum, position) => bar.show(maximum, position);
 // loop takes them. The root element counts the commands that have ended, for
 // scripts that drive the page.
 let queue = Promise.resolve();
+async function shownText(error) {
+  const text = String((error && error.message) || error);
+  if (error instanceof ShownError) return text;
+  // Without the core no rule of the window applies: the browser's words.
+  return core.text('shownMessage', { text }).catch(() => text);
+}
 function enqueue(command) {
   queue = queue.then(command)
-    .catch((error) => showError(displayedMessage(String(error.message || error))))
+    .catch(async (error) => showError(await shownText(error)))
     .then(() => {
       const root = document.documentElement;
       root.dataset.comandi = String(Number(root.dataset.comandi || 0) + 1);
@@ -187,7 +205,7 @@ async function calcoloClick() {
   await core.ready;
   const typed = { L: $('ltxt').value, Q: $('qtxt').value, Ms: $('mstxt').value, Ts: $('tstxt').value };
   const result = await core.ask('calculate', { typed, separator });
-  for (const id of labelIds) $(id).textContent = result.labels[id];
+  for (const [id, text] of Object.entries(result.labels)) $(id).textContent = text;
   bar.show(result.bar.maximum, result.bar.position);
   if (result.surface) showSurface(result.surface);
   if (!result.ok) await showError(result.message);
@@ -204,26 +222,16 @@ async function writeDocument(write) {
   }
 }
 
-function withDefaultExtension(name) {
-  const last = name.split(/[\\/]/).pop();
-  return last.includes('.') ? name : `${name}.dxf`;
-}
-
-function cannotCreate(name, error) {
-  const reason = String((error && error.message) || error || '').replace(/[\s.\u0000-\u001f\u007f]+$/u, '');
-  return new Error(`Cannot create file "${name}". ${reason}`);
-}
-
 // The picker's file, or null when cancelled. Called within the click: the
 // browser shows a picker only while it counts the user's gesture.
 function pickFile() {
   return new Promise((resolve) => {
     resolve(window.showSaveFilePicker({
-      suggestedName: withDefaultExtension(offeredName),
+      suggestedName,
       types: [{ description: 'Grafico momento DXF', accept: { 'application/dxf': ['.dxf'] } }],
     }));
   }).then((handle) => {
-    offeredName = handle.name;
+    offer(handle.name);
     return handle;
   }, (error) => {
     if (error && error.name === 'AbortError') return null;
@@ -236,7 +244,8 @@ async function saveWithPicker(handle) {
   try {
     writable = await handle.createWritable();
   } catch (error) {
-    throw cannotCreate(handle.name, error);
+    const reason = String((error && error.message) || error || '');
+    throw new ShownError(await core.text('cannotCreate', { name: handle.name, reason }));
   }
   try {
     await writeDocument((part) => writable.write(part));
@@ -244,7 +253,7 @@ async function saveWithPicker(handle) {
   } catch (error) {
     // The file keeps what it had: the browser writes aside until close().
     await writable.abort().catch(() => {});
-    throw new Error('Stream write error');
+    throw new ShownError(await core.text('streamWriteError'));
   }
 }
 
@@ -259,8 +268,10 @@ function askName() {
         resolve(null);
         return;
       }
-      offeredName = withDefaultExtension(field.value);
-      resolve(offeredName);
+      resolve(core.text('drawingName', { name: field.value }).then((name) => {
+        offer(name);
+        return name;
+      }));
     }, { once: true });
     dialog.returnValue = '';
     dialog.showModal();
@@ -340,5 +351,10 @@ window.addEventListener('resize', fitWindow);
 fitWindow();
 watchPixelRatio();
 $('ltxt').focus();
-core.ready.then(() => { document.documentElement.dataset.stato = 'pronto'; },
-  (error) => showError(displayedMessage(String(error.message || error))));
+core.ready.then(({ surface }) => {
+  const canvas = $('disegno');
+  canvas.width = surface.width;
+  canvas.height = surface.height;
+  fitWindow();
+  document.documentElement.dataset.stato = 'pronto';
+}, (error) => showError(String(error.message || error)));

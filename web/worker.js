@@ -37,9 +37,22 @@ const handlers = {
     const part = api.dxfNext(request.records);
     return { reply: { kind: 'dxfPart', part }, transfer: [part.buffer] };
   },
+  shownMessage(api, request) {
+    return { reply: { kind: 'text', text: api.shownMessage(request.text) }, transfer: [] };
+  },
+  cannotCreate(api, request) {
+    return { reply: { kind: 'text', text: api.cannotCreate(request.name, request.reason) }, transfer: [] };
+  },
+  streamWriteError(api) {
+    return { reply: { kind: 'text', text: api.streamWriteError() }, transfer: [] };
+  },
+  drawingName(api, request) {
+    return { reply: { kind: 'text', text: api.drawingName(request.name) }, transfer: [] };
+  },
 };
 
-ready.then(() => self.postMessage({ kind: 'ready' }),
+// What the page lays out before the first calculation.
+ready.then((api) => self.postMessage({ kind: 'ready', surface: api.surfaceSize() }),
   (error) => self.postMessage({ kind: 'broken', message: String(error) }));
 
 self.onmessage = (event) => {

@@ -31,6 +31,16 @@ inline const char* const invalidOperation = "Invalid floating point operation";
 inline std::string propertyOutOfRange(const std::string& className) {
     return className + " property out of range";
 }
+// The system's description of a failure as a message quotes it: without the
+// blanks, control characters and full stops it ends with.
+inline std::string trimmedReason(std::string description) {
+    while (!description.empty()) {
+        const unsigned char c = static_cast<unsigned char>(description.back());
+        if (c > ' ' && c != '.' && c != 127) break;
+        description.pop_back();
+    }
+    return description;
+}
 inline std::string cannotCreateFile(const std::string& path, const std::string& reason) {
     return "Cannot create file \"" + path + "\". " + reason;
 }

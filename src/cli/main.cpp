@@ -1,5 +1,6 @@
 // menutrave-calc: the window's calculate command without the window. It runs
 // the same command from a new window's state and prints what the labels show.
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -33,33 +34,6 @@ using namespace menutrave;
 constexpr int exitFailure = 1;
 constexpr int exitUsage = 2;
 
-constexpr const char* usageText =
-    "usage: menutrave-calc [options] [--] L Q Ms Ts\n"
-    "       menutrave-calc [options] --dati FILE.trave\n"
-    "Runs the \"calcola\" command on the span L (metri), the load Q (KN), the left\n"
-    "end moment Ms (KN*m) and the left end shear Ts (KN), read as typed, and\n"
-    "prints the five results.\n"
-    "  --sep C            decimal separator of inputs and results, one punctuation\n"
-    "                     mark such as , or . (default: the locale's)\n"
-    "  --dxf FILE         save the DXF drawing to FILE\n"
-    "  --png FILE         save the diagram to FILE as a PNG image\n"
-    "  --md TEXT          the right end moment Md (KN*m), read as typed\n"
-    "  --td TEXT          the right end shear Td (KN), read as typed\n"
-    "  --dati FILE        read L, Q, Ms, Md, Ts and Td from a saved .trave file\n"
-    "                     instead of the operands\n"
-    "  --controlli        print the checks after the results\n"
-    "  --dxf-quotato FILE save the annotated drawing (DXF R12) to FILE\n"
-    "  --tabella FILE     save the table of x, M and V (CSV) to FILE\n"
-#ifdef MENUTRAVE_REPORT_PDF
-    "  --relazione FILE   save the calculation report (PDF) to FILE\n"
-#endif
-    "  --passo S          the table's step in metri, written with the separator, a\n"
-    "                     multiple of 0.0001 (default: a tenth of a metre)\n"
-    "  --help             show this text\n"
-    "  --version          show the version\n"
-    "Options come before the operands, which may begin with '-' (-0,02).\n"
-    "All files are written, or none.\n";
-
 void write(std::FILE* stream, const std::string& text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
 struct Options {
@@ -76,29 +50,70 @@ struct UsageError {
     std::string problem;
 };
 
-// The options that take a value, and where it goes.
-struct ValueOption {
+// Every option, in the order --help lists them: the parser and the usage
+// text both read this table.
+enum class Takes { text, separator, flag, help, version };
+struct OptionSpec {
     const char* name;
-    std::optional<std::string> Options::*value;
+    const char* value;  // what --help calls its value; null when it takes none
+    Takes takes;
+    std::optional<std::string> Options::*text;  // where a text goes
+    const char* help;                           // its lines, each ended by '\n'
 };
-constexpr ValueOption valueOptions[] = {
-    {"--dxf", &Options::dxfPath},
-    {"--png", &Options::pngPath},
+constexpr OptionSpec optionTable[] = {
+    {"--sep", "C", Takes::separator, nullptr,
+     "decimal separator of inputs and results, one punctuation\nmark such as , or . (default: the "
+     "locale's)\n"},
+    {"--dxf", "FILE", Takes::text, &Options::dxfPath, "save the DXF drawing to FILE\n"},
+    {"--png", "FILE", Takes::text, &Options::pngPath, "save the diagram to FILE as a PNG image\n"},
+    {"--md", "TEXT", Takes::text, &Options::mdText, "the right end moment Md (KN*m), read as typed\n"},
+    {"--td", "TEXT", Takes::text, &Options::tdText, "the right end shear Td (KN), read as typed\n"},
+    {"--dati", "FILE", Takes::text, &Options::dataPath,
+     "read L, Q, Ms, Md, Ts and Td from a saved .trave file\ninstead of the operands\n"},
+    {"--controlli", nullptr, Takes::flag, nullptr, "print the checks after the results\n"},
+    {"--dxf-quotato", "FILE", Takes::text, &Options::annotatedPath,
+     "save the annotated drawing (DXF R12) to FILE\n"},
+    {"--tabella", "FILE", Takes::text, &Options::tablePath, "save the table of x, M and V (CSV) to FILE\n"},
 #ifdef MENUTRAVE_REPORT_PDF
-    {"--relazione", &Options::reportPath},
+    {"--relazione", "FILE", Takes::text, &Options::reportPath, "save the calculation report (PDF) to FILE\n"},
 #endif
-    {"--dxf-quotato", &Options::annotatedPath},
-    {"--tabella", &Options::tablePath},
-    {"--passo", &Options::stepText},
-    {"--md", &Options::mdText},
-    {"--td", &Options::tdText},
-    {"--dati", &Options::dataPath},
+    {"--passo", "S", Takes::text, &Options::stepText,
+     "the table's step in metri, written with the separator, a\nmultiple of 0.0001 (default: a tenth of a "
+     "metre)\n"},
+    {"--help", nullptr, Takes::help, nullptr, "show this text\n"},
+    {"--version", nullptr, Takes::version, nullptr, "show the version\n"},
 };
 
-const ValueOption* valueOption(std::string_view arg) {
-    for (const ValueOption& option : valueOptions)
+const OptionSpec* findOption(std::string_view arg) {
+    for (const OptionSpec& option : optionTable)
         if (arg == option.name) return &option;
     return nullptr;
+}
+
+// Each option at two spaces, its help from the 22nd column on.
+std::string usageText() {
+    constexpr std::size_t helpColumn = 21;
+    std::string text =
+        "usage: menutrave-calc [options] [--] L Q Ms Ts\n"
+        "       menutrave-calc [options] --dati FILE.trave\n"
+        "Runs the \"calcola\" command on the span L (metri), the load Q (KN), the left\n"
+        "end moment Ms (KN*m) and the left end shear Ts (KN), read as typed, and\n"
+        "prints the five results.\n";
+    for (const OptionSpec& option : optionTable) {
+        std::string line = std::string("  ") + option.name;
+        if (option.value) line.append(" ").append(option.value);
+        line.resize(std::max(line.size() + 1, helpColumn), ' ');
+        for (std::string_view help = option.help; !help.empty();) {
+            const std::size_t end = help.find('\n') + 1;
+            text += line;
+            text += help.substr(0, end);
+            help.remove_prefix(end);
+            line.assign(helpColumn, ' ');
+        }
+    }
+    return text +
+           "Options come before the operands, which may begin with '-' (-0,02).\n"
+           "All files are written, or none.\n";
 }
 
 // Characters, not bytes: "é" is one, and refused for what it is.
@@ -131,25 +146,30 @@ Options parseArguments(const std::vector<std::string>& args, Request& request) {
             ++i;
             break;
         }
-        if (arg == "--help" || arg == "--version") {
-            request = arg == "--help" ? Request::help : Request::version;
-            return options;
-        }
-        if (arg == "--controlli") {
-            if (options.checks) throw UsageError{"option --controlli given twice"};
-            options.checks = true;
-            continue;
-        }
-        const ValueOption* option = valueOption(arg);
-        if (arg == "--sep" || option != nullptr) {
-            if (i + 1 >= argc) throw UsageError{"option " + std::string(arg) + " needs a value"};
+        const OptionSpec* option = findOption(arg);
+        if (option != nullptr) {
+            const std::string name(arg);
+            switch (option->takes) {
+                case Takes::help:
+                case Takes::version:
+                    request = option->takes == Takes::help ? Request::help : Request::version;
+                    return options;
+                case Takes::flag:
+                    if (options.checks) throw UsageError{"option " + name + " given twice"};
+                    options.checks = true;
+                    continue;
+                case Takes::separator:
+                case Takes::text:
+                    break;
+            }
+            if (i + 1 >= argc) throw UsageError{"option " + name + " needs a value"};
             const std::string value = args[++i];
-            if (arg == "--sep") {
-                if (options.separator) throw UsageError{"option --sep given twice"};
+            if (option->takes == Takes::separator) {
+                if (options.separator) throw UsageError{"option " + name + " given twice"};
                 options.separator = namedSeparator(value);
             } else {
-                auto& slot = options.*(option->value);
-                if (slot) throw UsageError{"option " + std::string(arg) + " given twice"};
+                auto& slot = options.*(option->text);
+                if (slot) throw UsageError{"option " + name + " given twice"};
                 slot = value;
             }
             continue;
@@ -268,12 +288,12 @@ int main(int argc, char** argv) {
         Request request = Request::calculate;
         options = parseArguments(cli::arguments(argc, argv), request);
         if (request != Request::calculate) {
-            write(stdout, request == Request::help ? std::string(usageText)
+            write(stdout, request == Request::help ? usageText()
                                                    : std::string("menutrave-calc " MENUTRAVE_VERSION "\n"));
             return std::fflush(stdout) == 0 ? 0 : exitFailure;
         }
     } catch (const UsageError& e) {
-        write(stderr, "menutrave-calc: " + visibleText(e.problem) + "\n" + usageText);
+        write(stderr, "menutrave-calc: " + visibleText(e.problem) + "\n" + usageText());
         return exitUsage;
     }
 

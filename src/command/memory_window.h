@@ -34,4 +34,15 @@ struct MemoryWindow final : CalculationEffects {
     DxfDocument& document() override { return doc; }
 };
 
+// The five result labels by object name, in the order the command sets them.
+struct ResultLabel {
+    const char* name;
+    std::string MemoryWindow::*text;
+};
+inline constexpr ResultLabel resultLabels[] = {
+    {"ntxt", &MemoryWindow::ntxt},       {"pntxt", &MemoryWindow::pntxt},
+    {"untxt", &MemoryWindow::untxt},     {"Mcamptxt", &MemoryWindow::Mcamptxt},
+    {"xmaxtxt", &MemoryWindow::xmaxtxt},
+};
+
 }  // namespace menutrave

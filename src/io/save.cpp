@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <map>
+#include <utility>
 
 #include "calc/error.h"
 #include "io/save_backend.h"
@@ -10,14 +11,7 @@ namespace menutrave {
 
 namespace save_detail {
 
-std::string trimmedReason(std::string description) {
-    while (!description.empty()) {
-        const unsigned char c = static_cast<unsigned char>(description.back());
-        if (c > ' ' && c != '.' && c != 127) break;
-        description.pop_back();
-    }
-    return description;
-}
+std::string trimmedReason(std::string description) { return messages::trimmedReason(std::move(description)); }
 
 std::string errnoReason(int error, const std::string& description) {
     namespace why = messages::reason;

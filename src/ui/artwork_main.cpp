@@ -1,10 +1,17 @@
-// Writes the application icon for installing under share/icons/hicolor:
-// menutrave-artwork DIR writes DIR/menutrave-SIZE.png for each size and,
-// when built with Qt's SVG module, the scalable DIR/menutrave.svg.
+// Writes the application's pictures from the window's drawing code.
+//   menutrave-artwork DIR           the icon for share/icons/hicolor:
+//                                   DIR/menutrave-SIZE.png for each size and,
+//                                   with Qt's SVG module, DIR/menutrave.svg
+//   menutrave-artwork --pagina DIR  the web page's: DIR/schema-trave.png (the
+//                                   beam scheme with the window's transparency
+//                                   rule) and DIR/icone/menutrave-SIZE.png
 #include <QDir>
+#include <QGuiApplication>
+#include <QImage>
 #include <QPainter>
 #include <QString>
 #include <cstdio>
+#include <cstring>
 
 #include "ui/artwork.h"
 
@@ -12,41 +19,69 @@
 #include <QSvgGenerator>
 #endif
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: menutrave-artwork DIR\n", stderr);
-        return 2;
+namespace {
+
+using namespace menutrave::ui;
+
+bool save(const QImage& image, const QString& path) {
+    if (image.save(path, "PNG")) return true;
+    std::fprintf(stderr, "menutrave-artwork: cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+bool makeFolder(const QString& folder) {
+    if (QDir().mkpath(folder)) return true;
+    std::fprintf(stderr, "menutrave-artwork: cannot create %s\n", qPrintable(folder));
+    return false;
+}
+
+bool saveIcons(const QString& folder) {
+    if (!makeFolder(folder)) return false;
+    for (const int size : iconSizes) {
+        if (!save(applicationIconImage(size), QStringLiteral("%1/menutrave-%2.png").arg(folder).arg(size)))
+            return false;
     }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    if (!QDir().mkpath(folder)) {
-        std::fprintf(stderr, "menutrave-artwork: cannot create %s\n", argv[1]);
-        return 1;
-    }
-    for (const int size : menutrave::ui::iconSizes) {
-        const QString path = QStringLiteral("%1/menutrave-%2.png").arg(folder).arg(size);
-        if (!menutrave::ui::applicationIconImage(size).save(path, "PNG")) {
-            std::fprintf(stderr, "menutrave-artwork: cannot write %s\n", qPrintable(path));
-            return 1;
-        }
-    }
+    return true;
+}
+
+bool saveScalableIcon([[maybe_unused]] const QString& folder) {
 #ifdef MENUTRAVE_ARTWORK_SVG
     const QString svgPath = QStringLiteral("%1/menutrave.svg").arg(folder);
     QSvgGenerator svg;
     svg.setFileName(svgPath);
-    svg.setSize(QSize(menutrave::ui::iconGrid, menutrave::ui::iconGrid));
-    svg.setViewBox(QRect(0, 0, menutrave::ui::iconGrid, menutrave::ui::iconGrid));
+    svg.setSize(QSize(iconGrid, iconGrid));
+    svg.setViewBox(QRect(0, 0, iconGrid, iconGrid));
     svg.setTitle(QStringLiteral("menutrave"));
     QPainter p;
     if (!p.begin(&svg)) {
         std::fprintf(stderr, "menutrave-artwork: cannot write %s\n", qPrintable(svgPath));
-        return 1;
+        return false;
     }
     p.setRenderHint(QPainter::Antialiasing);
-    menutrave::ui::paintApplicationIcon(p);
+    paintApplicationIcon(p);
     if (!p.end()) {
         std::fprintf(stderr, "menutrave-artwork: cannot write %s\n", qPrintable(svgPath));
-        return 1;
+        return false;
     }
 #endif
-    return 0;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool page = argc == 3 && std::strcmp(argv[1], "--pagina") == 0;
+    if (argc != 2 && !page) {
+        std::fputs("usage: menutrave-artwork [--pagina] DIR\n", stderr);
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[argc - 1]);
+    if (!page) return saveIcons(folder) && saveScalableIcon(folder) ? 0 : 1;
+
+    // The letters of the scheme need the fonts the window uses.
+    QGuiApplication app(argc, argv);
+    if (!makeFolder(folder) ||
+        !save(transparentByBottomLeft(beamSchemePicture()), folder + QStringLiteral("/schema-trave.png")))
+        return 1;
+    return saveIcons(folder + QStringLiteral("/icone")) ? 0 : 1;
 }

@@ -3,11 +3,13 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include "command/file_names.h"
+
 namespace menutrave::ui {
 
 SaveFileDialog::SaveFileDialog(QObject* parent)
     : SaveFileDialog(parent, QStringLiteral("sd"), QStringLiteral("grafico momento"),
-                     QStringLiteral("Grafico momento DXF (*.dxf)"), QStringLiteral("dxf")) {}
+                     QStringLiteral("Grafico momento DXF (*.dxf)"), QString::fromLatin1(drawingSuffix)) {}
 
 SaveFileDialog::SaveFileDialog(QObject* parent, const QString& objectName, const QString& offeredName,
                                const QString& filter, const QString& defaultSuffix)
@@ -27,9 +29,8 @@ bool SaveFileDialog::execute(QWidget* parent) {
 }
 
 QString SaveFileDialog::withDefaultExtension(const QString& name, const QString& suffix) {
-    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
-    const QString lastComponent = name.mid(slash + 1);
-    if (lastComponent.contains(QLatin1Char('.')) || suffix.isEmpty()) return name;
+    // The name itself is kept as Qt has it: only the decision is the core's.
+    if (hasExtension(name.toStdString()) || suffix.isEmpty()) return name;
     return name + QLatin1Char('.') + suffix;
 }
 

@@ -5,11 +5,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
+#include <iterator>
+#include <new>
 #include <string>
+#include <utility>
 
 #include "calc/display.h"
 #include "calc/error.h"
 #include "calc/failure.h"
+#include "command/file_names.h"
 #include "command/memory_window.h"
 
 namespace {
@@ -44,6 +49,17 @@ PageWindow& window() {
 }
 
 std::string message;
+// What the last of the text functions below gave.
+std::string answer;
+
+std::string text(const char* data, int size) {
+    return size > 0 ? std::string(data, static_cast<std::size_t>(size)) : std::string();
+}
+
+int answered(std::string text) {
+    answer = std::move(text);
+    return static_cast<int>(answer.size());
+}
 
 struct Export {
     DxfDocument::WritePosition at;
@@ -64,9 +80,6 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int menutrave_calculate(const char* L, int lSize, const char* Q, int qSize,
                                              const char* Ms, int msSize, const char* Ts, int tsSize,
                                              int separator) {
-    const auto text = [](const char* data, int size) {
-        return size > 0 ? std::string(data, static_cast<std::size_t>(size)) : std::string();
-    };
     message.clear();
     try {
         const TypedInputs typed{text(L, lSize), text(Q, qSize), text(Ms, msSize), text(Ts, tsSize)};
@@ -83,23 +96,14 @@ EMSCRIPTEN_KEEPALIVE const char* menutrave_message() { return message.data(); }
 // Its size in bytes: a typed NUL may be part of it.
 EMSCRIPTEN_KEEPALIVE int menutrave_message_size() { return static_cast<int>(message.size()); }
 
-// 0 ntxt, 1 pntxt, 2 untxt, 3 Mcamptxt, 4 xmaxtxt.
+// The result labels: how many, the object name of each and its text.
+EMSCRIPTEN_KEEPALIVE int menutrave_label_count() { return static_cast<int>(std::size(resultLabels)); }
+EMSCRIPTEN_KEEPALIVE const char* menutrave_label_name(int which) {
+    return which >= 0 && which < menutrave_label_count() ? resultLabels[which].name : "";
+}
 EMSCRIPTEN_KEEPALIVE const char* menutrave_label(int which) {
-    const MemoryWindow& s = window().shown;
-    switch (which) {
-        case 0:
-            return s.ntxt.c_str();
-        case 1:
-            return s.pntxt.c_str();
-        case 2:
-            return s.untxt.c_str();
-        case 3:
-            return s.Mcamptxt.c_str();
-        case 4:
-            return s.xmaxtxt.c_str();
-        default:
-            return "";
-    }
+    if (which < 0 || which >= menutrave_label_count()) return "";
+    return (window().shown.*resultLabels[which].text).c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE std::int32_t menutrave_bar_maximum() { return window().shown.barMaximum; }
@@ -159,6 +163,32 @@ EMSCRIPTEN_KEEPALIVE int menutrave_dxf_downloadable(double limit) {
     if (within) return 1;
     message = displayedMessage(messages::downloadTooLarge(most));
     return 0;
+}
+
+// The page's texts formed by the window's rules. Each gives its size in bytes
+// and leaves the UTF-8 bytes at menutrave_answer() until the next one.
+EMSCRIPTEN_KEEPALIVE const char* menutrave_answer() { return answer.data(); }
+
+// A failure's text as the error display shows it.
+EMSCRIPTEN_KEEPALIVE int menutrave_shown_message(const char* t, int size) {
+    return answered(shownMessage(text(t, size)));
+}
+
+// The browser would not create the file `name`, for the reason it gave.
+EMSCRIPTEN_KEEPALIVE int menutrave_cannot_create(const char* name, int nameSize, const char* reason,
+                                                 int reasonSize) {
+    return answered(shownMessage(
+        messages::cannotCreateFile(text(name, nameSize), messages::trimmedReason(text(reason, reasonSize)))));
+}
+
+// Writing the drawing failed once its file was open.
+EMSCRIPTEN_KEEPALIVE int menutrave_stream_write_error() {
+    return answered(shownMessage(messages::streamWriteError));
+}
+
+// The name the drawing is saved under when `name` was typed or offered.
+EMSCRIPTEN_KEEPALIVE int menutrave_drawing_name(const char* name, int size) {
+    return answered(withDefaultExtension(text(name, size), drawingSuffix));
 }
 
 }  // extern "C"

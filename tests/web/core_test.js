@@ -287,3 +287,62 @@ test('the document before any calculation is empty', async () => {
   assert.strictEqual(api.dxfNext(4096).length, 0);
   assert.strictEqual(api.surface(), null);
 });
+
+// What the page takes from the core instead of knowing it: the labels' names
+// and order, and the drawing's size before any calculation.
+test('the labels and the drawing\'s size are the batch command\'s', async () => {
+  const api = await newWindow();
+  const png = path.join(work, 'size.png');
+  const native = runNative(calc, ['--sep', ',', '--png', png, '--', '4,6', '70,75', '37,31', '129,19']);
+  assert.deepStrictEqual(api.labelNames(), Object.keys(native.labels));
+  const { width, height } = pngGreys(png);
+  assert.deepStrictEqual(api.surfaceSize(), { width, height });
+  assert.strictEqual(api.surface(), null, 'no drawing yet');
+  // Each name reads its own label.
+  api.calculate({ L: '4,6', Q: '70,75', Ms: '37,31', Ts: '129,19' }, ',');
+  assert.deepStrictEqual(Object.entries(api.labels()), Object.entries(native.labels));
+});
+
+// The browser's refusal and a failed write read as the batch command's
+// messages for the same file; the browser's reason is trimmed as the
+// system's is.
+test('the save failures are worded as the batch command words them', async () => {
+  const api = await newWindow();
+  for (const name of [path.join(work, 'manca', 'x.dxf'), path.join(work, 'manca', 'a\u0001b "c".dxf'),
+    path.join(work, 'manca', 'è\u200b')]) {
+    const native = runNative(calc, ['--sep', ',', '--dxf', name, '--', '4,6', '70,75', '37,31', '129,19']);
+    assert.strictEqual(native.ok, false);
+    assert.match(native.message, /^Cannot create file ".*"\. No such file or directory\.$/);
+    for (const reason of ['No such file or directory', 'No such file or directory.', 'No such file or directory. \n\u0000\u007f']) {
+      assert.strictEqual(api.cannotCreate(name, reason), native.message, JSON.stringify(reason));
+    }
+  }
+  const full = runNative(calc, ['--sep', ',', '--dxf', '/dev/full', '--', '4,6', '70,75', '37,31', '129,19']);
+  assert.strictEqual(api.streamWriteError(), full.message);
+});
+
+// The error display's rule on any text: a full stop unless the text ends in
+// punctuation up to the full stop's code, then control and invisible
+// characters escaped.
+test('a failure\'s text is shown by the display\'s rule', async () => {
+  const api = await newWindow();
+  for (const [text, shown] of [['abc', 'abc.'], ['abc.', 'abc.'], ['abc!', 'abc!'], ['abc,', 'abc,'], ['abc-', 'abc-'],
+    ['abc/', 'abc/.'], ['', ''], ['a\u0007', 'a\\x07'], ['riga\n', 'riga\\x0a'], ['caffè', 'caffè.'],
+    ['x\u200b', 'x\\u200b.'], ['a\u0000b', 'a\\x00b.']]) {
+    assert.strictEqual(api.shownMessage(text), shown, JSON.stringify(text));
+  }
+  // A calculation's failure and the same text put through the rule agree.
+  const failed = api.calculate({ L: 'x\u0007', Q: '70,75', Ms: '37,31', Ts: '129,19' }, ',');
+  assert.strictEqual(api.shownMessage("'x\u0007' is not a valid floating point value"), failed.message);
+});
+
+// The save dialogs' rule, as the window's dialog applies it: ".dxf" only
+// when the last component of the name has no dot.
+test('a drawing\'s name gets ".dxf" only when its last component has no dot', async () => {
+  const api = await newWindow();
+  for (const [typed, used] of [['grafico momento', 'grafico momento.dxf'], ['diagramma.txt', 'diagramma.txt'],
+    ['a.b/diagramma', 'a.b/diagramma.dxf'], ['diagramma.', 'diagramma.'], ['.dxf', '.dxf'], ['', '.dxf'],
+    ['perché', 'perché.dxf'], ['cartella/', 'cartella/.dxf']]) {
+    assert.strictEqual(api.drawingName(typed), used, JSON.stringify(typed));
+  }
+});

@@ -77,26 +77,28 @@ async function launchChromium() {
   }
 }
 
-// Runs menutrave-calc; its labels, or its message when it fails.
+// The captions the batch command prints before each result label's text.
+const captions = {
+  ntxt: 'intervalli usati',
+  pntxt: 'primo nullo',
+  untxt: 'ultimo nullo',
+  Mcamptxt: 'Momento in campata',
+  xmaxtxt: 'Posizione da inizio trave',
+};
+
+// Runs menutrave-calc; its labels (in the order it prints them), or its
+// message when it fails.
 function runNative(calc, args) {
   const run = spawnSync(calc, args, { encoding: 'buffer', env: { ...process.env, LC_ALL: 'C' } });
   const stdout = run.stdout.toString('utf8');
   const stderr = run.stderr.toString('utf8');
   if (run.status === 0) {
-    const value = (caption) => {
-      const line = stdout.split('\n').find((l) => l.startsWith(`${caption}: `));
-      return line === undefined ? undefined : line.slice(caption.length + 2);
-    };
-    return {
-      ok: true,
-      labels: {
-        ntxt: value('intervalli usati'),
-        pntxt: value('primo nullo'),
-        untxt: value('ultimo nullo'),
-        Mcamptxt: value('Momento in campata'),
-        xmaxtxt: value('Posizione da inizio trave'),
-      },
-    };
+    const labels = {};
+    for (const line of stdout.split('\n')) {
+      const name = Object.keys(captions).find((n) => line.startsWith(`${captions[n]}: `));
+      if (name !== undefined && !(name in labels)) labels[name] = line.slice(captions[name].length + 2);
+    }
+    return { ok: true, labels };
   }
   if (run.status === 1) return { ok: false, message: stderr.replace(/\n$/, '') };
   throw new Error(`menutrave-calc ${args.join(' ')} exited with ${run.status}: ${stderr}`);
