@@ -69,7 +69,8 @@ for f in /usr/bin/menutrave /usr/bin/menutrave-calc /usr/share/applications/menu
          /usr/share/metainfo/org.example.menutrave.metainfo.xml \
          /usr/share/man/man1/menutrave.1.gz /usr/share/man/man1/menutrave-calc.1.gz \
          $doc/copyright $doc/changelog.gz $doc/README.md.gz $doc/guida.md.gz \
-         /usr/share/icons/hicolor/scalable/apps/menutrave.svg /usr/lib/menutrave/menutrave-relazione.so; do
+         /usr/share/icons/hicolor/scalable/apps/menutrave.svg \
+         "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/menutrave/menutrave-relazione.so"; do
   check "contains $f" grep -qx -- "$f" "$work/files"
 done
 for size in 16 24 32 48 64 128 256; do
@@ -81,7 +82,7 @@ check "everything under /usr" bash -c "! grep -v '^/usr\(/\|$\)' '$work/files' |
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
-for f in "$root"/usr/bin/* "$root"/usr/lib/menutrave/*.so; do
+for f in "$root"/usr/bin/* "$root"/usr/lib/*/menutrave/*.so; do
   check "$(basename "$f") is stripped" bash -c "file -b '$f' | grep -q ', stripped'"
   check "$(basename "$f") has no .comment section" \
     bash -c "! objdump -h '$f' | grep -q ' \.comment '"

@@ -13,7 +13,7 @@ public:
     Module(const Module&) = delete;
     Module& operator=(const Module&) = delete;
 
-    // fileName in lib/menutrave/ beside the folder of the running program
+    // fileName in the module folder beside the folder of the running program
     // (bin/ once installed, src/<program>/ in the build tree). Loaded once
     // per process and kept. Throws Error, naming the file and the reason.
     static std::shared_ptr<Module> load(const std::string& fileName);

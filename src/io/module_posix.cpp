@@ -40,7 +40,7 @@ std::shared_ptr<Module> Module::load(const std::string& fileName) {
     const std::string folder = programFolder();
     const std::size_t slash = folder.rfind('/');
     const std::string prefix = slash == std::string::npos ? std::string("..") : folder.substr(0, slash);
-    const std::string path = prefix + "/lib/menutrave/" + fileName;
+    const std::string path = prefix + "/" MENUTRAVE_MODULE_DIR "/" + fileName;
     // A path with a slash: the dynamic loader searches nowhere else.
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {

@@ -317,7 +317,7 @@ TEST_F(BatchFiles, OnlyTheReportNeedsItsModule) {
     EXPECT_EQ(report.exitCode, 1);
     EXPECT_EQ(report.out, "");
     const std::string expected = "Impossibile caricare il modulo della relazione di calcolo \"" +
-                                 folder_.path() + "/lib/menutrave/menutrave-relazione.so\": ";
+                                 folder_.path() + "/" MENUTRAVE_MODULE_DIR "/menutrave-relazione.so\": ";
     EXPECT_EQ(report.err.substr(0, expected.size()), expected) << report.err;
     EXPECT_FALSE(fileExists(path("t.csv")));
     EXPECT_FALSE(fileExists(path("r.pdf")));
