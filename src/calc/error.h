@@ -102,6 +102,16 @@ inline std::string moduleMissing(const std::string& path, const std::string& rea
     return "Impossibile caricare il modulo della relazione di calcolo \"" + path + "\": " + reason;
 }
 inline const char* const outOfMemory = "Out of memory";
+
+// Reading a file (the saved inputs): the path as given, then what is wrong,
+// a problem of the file or a line of it.
+inline std::string fileProblem(const std::string& path, const std::string& problem) {
+    return "\"" + path + "\": " + problem;
+}
+inline const char* const notAFile = "non è un file";
+inline const char* const savedInputsTooLarge = "file troppo grande per i dati di una trave";
+// A system error the C library has no description for.
+inline std::string systemErrorNumber(int error) { return "errore " + std::to_string(error); }
 }  // namespace messages
 
 }  // namespace menutrave
