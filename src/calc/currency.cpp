@@ -1,15 +1,15 @@
 #include "calc/currency.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "calc/error.h"
+#include "calc/wide.h"
 
 namespace menutrave {
 
 namespace {
-
-__extension__ typedef unsigned __int128 U128;
 
 constexpr std::int64_t currencyWholeLimit = 922337203685477;  // |t| beyond: no Currency
 
@@ -51,7 +51,7 @@ private:
     // The big integer rounded to a 64-bit significand, ties to even.
     static Ext rounded(const std::vector<std::uint32_t>& big) {
         const std::int64_t top = static_cast<std::int64_t>(big.size()) * 32 - 1 -
-                                 __builtin_clz(big.back());  // index of the highest set bit
+                                 (wide::countLeadingZeros(big.back()) - 32);  // index of the highest set bit
         const std::int64_t shift = top >= 63 ? top - 63 : 0;
         std::uint64_t mantissa = 0;
         for (std::int64_t i = top; i >= shift; --i) mantissa = (mantissa << 1) | bit(big, i);
@@ -76,8 +76,9 @@ private:
     std::vector<Ext> high_;
 };
 
-U128 pow10u128(int n) {
-    U128 v = 1;
+// 10^n, n <= 19: the powers a 64-bit count holds.
+std::uint64_t pow10u64(int n) {
+    std::uint64_t v = 1;
     while (n-- > 0) v *= 10;
     return v;
 }
@@ -172,9 +173,13 @@ Currency ParseCurrency(std::string_view text, char separator, bool& rounded) {
         }
         extendedN = extendedN * Ext(10);
         extendedN = extendedN + Ext(static_cast<std::int32_t>(digit));
-        if (fits &&
-            (__builtin_mul_overflow(exactN, 10u, &exactN) || __builtin_add_overflow(exactN, digit, &exactN)))
-            fits = false;
+        if (fits) {
+            if (exactN > (UINT64_MAX - digit) / 10) {
+                fits = false;
+            } else {
+                exactN = exactN * 10 + digit;
+            }
+        }
         mantissa = true;
     };
     while (p < size && isDigit(text[p])) takeDigit(text[p++]);
@@ -208,20 +213,27 @@ Currency ParseCurrency(std::string_view text, char separator, bool& rounded) {
     // The digits times 10^k is a whole count unless k < 0 drops a digit that is not zero.
     rounded = nonZero && k < 0 && trailingZeros < -k;
     if (fits && k >= -27 && k <= 27) {
-        // Exact decimal rounding, half to even.
-        U128 magnitude;
-        if (k >= 0) {
-            if (__builtin_mul_overflow(U128{exactN}, pow10u128(static_cast<int>(k)), &magnitude))
-                throw invalid();
+        // Exact decimal rounding, half to even. Any count beyond 64 bits is
+        // refused below, and 10^20 is beyond them.
+        std::uint64_t m;
+        if (k > 19) {
+            if (exactN != 0) throw invalid();
+            m = 0;
+        } else if (k >= 0) {
+            const wide::Wide product = wide::mul64(exactN, pow10u64(static_cast<int>(k)));
+            if (product.hi != 0) throw invalid();
+            m = product.lo;
+        } else if (k < -19) {
+            m = 0;  // the divisor is more than twice any 64-bit N
         } else {
-            const U128 divisor = pow10u128(static_cast<int>(-k));
-            magnitude = exactN / divisor;
-            const U128 twice = (exactN % divisor) * 2;
-            if (twice > divisor || (twice == divisor && (magnitude & 1u))) ++magnitude;
+            const std::uint64_t divisor = pow10u64(static_cast<int>(-k));
+            m = exactN / divisor;
+            // Twice the remainder against the divisor, without the 65th bit.
+            const std::uint64_t rest = exactN % divisor;
+            if (rest > divisor - rest || (rest == divisor - rest && (m & 1u))) ++m;
         }
-        const U128 limit = negative ? (U128{1} << 63) : (U128{1} << 63) - 1;
-        if (magnitude > limit) throw invalid();
-        const std::uint64_t m = static_cast<std::uint64_t>(magnitude);
+        const std::uint64_t limit = negative ? wide::topBit : wide::topBit - 1;
+        if (m > limit) throw invalid();
         return Currency{negative ? static_cast<std::int64_t>(0 - m) : static_cast<std::int64_t>(m)};
     }
 

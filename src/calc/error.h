@@ -126,10 +126,13 @@ inline const char* const outOfMemory = "Out of memory";
 // A throw of no known kind: the program's own fault, not the user's.
 inline const char* const unknownFailure = "Errore interno del programma";
 
-// Saved inputs (.trave): writing them, and reading them back.
-inline std::string savedInputsProblem(const std::string& path, const std::string& problem) {
+// Reading a file (the saved inputs): the path as given, then what is wrong,
+// a problem of the file or a line of it.
+inline std::string fileProblem(const std::string& path, const std::string& problem) {
     return "\"" + path + "\": " + problem;
 }
+
+// Saved inputs (.trave): writing them, and reading them back.
 inline std::string savedInputsLine(std::size_t number, const std::string& problem) {
     return "riga " + std::to_string(number) + ": " + problem;
 }

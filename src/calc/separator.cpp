@@ -1,6 +1,5 @@
 #include "calc/separator.h"
 
-#include <clocale>
 #include <cstring>
 #include <string_view>
 
@@ -12,11 +11,6 @@ char separatorFromDecimalPoint(const char* decimalPoint) {
     // Typed texts reach the parser as UTF-8: a byte above ASCII would never
     // match what the user types.
     return c < 0x80 ? static_cast<char>(c) : '.';
-}
-
-char localeDecimalSeparator() {
-    const std::lconv* conventions = std::localeconv();
-    return separatorFromDecimalPoint(conventions != nullptr ? conventions->decimal_point : nullptr);
 }
 
 bool acceptedSeparator(char c) {

@@ -15,12 +15,13 @@
 #include "calc/error.h"
 #include "calc/failure.h"
 #include "calc/separator.h"
-#include "cli/platform.h"
 #include "command/memory_window.h"
 #include "command/saved_inputs.h"
 #include "command/value_table.h"
 #include "diagram/annotated_dxf.h"
 #include "diagram/png.h"
+#include "io/arguments.h"
+#include "io/locale_separator.h"
 #include "io/save.h"
 #include "io/standard_streams.h"
 #ifdef MENUTRAVE_REPORT_PDF
@@ -213,7 +214,7 @@ std::string today() {
 #endif
 
 int run(const Options& options) {
-    const char separator = options.separator ? *options.separator : cli::localeSeparator();
+    const char separator = options.separator ? *options.separator : userDecimalSeparator();
     const CheckFields fields = typedFields(options);
     const TypedInputs typed{fields.L, fields.Q, fields.Ms, fields.Ts};
     MemoryWindow effects;
@@ -278,7 +279,9 @@ int run(const Options& options) {
 
 int main(int argc, char** argv) {
     openMissingStandardStreams();
-    cli::startUp();
+    writeStandardStreamsAsBytes();
+    // Once, for the separator; no number goes through the C library after this.
+    useUserNumericLocale();
     // Before anything else: a file this command left half rewritten when it
     // was killed gets its earlier bytes back, whatever this run does.
     recoverInterruptedSaves();
@@ -286,7 +289,7 @@ int main(int argc, char** argv) {
     Options options;
     try {
         Request request = Request::calculate;
-        options = parseArguments(cli::arguments(argc, argv), request);
+        options = parseArguments(utf8Arguments(argc, argv), request);
         if (request != Request::calculate) {
             write(stdout, request == Request::help ? usageText()
                                                    : std::string("menutrave-calc " MENUTRAVE_VERSION "\n"));

@@ -1,23 +1,12 @@
 #include "command/saved_inputs.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#endif
-
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 #include <memory>
 
 #include "calc/currency.h"
 #include "calc/error.h"
+#include "io/read.h"
 
 namespace menutrave {
 
@@ -73,44 +62,6 @@ std::string_view trimBlanks(std::string_view s) {
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
     return s;
 }
-
-#ifdef _WIN32
-// The C runtime's texts are those of the C library elsewhere.
-std::string reasonOf(int error) { return std::strerror(error); }
-
-// UTF-8 names reach the system as UTF-16; the bytes as they are, no text mode.
-int openForReading(const std::string& path) {
-    const int size = path.size() < 0x7fffffff
-                         ? ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(),
-                                                 static_cast<int>(path.size()), nullptr, 0)
-                         : 0;
-    if (size <= 0) {
-        errno = ENOENT;
-        return -1;
-    }
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()),
-                          wide.data(), size);
-    return ::_wopen(wide.c_str(), _O_RDONLY | _O_BINARY);
-}
-#else
-std::string reasonOf(int error) {
-    const char* description = strerrordesc_np(error);
-    return description != nullptr ? description : messages::unknownSystemError(error);
-}
-
-// Without waiting: opening a FIFO would block until someone writes to it, and
-// a terminal would become the controlling one. What is not a regular file is
-// refused before anything is read.
-int openForReading(const std::string& path) {
-    return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-}
-
-bool readBlocking(int fd) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
-}
-#endif
 
 // The slots' names in order, separated by commas, leaving out those marked in
 // `left` (one flag per slot) when given.
@@ -184,37 +135,11 @@ BeamTexts parseSavedInputs(std::string_view content) {
 }
 
 BeamTexts readSavedInputs(const std::string& path) {
-    auto fail = [&path](const std::string& problem) -> Error {
-        return Error(messages::savedInputsProblem(path, problem));
-    };
-    const int fd = openForReading(path);
-    if (fd < 0) throw fail(reasonOf(errno));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) throw fail(reasonOf(errno));
-    if (!S_ISREG(st.st_mode)) throw fail(messages::notAFile);
-#ifndef _WIN32
-    if (!readBlocking(fd)) throw fail(reasonOf(errno));
-#endif
-    std::string content;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw fail(reasonOf(errno));
-        }
-        if (n == 0) break;
-        content.append(buffer, static_cast<std::size_t>(n));
-        if (content.size() > maximumSize) throw fail(messages::tooLargeForBeamData);
-    }
+    const std::string content = readSmallFile(path, maximumSize, messages::tooLargeForBeamData);
     try {
         return parseSavedInputs(content);
     } catch (const Error& e) {
-        throw fail(e.message());
+        throw Error(messages::fileProblem(path, e.message()));
     }
 }
 

@@ -1,8 +1,16 @@
 #include "io/standard_streams.h"
 
 #ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
+
+#include <cstdio>
+#include <cstdlib>
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -26,6 +34,23 @@ void openMissingStandardStreams() {
     }
 }
 
+namespace {
+
+UINT consoleCodePage = 0;
+
+void restoreConsole() { ::SetConsoleOutputCP(consoleCodePage); }
+
+}  // namespace
+
+void writeStandardStreamsAsBytes() {
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+    ::_setmode(::_fileno(stderr), _O_BINARY);
+    consoleCodePage = ::GetConsoleOutputCP();
+    if (consoleCodePage != 0 && consoleCodePage != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8)) {
+        std::atexit(restoreConsole);
+    }
+}
+
 #else
 
 void openMissingStandardStreams() {
@@ -40,6 +65,9 @@ void openMissingStandardStreams() {
         }
     }
 }
+
+// Bytes as written already.
+void writeStandardStreamsAsBytes() {}
 
 #endif
 

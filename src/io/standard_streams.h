@@ -9,4 +9,10 @@ namespace menutrave {
 // process's own output", would go into it. Call first thing in main.
 void openMissingStandardStreams();
 
+// Standard output and error carry the bytes as written, lines ended in LF and
+// texts in UTF-8, as on every other platform: the same bytes whoever reads
+// them. On Windows a console shows UTF-8 while the program runs and gets its
+// own code page back at the end, as the console is shared with the shell.
+void writeStandardStreamsAsBytes();
+
 }  // namespace menutrave

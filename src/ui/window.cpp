@@ -23,7 +23,6 @@
 #include <iterator>
 #include <limits>
 
-#include "calc/separator.h"
 #include "command/new_window.h"
 #include "ui/actions.h"
 #include "ui/application.h"
@@ -178,8 +177,6 @@ QLineEdit* makeField(QWidget* parent, const Field& field) {
 }
 
 }  // namespace
-
-char systemDecimalSeparator() { return localeDecimalSeparator(); }
 
 QPoint centredPosition(QSize frameSize, const QRect& screen, const QRect& desktop) {
     const int left = screen.left() + (screen.width() - frameSize.width()) / 2;

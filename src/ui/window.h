@@ -18,6 +18,7 @@
 #include "command/calculate.h"
 #include "diagram/dxf.h"
 #include "diagram/surface.h"
+#include "io/locale_separator.h"
 
 class QLabel;
 class QLineEdit;
@@ -44,9 +45,6 @@ private:
     QImage picture_;
 };
 
-// The user's decimal separator, read as the batch command reads it.
-char systemDecimalSeparator();
-
 // Where a window of frameSize goes when centred on `screen`, kept from
 // starting left of or above `desktop`.
 QPoint centredPosition(QSize frameSize, const QRect& screen, const QRect& desktop);
@@ -58,9 +56,8 @@ public:
     using SeparatorSource = std::function<char()>;
 
     // The separator is read from `separatorSource` now and at every locale
-    // change.
-    explicit Ttmenutrave(SeparatorSource separatorSource = &systemDecimalSeparator,
-                         QWidget* parent = nullptr);
+    // change; by default the user's, as the batch command reads it.
+    explicit Ttmenutrave(SeparatorSource separatorSource = &userDecimalSeparator, QWidget* parent = nullptr);
     ~Ttmenutrave() override;
 
     // The two commands; neither catches an error.

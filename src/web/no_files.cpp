@@ -1,6 +1,7 @@
 // The page has no file system: its exports go through the browser, a part of
-// the document at a time, never to a path.
+// the document at a time, never to a path, and nothing is read from one.
 #include "calc/error.h"
+#include "io/read.h"
 #include "io/save.h"
 
 namespace menutrave {
@@ -16,5 +17,9 @@ void saveFiles(const std::vector<FileToSave>& files) {
 }
 
 void recoverInterruptedSaves() {}
+
+std::string readSmallFile(const std::string& path, std::size_t, const std::string&) {
+    throw Error(messages::fileProblem(path, messages::reason::notSupported));
+}
 
 }  // namespace menutrave

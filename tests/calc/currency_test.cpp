@@ -52,6 +52,18 @@ const ReadCase commaReads[] = {
     {"123456789012345678901234567890E-20", 12345678901235},  // N beyond 64 bits
     {"1E-500", 0},
     {"5E-31", 0},
+    // The exact path at the edges of 64 bits: N = 2^64 - 1, scaled by 10^-19
+    // and 10^-20; remainders of 10^19 whose double passes 2^64 (0,95 rounds
+    // up), and the ties of 10^-19 (half to even).
+    {"18446744073709551615E-23", 2},
+    {"18446744073709551615E-24", 0},
+    {"9500000000000000000E-23", 1},
+    {"5000000000000000000E-23", 0},
+    {"15000000000000000000E-23", 2},
+    {"5000000000000000001E-23", 1},
+    {"9223372036854775807E-4", int64Max},
+    {"-9223372036854775808E-4", int64Min},
+    {"0E23", 0},
 };
 
 TEST(ParseCurrency, ReadsWithComma) {
@@ -86,6 +98,11 @@ TEST(ParseCurrency, InvalidTextsGiveTheMessageWithTheTextAsTyped) {
         "922337203685477,5808",
         "-922337203685477,5809",
         "1E30",
+        "1E15",                     // 10^19 counts
+        "1E16",                     // 10^20 counts
+        "9223372036854775808E-4",   // 2^63 counts
+        "18446744073709551615E-3",  // 10 (2^64 - 1) counts
+        "-9223372036854775809E-4",
         "1E5000",
         "1E-5000",
         "1E5000000",

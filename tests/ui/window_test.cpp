@@ -40,6 +40,7 @@
 #include "calc/display.h"
 #include "calc/error.h"
 #include "calc/separator.h"
+#include "io/locale_separator.h"
 #include "support/default_inputs.h"
 #include "support/files.h"
 #include "support/run.h"
@@ -1062,7 +1063,7 @@ TEST(Separator, TheWindowAndTheBatchCommandFollowOneRule) {
         EXPECT_EQ(windowReads, calcReads) << calc.out << calc.err;
     }
     std::setlocale(LC_ALL, saved.c_str());
-    EXPECT_EQ(Ttmenutrave().decimalSeparator(), menutrave::localeDecimalSeparator());
+    EXPECT_EQ(Ttmenutrave().decimalSeparator(), menutrave::userDecimalSeparator());
 }
 
 TEST(Separator, IsTheOneAsciiCharacterOfTheNumericConvention) {
