@@ -1057,8 +1057,8 @@ TEST(Separator, TheWindowAndTheBatchCommandFollowOneRule) {
         const char windowReads = Ttmenutrave().decimalSeparator();
         menutrave::testing::RunSettings settings;
         settings.environment = {std::string("LC_ALL=") + name};
-        const menutrave::testing::Outcome calc =
-            menutrave::testing::runCalc({"4,6", "70,75", "37,31", "129,19"}, scratch.path(), settings);
+        const menutrave::testing::Outcome calc = menutrave::testing::runCalc(
+            {newWindow::L, newWindow::Q, newWindow::Ms, newWindow::Ts}, scratch.path(), settings);
         const char calcReads = calc.exitCode == 0 ? ',' : '.';
         EXPECT_EQ(windowReads, calcReads) << calc.out << calc.err;
     }
