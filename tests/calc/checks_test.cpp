@@ -10,6 +10,7 @@
 
 #include "calc/checks.h"
 #include "calc/currency.h"
+#include "command/new_window.h"
 
 namespace menutrave {
 namespace {
@@ -28,7 +29,8 @@ std::optional<std::string> termOf(const CheckLine& line, const std::string& name
 
 double number(const std::string& text) { return currencyToDouble(ParseCurrency(text, ',')); }
 
-const CheckFields initialFields{"4,6", "70,75", "37,31", "129,19", "191,59", "196,26"};
+const CheckFields initialFields{newWindow::L,  newWindow::Q,  newWindow::Ms,
+                                newWindow::Ts, newWindow::Md, newWindow::Td};
 // What the labels show after "calcola" with those inputs.
 const SampledLabels initialLabels{"0,31", "3,34", "80,6404", "1,83"};
 

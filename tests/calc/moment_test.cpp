@@ -8,6 +8,7 @@
 
 #include "calc/currency.h"
 #include "calc/error.h"
+#include "command/new_window.h"
 #include "support/error_message.h"
 
 namespace menutrave {
@@ -18,7 +19,7 @@ BeamInputs inputs(const char* L, const char* Q, const char* Ms, const char* Ts) 
                       currencyToDouble(ParseCurrency(Ms, ',')), currencyToDouble(ParseCurrency(Ts, ','))};
 }
 
-const BeamInputs initialInputs = inputs("4,6", "70,75", "37,31", "129,19");
+const BeamInputs initialInputs = inputs(newWindow::L, newWindow::Q, newWindow::Ms, newWindow::Ts);
 
 struct Calculation {
     std::int32_t n = 0;

@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "png_decoder.h"
 #include "support/calc_command.h"
 #include "support/default_inputs.h"
 #include "support/files.h"
+#include "support/png_decoder.h"
 #include "support/run.h"
 #include "support/temp_folder.h"
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "calc/error.h"
+#include "command/new_window.h"
 #include "command/saved_inputs.h"
 #include "support/error_message.h"
 #include "support/files.h"
@@ -16,7 +17,8 @@
 namespace menutrave {
 namespace {
 
-const BeamTexts initial{"4,6", "70,75", "37,31", "191,59", "129,19", "196,26"};
+const BeamTexts initial{newWindow::L,  newWindow::Q,  newWindow::Ms,
+                        newWindow::Md, newWindow::Ts, newWindow::Td};
 
 std::string errorOf(std::string_view content) {
     return testing::failureOf([&] { parseSavedInputs(content); });

@@ -46,7 +46,7 @@ constexpr const char* invalidOperation = "Invalid floating point operation";
 struct Typed {
     std::string L, Q, Ms, Ts;
 };
-const Typed defaults{"4,6", "70,75", "37,31", "129,19"};
+const Typed defaults{newWindow::L, newWindow::Q, newWindow::Ms, newWindow::Ts};
 
 BeamInputs inputsOf(const Typed& t, char separator) {
     return BeamInputs{

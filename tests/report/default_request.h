@@ -2,18 +2,19 @@
 // is the same every day.
 #pragma once
 
+#include "command/new_window.h"
 #include "report/report.h"
 
 namespace menutrave::report {
 
 inline ReportRequest defaultRequest() {
     ReportRequest r;
-    r.L = "4,6";
-    r.Q = "70,75";
-    r.Ms = "37,31";
-    r.Ts = "129,19";
-    r.Md = "191,59";
-    r.Td = "196,26";
+    r.L = newWindow::L;
+    r.Q = newWindow::Q;
+    r.Ms = newWindow::Ms;
+    r.Ts = newWindow::Ts;
+    r.Md = newWindow::Md;
+    r.Td = newWindow::Td;
     r.separator = ',';
     r.date = "16/12/2026";
     return r;

@@ -263,7 +263,8 @@ std::string shortened(const std::string& s) {
 struct Model {
     MemoryWindow memory;
     char separator = ',';
-    std::array<std::string, fieldCount> fields{"4,6", "70,75", "37,31", "191,59", "129,19", "196,26"};
+    std::array<std::string, fieldCount> fields{newWindow::L,  newWindow::Q,  newWindow::Ms,
+                                               newWindow::Md, newWindow::Ts, newWindow::Td};
     QString offered = QStringLiteral("grafico momento");
     std::map<QString, QByteArray> files;  // every file in the folder
 };

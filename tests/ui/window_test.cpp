@@ -39,7 +39,6 @@
 
 #include "calc/display.h"
 #include "calc/error.h"
-#include "calc/separator.h"
 #include "io/locale_separator.h"
 #include "support/default_inputs.h"
 #include "support/files.h"
@@ -47,7 +46,6 @@
 #include "support/temp_folder.h"
 #include "support/window_fixture.h"
 #include "ui/application.h"
-#include "ui/artwork.h"
 #include "ui/savedialog.h"
 
 namespace menutrave::ui {
@@ -287,35 +285,6 @@ TEST_F(WindowTest, BeamPictureShowsTheWindowColourWhereItIsWhite) {
     EXPECT_EQ(shot.pixelColor(120, 95), QColor(253, 255, 255));  // paper, near-white stays
     EXPECT_EQ(shot.pixelColor(120, 66), QColor(168, 99, 68));    // beam
     EXPECT_EQ(shot.pixelColor(120, 26), QColor(40, 190, 84));    // load
-}
-
-TEST(Artwork, TransparencyTakesExactlyTheBottomLeftColour) {
-    QImage picture(3, 2, QImage::Format_RGB32);
-    picture.setPixel(0, 0, qRgb(255, 255, 255));
-    picture.setPixel(1, 0, qRgb(253, 255, 255));
-    picture.setPixel(2, 0, qRgb(10, 20, 30));
-    picture.setPixel(0, 1, qRgb(255, 255, 255));  // the key
-    picture.setPixel(1, 1, qRgb(255, 255, 254));
-    picture.setPixel(2, 1, qRgb(255, 255, 255));
-    const QImage out = transparentByBottomLeft(picture);
-    const int alpha[2][3] = {{0, 255, 255}, {0, 255, 0}};
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) EXPECT_EQ(qAlpha(out.pixel(x, y)), alpha[y][x]) << x << "," << y;
-    EXPECT_EQ(out.pixel(1, 0), qRgb(253, 255, 255));
-}
-
-TEST(Artwork, PictureAndIconHaveTheirSizes) {
-    const QImage picture = beamSchemePicture();
-    EXPECT_EQ(picture.size(), QSize(248, 111));
-    EXPECT_EQ(picture.pixel(0, 110), qRgb(255, 255, 255));
-    const QIcon icon = applicationIcon();
-    for (const int size : iconSizes) {
-        SCOPED_TRACE(size);
-        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size)));
-        const QImage image = applicationIconImage(size);
-        EXPECT_EQ(qAlpha(image.pixel(size - 1, 0)), 0);  // background clear
-        EXPECT_EQ(qAlpha(image.pixel(size / 2, size / 2)), 255);
-    }
 }
 
 TEST_F(WindowTest, ShowsTheApplicationIcon) {
@@ -622,21 +591,6 @@ TEST_F(WindowTest, ACancelledExportTouchesNothing) {
     click("esporta");
     EXPECT_EQ(fileBytes(path("old.dxf")), QByteArray("keep me"));
     EXPECT_TRUE(shown.empty());
-}
-
-TEST(SaveDialog, AddsTheDefaultExtensionOnlyWhenTheLastComponentHasNoDot) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"/tmp/grafico momento", "/tmp/grafico momento.dxf"},
-        {"/tmp/diagramma.txt", "/tmp/diagramma.txt"},
-        {"/tmp/a.b/diagramma", "/tmp/a.b/diagramma.dxf"},
-        {"/tmp/diagramma.", "/tmp/diagramma."},
-        {"/tmp/.dxf", "/tmp/.dxf"},
-        {"relativo", "relativo.dxf"},
-    };
-    for (const auto& [typed, used] : cases) {
-        EXPECT_EQ(SaveFileDialog::withDefaultExtension(QString::fromUtf8(typed), QStringLiteral("dxf")),
-                  QString::fromUtf8(used));
-    }
 }
 
 TEST_F(WindowTest, ANameWithAnExtensionIsUsedAsItIsAndReplacesAnOlderFile) {
@@ -1042,7 +996,8 @@ TEST_F(WindowTest, TheSaveDialogSpeaksItalian) {
     EXPECT_EQ(title, "Salva come");
 }
 
-// The window reads the separator where the batch command does: for each
+// The window reads the separator where the batch command does (it needs a
+// window, so it stays here): for each
 // locale, what the window takes is what menutrave-calc reads the defaults by.
 TEST(Separator, TheWindowAndTheBatchCommandFollowOneRule) {
     const std::string saved = std::setlocale(LC_ALL, nullptr);
@@ -1057,22 +1012,13 @@ TEST(Separator, TheWindowAndTheBatchCommandFollowOneRule) {
         const char windowReads = Ttmenutrave().decimalSeparator();
         menutrave::testing::RunSettings settings;
         settings.environment = {std::string("LC_ALL=") + name};
-        const menutrave::testing::Outcome calc =
-            menutrave::testing::runCalc({"4,6", "70,75", "37,31", "129,19"}, scratch.path(), settings);
+        const menutrave::testing::Outcome calc = menutrave::testing::runCalc(
+            {newWindow::L, newWindow::Q, newWindow::Ms, newWindow::Ts}, scratch.path(), settings);
         const char calcReads = calc.exitCode == 0 ? ',' : '.';
         EXPECT_EQ(windowReads, calcReads) << calc.out << calc.err;
     }
     std::setlocale(LC_ALL, saved.c_str());
     EXPECT_EQ(Ttmenutrave().decimalSeparator(), menutrave::userDecimalSeparator());
-}
-
-TEST(Separator, IsTheOneAsciiCharacterOfTheNumericConvention) {
-    const std::pair<const char*, char> cases[] = {
-        {",", ','},  {".", '.'},        {"", '.'},     {nullptr, '.'},
-        {",,", '.'}, {"\xd9\xab", '.'}, {"\xb7", '.'}, {"'", '\''},
-    };
-    for (const auto& [point, expected] : cases)
-        EXPECT_EQ(menutrave::separatorFromDecimalPoint(point), expected);
 }
 
 TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay) {

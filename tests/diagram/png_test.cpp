@@ -4,7 +4,7 @@
 #include <string>
 
 #include "diagram/png.h"
-#include "png_decoder.h"
+#include "support/png_decoder.h"
 
 namespace menutrave {
 namespace {
