@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "calc/utf8.h"
+
 namespace menutrave {
 
 namespace {
@@ -25,38 +27,6 @@ void escapeCode(std::string& out, std::uint32_t code) {
     for (int shift = 12; shift >= 0; shift -= 4) out += hexDigits[(code >> shift) & 15];
 }
 
-// The length of the valid UTF-8 sequence at the start of s and its code
-// point; 0 when it is not one (overlong, a surrogate, beyond U+10FFFF, cut).
-std::size_t decode(std::string_view s, std::uint32_t& code) {
-    const auto lead = static_cast<unsigned char>(s[0]);
-    std::size_t length;
-    std::uint32_t least;
-    if (lead < 0x80) {
-        code = lead;
-        return 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (s.size() < length) return 0;
-    code = lead & (0x7Fu >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(s[k]);
-        if ((next & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (next & 0x3Fu);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    return length;
-}
-
 }  // namespace
 
 std::string visibleText(std::string_view text) {
@@ -65,7 +35,7 @@ std::string visibleText(std::string_view text) {
     std::size_t k = 0;
     while (k < text.size()) {
         std::uint32_t code = 0;
-        const std::size_t length = decode(text.substr(k), code);
+        const std::size_t length = utf8SequenceAt(text.substr(k), code);
         if (length == 0 || (length == 1 && invisible(code))) {
             escapeByte(out, static_cast<unsigned char>(text[k]));
             ++k;

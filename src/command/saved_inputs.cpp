@@ -6,6 +6,7 @@
 
 #include "calc/currency.h"
 #include "calc/error.h"
+#include "calc/utf8.h"
 #include "io/read.h"
 
 namespace menutrave {
@@ -22,40 +23,6 @@ struct Slot {
 };
 constexpr Slot slots[] = {{"L", &BeamTexts::L},   {"Q", &BeamTexts::Q},   {"Ms", &BeamTexts::Ms},
                           {"Md", &BeamTexts::Md}, {"Ts", &BeamTexts::Ts}, {"Td", &BeamTexts::Td}};
-
-bool validUtf8(std::string_view s) {
-    std::size_t k = 0;
-    while (k < s.size()) {
-        const auto c = static_cast<unsigned char>(s[k]);
-        std::size_t extra;
-        std::uint32_t least;
-        if (c < 0x80) {
-            ++k;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            least = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            least = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            least = 0x10000;
-        } else {
-            return false;
-        }
-        if (s.size() - k <= extra) return false;
-        std::uint32_t code = c & (0x3F >> extra);
-        for (std::size_t j = 1; j <= extra; ++j) {
-            const auto d = static_cast<unsigned char>(s[k + j]);
-            if ((d & 0xC0) != 0x80) return false;
-            code = (code << 6) | (d & 0x3F);
-        }
-        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-        k += extra + 1;
-    }
-    return true;
-}
 
 std::string_view trimBlanks(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);

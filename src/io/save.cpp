@@ -11,8 +11,6 @@ namespace menutrave {
 
 namespace save_detail {
 
-std::string trimmedReason(std::string description) { return messages::trimmedReason(std::move(description)); }
-
 std::string errnoReason(int error, const std::string& description) {
     namespace why = messages::reason;
     static const struct {
@@ -53,13 +51,13 @@ std::string errnoReason(int error, const std::string& description) {
     for (const auto& r : reasons) {
         if (r.error == error) return r.reason;
     }
-    return trimmedReason(description);
+    return messages::trimmedReason(description);
 }
 
 void cannotCreate(const FileToSave& file, const std::string& absolutePath, const std::string& description,
                   const std::string& reason) {
     if (file.style == SaveMessages::plainDxf)
-        throw Error(messages::cannotCreateFile(absolutePath, trimmedReason(description)));
+        throw Error(messages::cannotCreateFile(absolutePath, messages::trimmedReason(description)));
     throw Error(messages::cannotCreateFileItalian(absolutePath, reason));
 }
 

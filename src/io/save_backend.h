@@ -9,10 +9,6 @@
 
 namespace menutrave::save_detail {
 
-// The system's description of a failure as the message shows it: trailing
-// blanks, control characters and full stops removed.
-std::string trimmedReason(std::string description);
-
 // The reason of a failed system call (an errno value) in Italian; the
 // system's description, trimmed, for one without words of its own.
 std::string errnoReason(int error, const std::string& description);

@@ -50,7 +50,7 @@ std::string reasonText(DWORD error) {
     std::string reason;
     if (length > 0 && buffer != nullptr) reason = toUtf8(buffer, length);
     if (buffer != nullptr) ::LocalFree(buffer);
-    if (trimmedReason(reason).empty())
+    if (messages::trimmedReason(reason).empty())
         reason = messages::unknownSystemError(static_cast<std::int64_t>(error));
     return reason;
 }
@@ -132,7 +132,7 @@ std::string italianReason(DWORD error) {
     for (const auto& r : reasons) {
         if (r.error == error) return r.reason;
     }
-    return trimmedReason(reasonText(error));
+    return messages::trimmedReason(reasonText(error));
 }
 
 [[noreturn]] void cannotCreateFor(const FileToSave& file, DWORD error) {

@@ -734,8 +734,8 @@ TEST(SaveMessages, TheSystemsReasonWithoutTrailingStopsAndBlanks) {
         failureOf([] { saveFile("mancante/x.dxf", contentOf("x"), SaveMessages::plainDxf); });
     std::filesystem::current_path(cwd);
     EXPECT_EQ(message, "Cannot create file \"" + (dir / "mancante/x.dxf") + "\". No such file or directory");
-    EXPECT_EQ(save_detail::trimmedReason("Disk full. \r\n\t."), "Disk full");
-    EXPECT_EQ(save_detail::trimmedReason("..."), "");
+    EXPECT_EQ(messages::trimmedReason("Disk full. \r\n\t."), "Disk full");
+    EXPECT_EQ(messages::trimmedReason("..."), "");
     // A reason without Italian words of its own is the system's, trimmed.
     EXPECT_EQ(save_detail::errnoReason(4242, "Unknown error 4242.\n"), "Unknown error 4242");
 }
