@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "calc/checks.h"
 #include "calc/currency.h"
 #include "calc/display.h"
 #include "calc/error.h"
 #include "calc/failure.h"
 #include "calc/separator.h"
+#include "command/checks.h"
 #include "command/memory_window.h"
 #include "command/saved_inputs.h"
 #include "command/value_table.h"
@@ -192,13 +192,10 @@ Options parseArguments(const std::vector<std::string>& args, Request& request) {
 }
 
 // The six texts: the operands with --md and --td, or a saved file.
-CheckFields typedFields(const Options& options) {
-    if (options.dataPath) {
-        const BeamTexts saved = readSavedInputs(*options.dataPath);
-        return CheckFields{saved.L, saved.Q, saved.Ms, saved.Ts, saved.Md, saved.Td};
-    }
-    return CheckFields{options.operands[0], options.operands[1], options.operands[2],
-                       options.operands[3], options.mdText,      options.tdText};
+TypedTexts typedTexts(const Options& options) {
+    if (options.dataPath) return readSavedInputs(*options.dataPath);
+    return TypedTexts{options.operands[0], options.operands[1], options.operands[2],
+                      options.mdText,      options.operands[3], options.tdText};
 }
 
 #ifdef MENUTRAVE_REPORT_PDF
@@ -215,10 +212,10 @@ std::string today() {
 
 int run(const Options& options) {
     const char separator = options.separator ? *options.separator : userDecimalSeparator();
-    const CheckFields fields = typedFields(options);
-    const TypedInputs typed{fields.L, fields.Q, fields.Ms, fields.Ts};
+    const TypedTexts texts = typedTexts(options);
+    const FormReading reading = readForm(texts, separator);
     MemoryWindow effects;
-    calculate(typed, separator, effects);
+    const Results results = calculate(reading, separator, effects);
 
     // Every file's content is made before the first is written, and they are
     // saved together; the results are printed after them, so that a drawing
@@ -237,24 +234,14 @@ int run(const Options& options) {
     }
 #ifdef MENUTRAVE_REPORT_PDF
     if (options.reportPath) {
-        report::ReportRequest request;
-        request.L = fields.L;
-        request.Q = fields.Q;
-        request.Ms = fields.Ms;
-        request.Md = fields.Md;
-        request.Ts = fields.Ts;
-        request.Td = fields.Td;
-        request.separator = separator;
-        request.date = today();
-        files.push_back({*options.reportPath, report::loadedPdfContent(request)});
+        files.push_back({*options.reportPath, report::loadedPdfContent({texts, separator, today()})});
     }
 #endif
-    // The calculation has read these four already.
-    const BeamInputs in{fieldValue(fields.L, separator), fieldValue(fields.Q, separator),
-                        fieldValue(fields.Ms, separator), fieldValue(fields.Ts, separator)};
+    const BeamInputs& in = results.inputs;
     if (options.annotatedPath) {
-        const AnnotatedInputs annotated{in, optionalFieldValue(fields.Md, separator),
-                                        optionalFieldValue(fields.Td, separator)};
+        // Md and Td are only named in the drawing's title: one that does not
+        // read is left out.
+        const AnnotatedInputs annotated{in, reading.Md.value, reading.Td.value};
         files.push_back(annotatedDxfFile(*options.annotatedPath, annotated));
     }
     if (options.tablePath) {
@@ -263,13 +250,9 @@ int run(const Options& options) {
     }
     saveFiles(files);
 
-    std::string out = "intervalli usati: " + effects.ntxt + "\n" + "primo nullo: " + effects.pntxt + "\n" +
-                      "ultimo nullo: " + effects.untxt + "\n" + "Momento in campata: " + effects.Mcamptxt +
-                      "\n" + "Posizione da inizio trave: " + effects.xmaxtxt + "\n";
-    if (options.checks) {
-        const SampledLabels labels{effects.pntxt, effects.untxt, effects.Mcamptxt, effects.xmaxtxt};
-        out += checksText(runChecks(fields, separator, labels));
-    }
+    std::string out;
+    for (const form::Result& label : form::results) out += label.caption + (": " + results.labels.*label.text) + "\n";
+    if (options.checks) out += checksText(runChecks(reading, separator, results.labels));
     write(stdout, out);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) throw Error(messages::streamWriteError);
     return 0;

@@ -23,53 +23,61 @@ std::int32_t lastIndex(std::int32_t n) {
 // their last values are ever seen, so they are kept here and shown once.
 class PendingLabels {
 public:
-    PendingLabels(CalculationEffects& effects, char separator) : effects_(effects), separator_(separator) {}
+    PendingLabels(CalculationEffects& effects, Results& results, char separator)
+        : effects_(effects), results_(results), separator_(separator) {}
 
-    void report(ZeroReport report, double x) {
-        if (report == ZeroReport::firstZero) first_ = {true, x};
-        else if (report == ZeroReport::lastZero) last_ = {true, x};
+    void report(ZeroReport report, const MomentSample& s) {
+        if (report == ZeroReport::firstZero) results_.sampled.firstZero = s;
+        else if (report == ZeroReport::lastZero) results_.sampled.lastZero = s;
     }
     void show(std::int32_t barPosition) {
-        if (first_.reported) effects_.showFirstZero(RealText(Ext(first_.x), separator_));
-        if (last_.reported) effects_.showLastZero(RealText(Ext(last_.x), separator_));
+        if (const auto& first = results_.sampled.firstZero) {
+            results_.labels.pntxt = RealText(Ext(first->x), separator_);
+            effects_.showFirstZero(results_.labels.pntxt);
+        }
+        if (const auto& last = results_.sampled.lastZero) {
+            results_.labels.untxt = RealText(Ext(last->x), separator_);
+            effects_.showLastZero(results_.labels.untxt);
+        }
         effects_.setBarPosition(barPosition);
     }
 
 private:
     CalculationEffects& effects_;
+    Results& results_;
     char separator_;
-    struct Abscissa {
-        bool reported = false;
-        double x = 0;
-    };
-    Abscissa first_, last_;
+};
+
+// A window nobody sees: the command's failures, which its surface and its
+// drawing can raise, stay those of the results.
+struct UnseenWindow final : CalculationEffects {
+    void showIntervalCount(const std::string&) override {}
+    void showFirstZero(const std::string&) override {}
+    void showLastZero(const std::string&) override {}
+    void showMaxMoment(const std::string&) override {}
+    void showMaxPosition(const std::string&) override {}
+    void setBarMaximum(std::int32_t) override {}
+    void setBarPosition(std::int32_t) override {}
+    Surface& surface() override { return drawing; }
+    DxfDocument& document() override { return doc; }
+
+    Surface drawing{form::drawing.box.width, form::drawing.box.height};
+    DxfDocument doc;
 };
 
 }  // namespace
 
-double fieldValue(std::string_view text, char separator) {
-    return currencyToDouble(ParseCurrency(text, separator));
-}
-
-std::optional<double> optionalFieldValue(const std::optional<std::string>& text, char separator) {
-    if (!text) return std::nullopt;
-    try {
-        return fieldValue(*text, separator);
-    } catch (const Error&) {
-        return std::nullopt;
-    }
-}
-
-void calculate(const TypedInputs& typed, char separator, CalculationEffects& effects) {
-    BeamInputs in;
-    in.L = fieldValue(typed.L, separator);
-    in.Q = fieldValue(typed.Q, separator);
-    in.Ms = fieldValue(typed.Ms, separator);
-    in.Ts = fieldValue(typed.Ts, separator);
+Results calculate(const FormReading& reading, char separator, CalculationEffects& effects,
+                  SampleObserver* observer) {
+    Results results;
+    results.inputs = reading.beamInputs();
+    const BeamInputs& in = results.inputs;
 
     effects.setBarPosition(0);
     const std::int32_t n = intervalCount(in.L);
-    effects.showIntervalCount(IntegerText(n));
+    results.sampled.n = n;
+    results.labels.ntxt = IntegerText(n);
+    effects.showIntervalCount(results.labels.ntxt);
 
     Surface& surface = effects.surface();
     clearSurface(surface);
@@ -93,14 +101,15 @@ void calculate(const TypedInputs& typed, char separator, CalculationEffects& eff
     // pixel where the one before ended.
     const std::int32_t b = baselineRow(H);
     Pixel start = pixelOf(previous, r, b);
-    PendingLabels labels(effects, separator);
+    PendingLabels labels(effects, results, separator);
     std::int32_t position = 0;
     const SampleTerms terms(in);
     try {
         for (std::int64_t wide = 0; wide <= last; ++wide) {
             const auto i = static_cast<std::int32_t>(wide);
             const MomentSample sample = sampleAt(terms, i);
-            labels.report(tracker.observe(terms, sample), sample.x);
+            labels.report(tracker.observe(terms, sample), sample);
+            if (observer) observer->observe(sample);
             position = i;
             if (wide % progressStride == 0) effects.setBarPosition(position);
             const DiagramPoint current = diagramPoint(sample);
@@ -116,8 +125,13 @@ void calculate(const TypedInputs& typed, char separator, CalculationEffects& eff
     }
     labels.show(position);
 
-    effects.showMaxMoment(RealText(Ext(tracker.Mmax), separator));
-    effects.showMaxPosition(RealText(Ext(tracker.xmax), separator));
+    results.sampled.sampleCount = std::int64_t{last} + 1;
+    results.sampled.Mmax = tracker.Mmax;
+    results.sampled.xmax = tracker.xmax;
+    results.labels.Mcamptxt = RealText(Ext(tracker.Mmax), separator);
+    effects.showMaxMoment(results.labels.Mcamptxt);
+    results.labels.xmaxtxt = RealText(Ext(tracker.xmax), separator);
+    effects.showMaxPosition(results.labels.xmaxtxt);
 
     document.addLine(Ext(previous.X), Ext(previous.Y), Ext(previous.X), Ext(0));
     document.addLine(Ext(0), Ext(0), Ext(in.L) * Ext(100), Ext(0));
@@ -126,6 +140,19 @@ void calculate(const TypedInputs& typed, char separator, CalculationEffects& eff
     drawAxis(surface, in.L, r, b);
 
     document.endEntities();
+
+    results.exact = exactResults(in);
+    return results;
+}
+
+Results calculate(const TypedTexts& typed, char separator, CalculationEffects& effects,
+                  SampleObserver* observer) {
+    return calculate(readForm(typed, separator), separator, effects, observer);
+}
+
+Results calculateResults(const FormReading& reading, char separator, SampleObserver* observer) {
+    UnseenWindow window;
+    return calculate(reading, separator, window, observer);
 }
 
 }  // namespace menutrave

@@ -2,12 +2,14 @@
 // command and the web page all run it and differ only in how they show its
 // effects.
 //
-//   typed texts --ParseCurrency--> BeamInputs --sampleAt/observe--> samples
+//   typed texts --readForm--> BeamInputs --sampleAt/observe--> samples
 //        |                                                            |
 //        |          labels (ntxt, pntxt, untxt, Mcamptxt, xmaxtxt) <--+
 //        |          bar (barra)                                    <--+
 //        |          surface (disegno, 320 x 300)                   <--+
 //        +--------> DXF document (one LINE record per sample)      <--+
+//                   observer (the report's curve)                 <--+
+//                   Results: labels, sampled and exact results    <--+
 //
 // Each effect reaches the outside through CalculationEffects in the order the
 // window shows it, so a failure leaves exactly what the steps before it did.
@@ -16,8 +18,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
+#include "calc/exact.h"
+#include "calc/moment.h"
+#include "command/form.h"
 #include "diagram/dxf.h"
 #include "diagram/surface.h"
 
@@ -46,20 +50,39 @@ public:
     virtual DxfDocument& document() = 0;
 };
 
-struct TypedInputs {
-    std::string L, Q, Ms, Ts;  // as typed
+// What the sampling found, beside what the labels show of it.
+struct SampledResults {
+    std::int32_t n = 0;              // intervals
+    std::int64_t sampleCount = 0;    // samples taken, n + 2
+    double Mmax = 0, xmax = 0;       // the largest sampled moment, from 0, and its abscissa
+    std::optional<MomentSample> firstZero, lastZero;  // the samples the zero labels show
 };
 
-// A typed field's value as every command reads it: its Currency text form,
-// then the nearest double. Throws the text form's failure.
-double fieldValue(std::string_view text, char separator);
+// One calculation: the labels as a new window would show them after it, and
+// the exact results of the same inputs.
+struct Results {
+    BeamInputs inputs;
+    ShownLabels labels;
+    SampledResults sampled;
+    ExactResults exact;
+};
 
-// A field that only annotates (Md, Td): nothing where it was not given or
-// does not read.
-std::optional<double> optionalFieldValue(const std::optional<std::string>& text, char separator);
+// Sees every sample as it is taken, in order, for an output that follows
+// the curve (the report's diagram).
+class SampleObserver {
+public:
+    virtual ~SampleObserver() = default;
+    virtual void observe(const MomentSample& sample) = 0;
+};
 
 // Runs the whole calculation. Throws Error at the failing step; every effect
 // of the steps before it stays.
-void calculate(const TypedInputs& typed, char separator, CalculationEffects& effects);
+Results calculate(const FormReading& reading, char separator, CalculationEffects& effects,
+                  SampleObserver* observer = nullptr);
+Results calculate(const TypedTexts& typed, char separator, CalculationEffects& effects,
+                  SampleObserver* observer = nullptr);
+
+// The same samples without a window: no bar, surface or drawing.
+Results calculateResults(const FormReading& reading, char separator, SampleObserver* observer = nullptr);
 
 }  // namespace menutrave

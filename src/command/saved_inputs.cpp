@@ -17,12 +17,8 @@ constexpr const char* header = "# menutrave: dati della trave";
 // Six short lines: anything much larger is not one of these files.
 constexpr std::size_t maximumSize = 64 * 1024;
 
-struct Slot {
-    const char* name;
-    std::string BeamTexts::*text;
-};
-constexpr Slot slots[] = {{"L", &BeamTexts::L},   {"Q", &BeamTexts::Q},   {"Ms", &BeamTexts::Ms},
-                          {"Md", &BeamTexts::Md}, {"Ts", &BeamTexts::Ts}, {"Td", &BeamTexts::Td}};
+// Each field under its symbol, in the form's order.
+constexpr const auto& slots = form::fields;
 
 std::string_view trimBlanks(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -37,7 +33,7 @@ std::string fieldNames(const bool* left = nullptr) {
     for (std::size_t k = 0; k < std::size(slots); ++k) {
         if (left != nullptr && left[k]) continue;
         if (!names.empty()) names += ", ";
-        names += slots[k].name;
+        names += slots[k].symbol;
     }
     return names;
 }
@@ -48,14 +44,14 @@ std::string fieldNames(const bool* left = nullptr) {
 
 }  // namespace
 
-std::string savedInputsText(const BeamTexts& texts) {
+std::string savedInputsText(const TypedTexts& texts) {
     std::string out = std::string(header) + "\n";
-    for (const Slot& slot : slots) {
-        const std::string& text = texts.*(slot.text);
+    for (const form::Field& slot : slots) {
+        const std::string text = (texts.*(slot.text)).value_or(std::string());
         if (text.find_first_of(std::string_view("\n\r\0", 3)) != std::string::npos)
-            throw Error(messages::fieldHasLineBreak(slot.name));
-        if (!validUtf8(text)) throw Error(messages::fieldNotUtf8(slot.name));
-        out += slot.name;
+            throw Error(messages::fieldHasLineBreak(slot.symbol));
+        if (!validUtf8(text)) throw Error(messages::fieldNotUtf8(slot.symbol));
+        out += slot.symbol;
         out += " = ";
         out += text;
         out += '\n';
@@ -63,15 +59,15 @@ std::string savedInputsText(const BeamTexts& texts) {
     return out;
 }
 
-FileToSave savedInputsFile(const std::string& path, const BeamTexts& texts) {
+FileToSave savedInputsFile(const std::string& path, const TypedTexts& texts) {
     auto text = std::make_shared<const std::string>(savedInputsText(texts));
     return {path, [text](const ByteSink& sink) { return sink(text->data(), text->size()); }};
 }
 
-BeamTexts parseSavedInputs(std::string_view content) {
+TypedTexts parseSavedInputs(std::string_view content) {
     if (content.substr(0, 3) == "\xEF\xBB\xBF") content.remove_prefix(3);
     if (!validUtf8(content)) throw Error(messages::fileNotUtf8);
-    BeamTexts texts;
+    TypedTexts texts;
     bool seen[std::size(slots)] = {};
     std::size_t number = 0;
     while (!content.empty()) {
@@ -89,10 +85,10 @@ BeamTexts parseSavedInputs(std::string_view content) {
         std::string_view text = line.substr(equals + 1);
         if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
         std::size_t k = 0;
-        while (k < std::size(slots) && name != slots[k].name) ++k;
+        while (k < std::size(slots) && name != slots[k].symbol) ++k;
         if (k == std::size(slots))
             lineError(number, messages::unknownFieldName(std::string(name), fieldNames()));
-        if (seen[k]) lineError(number, messages::fieldGivenTwice(slots[k].name));
+        if (seen[k]) lineError(number, messages::fieldGivenTwice(slots[k].symbol));
         seen[k] = true;
         texts.*(slots[k].text) = std::string(text);
     }
@@ -101,7 +97,7 @@ BeamTexts parseSavedInputs(std::string_view content) {
     return texts;
 }
 
-BeamTexts readSavedInputs(const std::string& path) {
+TypedTexts readSavedInputs(const std::string& path) {
     const std::string content = readSmallFile(path, maximumSize, messages::tooLargeForBeamData);
     try {
         return parseSavedInputs(content);

@@ -19,26 +19,24 @@
 #include <string>
 #include <string_view>
 
+#include "command/form.h"
 #include "io/save.h"
 
 namespace menutrave {
 
-struct BeamTexts {
-    std::string L, Q, Ms, Md, Ts, Td;
-};
-
 // The file's text. Throws Error when a text cannot be kept in one line or is
-// not UTF-8.
-std::string savedInputsText(const BeamTexts& texts);
+// not UTF-8. A text not given is written empty.
+std::string savedInputsText(const TypedTexts& texts);
 
 // For saveFile/saveFiles. Checks the texts when called, before any file is
 // touched (it throws as savedInputsText).
-FileToSave savedInputsFile(const std::string& path, const BeamTexts& texts);
+FileToSave savedInputsFile(const std::string& path, const TypedTexts& texts);
 
-// Throws Error with an Italian message naming the line at fault.
-BeamTexts parseSavedInputs(std::string_view content);
+// All six texts. Throws Error with an Italian message naming the line at
+// fault.
+TypedTexts parseSavedInputs(std::string_view content);
 
 // Reads and parses a file; the message of a failure starts with its path.
-BeamTexts readSavedInputs(const std::string& path);
+TypedTexts readSavedInputs(const std::string& path);
 
 }  // namespace menutrave

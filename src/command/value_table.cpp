@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "calc/checks.h"
+#include "calc/exact.h"
 #include "calc/currency.h"
 #include "calc/error.h"
 
@@ -62,7 +62,7 @@ private:
 };
 
 std::vector<ExactRow> exactRows(const BeamInputs& in) {
-    const ExactPoints p = exactPoints(in);
+    const ExactResults p = exactResults(in);
     std::vector<ExactRow> rows;
     auto add = [&rows](Ext x, const char* note) {
         for (ExactRow& r : rows) {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "calc/checks.h"
+#include "calc/exact.h"
 #include "calc/currency.h"
 
 namespace menutrave {
@@ -89,7 +89,7 @@ void layer(Writer& w, const char* name, int colour) {
 }
 
 // Abscissas of the moment outline, in metres, ascending, from 0 to L.
-std::vector<Ext> abscissas(const BeamInputs& in, const ExactPoints& exact) {
+std::vector<Ext> abscissas(const BeamInputs& in, const ExactResults& exact) {
     std::vector<Ext> xs;
     const Ext L(in.L);
     if (!(L > Ext(0.0))) {
@@ -120,7 +120,7 @@ std::vector<Ext> abscissas(const BeamInputs& in, const ExactPoints& exact) {
 
 std::string annotatedDxfText(const AnnotatedInputs& inputs) {
     const BeamInputs& in = inputs.in;
-    const ExactPoints exact = exactPoints(in);
+    const ExactResults exact = exactResults(in);
     const Ext zero(0.0), hundred(100);
     const Ext L(in.L);
     const Ext spanX = L < zero ? zero : L * hundred;

@@ -1,18 +1,15 @@
 #include "report/checks_rows.h"
 
-#include "calc/checks.h"
 #include "calc/error.h"
-#include "command/memory_window.h"
+#include "command/calculate.h"
+#include "command/checks.h"
 
 namespace menutrave::report {
 
-std::vector<CheckRow> checkRows(const ReportRequest& r, const std::optional<ShownLabels>& shown) {
-    std::optional<SampledLabels> labels;
-    if (shown)
-        labels = SampledLabels{shown->firstZero, shown->lastZero, shown->maxMoment, shown->maxPosition};
+std::vector<CheckRow> checkRows(const FormReading& reading, char separator,
+                                const std::optional<ShownLabels>& labels) {
     std::vector<CheckRow> rows;
-    for (const CheckLine& line :
-         runChecks(CheckFields{r.L, r.Q, r.Ms, r.Ts, r.Md, r.Td}, r.separator, labels)) {
+    for (const CheckLine& line : runChecks(reading, separator, labels)) {
         CheckRow row;
         row.quantity = line.caption;
         for (const CheckTerm& term : line.terms) {
@@ -39,16 +36,15 @@ std::vector<CheckRow> checkRows(const ReportRequest& r, const std::optional<Show
     return rows;
 }
 
-std::vector<CheckRow> checkRowsFor(const ReportRequest& r) {
+std::vector<CheckRow> checkRowsFor(const TypedTexts& texts, char separator) {
+    const FormReading reading = readForm(texts, separator);
     std::optional<ShownLabels> labels;
     try {
-        MemoryWindow window;
-        calculate(TypedInputs{r.L, r.Q, r.Ms, r.Ts}, r.separator, window);
-        labels = ShownLabels{window.pntxt, window.untxt, window.Mcamptxt, window.xmaxtxt};
+        labels = calculateResults(reading, separator).labels;
     } catch (const Error&) {
         // The checks say which field they could not read.
     }
-    return checkRows(r, labels);
+    return checkRows(reading, separator, labels);
 }
 
 }  // namespace menutrave::report

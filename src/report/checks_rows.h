@@ -3,22 +3,18 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <vector>
 
+#include "command/form.h"
 #include "report/report.h"
 
 namespace menutrave::report {
 
-// What the zero-point and maximum labels show after the calculation.
-struct ShownLabels {
-    std::string firstZero, lastZero, maxMoment, maxPosition;
-};
+std::vector<CheckRow> checkRows(const FormReading& reading, char separator,
+                                const std::optional<ShownLabels>& labels);
 
-std::vector<CheckRow> checkRows(const ReportRequest& request, const std::optional<ShownLabels>& labels);
-
-// Runs the calculation for the labels first; when it fails the checks give
+// Calculates the labels first; when the calculation fails the checks give
 // the exact values alone.
-std::vector<CheckRow> checkRowsFor(const ReportRequest& request);
+std::vector<CheckRow> checkRowsFor(const TypedTexts& texts, char separator);
 
 }  // namespace menutrave::report

@@ -54,12 +54,8 @@ FileContent loadedPdfContent(const ReportRequest& request) {
     auto add = [&fields](const char* name, const std::string& text) {
         fields.push_back({name, text.data(), text.size()});
     };
-    add("L", request.L);
-    add("Q", request.Q);
-    add("Ms", request.Ms);
-    add("Ts", request.Ts);
-    if (request.Md) add("Md", *request.Md);
-    if (request.Td) add("Td", *request.Td);
+    for (const form::Field& f : form::fields)
+        if (const auto& text = request.texts.*f.text) add(f.symbol, *text);
     add("separator", separator);
     add("date", request.date);
 

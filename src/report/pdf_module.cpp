@@ -22,22 +22,13 @@ struct Prepared {
 
 bool fill(ReportRequest& request, const MenutravePdfField& field) {
     const std::string text(field.text, field.size);
-    static const struct {
-        const char* name;
-        std::string ReportRequest::*slot;
-    } texts[] = {{"L", &ReportRequest::L},
-                 {"Q", &ReportRequest::Q},
-                 {"Ms", &ReportRequest::Ms},
-                 {"Ts", &ReportRequest::Ts},
-                 {"date", &ReportRequest::date}};
-    for (const auto& t : texts) {
-        if (std::strcmp(field.name, t.name) == 0) {
-            request.*(t.slot) = text;
+    for (const menutrave::form::Field& f : menutrave::form::fields) {
+        if (std::strcmp(field.name, f.symbol) == 0) {
+            request.texts.*f.text = text;
             return true;
         }
     }
-    if (std::strcmp(field.name, "Md") == 0) request.Md = text;
-    else if (std::strcmp(field.name, "Td") == 0) request.Td = text;
+    if (std::strcmp(field.name, "date") == 0) request.date = text;
     else if (std::strcmp(field.name, "separator") == 0 && text.size() == 1) request.separator = text[0];
     else return false;
     return true;

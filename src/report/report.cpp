@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "calc/checks.h"
+#include "calc/exact.h"
 #include "calc/currency.h"
 #include "calc/extended.h"
 #include "calc/moment.h"
-#include "command/memory_window.h"
+#include "command/calculate.h"
 #include "report/checks_rows.h"
 #include "report/version.h"
 
@@ -111,26 +111,41 @@ std::string shellQuoted(const std::string& text) {
 }
 
 std::string reproducingCommand(const ReportRequest& r) {
+    const TypedTexts& t = r.texts;
     std::string command = "menutrave-calc --sep " + shellQuoted(std::string(1, r.separator));
-    if (r.Md) command += " --md " + shellQuoted(*r.Md);
-    if (r.Td) command += " --td " + shellQuoted(*r.Td);
+    if (t.Md) command += " --md " + shellQuoted(*t.Md);
+    if (t.Td) command += " --td " + shellQuoted(*t.Td);
     command += " --controlli --";
-    for (const std::string* operand : {&r.L, &r.Q, &r.Ms, &r.Ts}) command += " " + shellQuoted(*operand);
+    for (const auto& operand : {t.L, t.Q, t.Ms, t.Ts}) command += " " + shellQuoted(operand.value_or(""));
     return command;
 }
 
+// The calculation's samples for the diagram, and the points its zero labels
+// show.
+class CurveObserver final : public SampleObserver {
+public:
+    CurveObserver(std::vector<Point>& curve, std::size_t total) : thinner_(curve, total) {}
+    void observe(const MomentSample& s) override { thinner_.add(Point{s.x, s.M}); }
+    void finish() { thinner_.finish(); }
+
+private:
+    Thinner thinner_;
+};
+
 Report buildReport(const ReportRequest& r) {
     const char sep = r.separator;
-    MemoryWindow window;
-    calculate(TypedInputs{r.L, r.Q, r.Ms, r.Ts}, sep, window);
-
-    BeamInputs in;
-    in.L = fieldValue(r.L, sep);
-    in.Q = fieldValue(r.Q, sep);
-    in.Ms = fieldValue(r.Ms, sep);
-    in.Ts = fieldValue(r.Ts, sep);
-
+    const FormReading reading = readForm(r.texts, sep);
     Report report;
+    // The count first: it sizes the curve's thinning, and the calculation
+    // fails on it as the command does.
+    const BeamInputs in = reading.beamInputs();
+    const std::int64_t last = std::int64_t{intervalCount(in.L)} + 1;
+    const std::size_t total = last < 0 ? 0 : static_cast<std::size_t>(last + 1);
+    CurveObserver curve(report.moment.curve, total);
+    const Results results = calculateResults(reading, sep, &curve);
+    curve.finish();
+    const ShownLabels& shown = results.labels;
+
     report.program = "menutrave";
     report.version = versionText;
     report.commit = commitText;
@@ -138,13 +153,14 @@ Report buildReport(const ReportRequest& r) {
     report.separator = sep;
 
     const std::string notGiven = "non indicato";
+    const TypedTexts& t = r.texts;
     report.inputs = {
-        {"Luce della campata", "L", r.L, metres},
-        {"Carico uniformemente distribuito", "Q", r.Q, "kN/m"},
-        {"Momento all'estremo sinistro", "Ms", r.Ms, kiloNewtonMetres},
-        {"Momento all'estremo destro", "Md", r.Md.value_or(notGiven), kiloNewtonMetres},
-        {"Taglio all'estremo sinistro", "Ts", r.Ts, kiloNewtons},
-        {"Taglio all'estremo destro", "Td", r.Td.value_or(notGiven), kiloNewtons},
+        {"Luce della campata", "L", t.L.value_or(notGiven), metres},
+        {"Carico uniformemente distribuito", "Q", t.Q.value_or(notGiven), "kN/m"},
+        {"Momento all'estremo sinistro", "Ms", t.Ms.value_or(notGiven), kiloNewtonMetres},
+        {"Momento all'estremo destro", "Md", t.Md.value_or(notGiven), kiloNewtonMetres},
+        {"Taglio all'estremo sinistro", "Ts", t.Ts.value_or(notGiven), kiloNewtons},
+        {"Taglio all'estremo destro", "Td", t.Td.value_or(notGiven), kiloNewtons},
     };
     report.signConvention =
         "Q positivo verso il basso. Ms e Md positivi quando tendono le fibre superiori "
@@ -166,45 +182,27 @@ Report buildReport(const ReportRequest& r) {
         "met\u00e0, con momento maggiore di quello del primo nullo. I valori sono scritti con al "
         "pi\u00f9 quattro decimali.";
 
-    report.results = {
-        {"intervalli usati", window.ntxt, ""},
-        {"primo nullo", window.pntxt, metres},
-        {"ultimo nullo", window.untxt, metres},
-        {"Momento in campata", window.Mcamptxt, kiloNewtonMetres},
-        {"Posizione da inizio trave", window.xmaxtxt, metres},
-    };
-
-    report.checks = checkRows(r, ShownLabels{window.pntxt, window.untxt, window.Mcamptxt, window.xmaxtxt});
-
-    // The samples again, for the diagram: the calculation above succeeded,
-    // so the count and every sample are within range.
-    const std::int32_t n = intervalCount(in.L);
-    const std::int64_t last = std::int64_t{n} + 1;
-    const std::size_t total = last < 0 ? 0 : static_cast<std::size_t>(last + 1);
-    report.sampleCount = total;
-    MomentTracker tracker;
-    tracker.reset();
-    std::optional<Point> firstZero, lastZero;
-    {
-        Thinner thinner(report.moment.curve, total);
-        const SampleTerms terms(in);
-        for (std::int64_t wide = 0; wide <= last; ++wide) {
-            const MomentSample s = sampleAt(terms, static_cast<std::int32_t>(wide));
-            const ZeroReport seen = tracker.observe(terms, s);
-            if (seen == ZeroReport::firstZero) firstZero = Point{s.x, s.M};
-            else if (seen == ZeroReport::lastZero) lastZero = Point{s.x, s.M};
-            thinner.add(Point{s.x, s.M});
-        }
-        thinner.finish();
+    // The window's captions, with units as an engineer writes them.
+    for (const form::Result& label : form::results) {
+        const std::string unit = label.unit == nullptr                      ? ""
+                                 : std::string_view(label.unit) == "KN*m" ? kiloNewtonMetres
+                                                                          : metres;
+        report.results.push_back({label.caption, shown.*label.text, unit});
     }
+
+    report.checks = checkRows(reading, sep, shown);
+
+    report.sampleCount = total;
     report.drawnCount = report.moment.curve.size();
     if (total > 0) {
         report.moment.marks.push_back(
-            {Point{tracker.xmax, tracker.Mmax},
-             "Mmax = " + window.Mcamptxt + " " + kiloNewtonMetres + " (x = " + window.xmaxtxt + " m)"});
+            {Point{results.sampled.xmax, results.sampled.Mmax},
+             "Mmax = " + shown.Mcamptxt + " " + kiloNewtonMetres + " (x = " + shown.xmaxtxt + " m)"});
     }
-    if (firstZero) report.moment.marks.push_back({*firstZero, "primo nullo x = " + window.pntxt + " m"});
-    if (lastZero) report.moment.marks.push_back({*lastZero, "ultimo nullo x = " + window.untxt + " m"});
+    if (const auto& z = results.sampled.firstZero)
+        report.moment.marks.push_back({Point{z->x, z->M}, "primo nullo x = " + shown.pntxt + " m"});
+    if (const auto& z = results.sampled.lastZero)
+        report.moment.marks.push_back({Point{z->x, z->M}, "ultimo nullo x = " + shown.untxt + " m"});
     fitBounds(report.moment);
 
     // The shear is straight: its ends, and its zero where it lies inside.

@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "command/form.h"
+
 namespace menutrave::report {
 
 // The six fields as typed; Md and Td may be absent (the batch command
 // without --md/--td), which the checks then say.
 struct ReportRequest {
-    std::string L, Q, Ms, Ts;
-    std::optional<std::string> Md, Td;
+    TypedTexts texts;
     char separator = ',';
     std::string date;  // as printed, e.g. "16/12/2026"
 };
@@ -92,8 +93,9 @@ struct Report {
 // is drawn by its first, lowest, highest and last.
 inline constexpr std::size_t maxDrawnPoints = 4000;
 
-// Runs the calculate command on the texts. Throws Error as the command does
-// when the calculation cannot be done (the report needs its results).
+// Runs the calculate command on the texts, once: the results and the drawn
+// curve come from the same samples. Throws Error as the command does when the
+// calculation cannot be done (the report needs its results).
 Report buildReport(const ReportRequest& request);
 
 // A word for the shell that reads back as exactly `text`.

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "command/calculate.h"
+#include "command/form.h"
 #include "command/saved_inputs.h"
 #include "command/value_table.h"
 #include "diagram/annotated_dxf.h"
@@ -28,8 +29,6 @@
 namespace menutrave::ui {
 
 namespace {
-
-const char* const fieldNames[] = {"ltxt", "qtxt", "mstxt", "mdtxt", "tstxt", "tdtxt"};
 
 struct EntrySpec {
     const char* objectName;
@@ -45,18 +44,6 @@ const EntrySpec entrySpecs[WindowActions::entryCount] = {
     {"azioneSalvaDati", "Salva dati\u2026", Qt::CTRL | Qt::Key_S},
     {"azioneApriDati", "Apri dati\u2026", Qt::CTRL | Qt::Key_O},
     {"azioneCopiaRisultati", "Copia risultati", Qt::CTRL | Qt::Key_C},
-};
-
-// The results as the window shows them: caption, label, unit.
-struct ResultSpec {
-    const char* caption;
-    const char* label;
-    const char* unit;
-};
-const ResultSpec resultSpecs[] = {
-    {"Momento in campata", "Mcamptxt", "KN*m"}, {"Posizione da inizio trave", "xmaxtxt", "metri"},
-    {"primo nullo", "pntxt", "metri"},          {"ultimo nullo", "untxt", "metri"},
-    {"intervalli usati", "ntxt", nullptr},
 };
 
 QString fromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
@@ -109,8 +96,8 @@ WindowActions::WindowActions(QWidget* window, SeparatorSource separator)
     window_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(window_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { popup(window_->mapToGlobal(at)); });
-    for (const char* name : fieldNames) {
-        QLineEdit* f = field(name);
+    for (const form::Field& spec : form::fields) {
+        QLineEdit* f = field(spec.name);
         if (!f) continue;
         f->installEventFilter(this);
         f->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -179,23 +166,17 @@ bool WindowActions::eventFilter(QObject* watched, QEvent* event) {
 
 report::ReportRequest WindowActions::request() const {
     report::ReportRequest r;
-    auto text = [this](const char* name) {
-        const QLineEdit* f = field(name);
-        return f ? f->text().toStdString() : std::string();
-    };
-    r.L = text("ltxt");
-    r.Q = text("qtxt");
-    r.Ms = text("mstxt");
-    r.Md = text("mdtxt");
-    r.Ts = text("tstxt");
-    r.Td = text("tdtxt");
+    for (const form::Field& spec : form::fields) {
+        const QLineEdit* f = field(spec.name);
+        r.texts.*spec.text = f ? f->text().toStdString() : std::string();
+    }
     r.separator = separator_();
     r.date = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")).toStdString();
     return r;
 }
 
 void WindowActions::showChecks() {
-    const std::vector<report::CheckRow> rows = report::checkRowsFor(request());
+    const std::vector<report::CheckRow> rows = report::checkRowsFor(request().texts, separator_());
 
     QDialog dialog(window_);
     dialog.setObjectName(QStringLiteral("controlli"));
@@ -248,22 +229,14 @@ void WindowActions::saveReport() {
 }
 
 BeamInputs WindowActions::beamInputs() const {
-    const report::ReportRequest r = request();
-    BeamInputs in;
-    in.L = fieldValue(r.L, r.separator);
-    in.Q = fieldValue(r.Q, r.separator);
-    in.Ms = fieldValue(r.Ms, r.separator);
-    in.Ts = fieldValue(r.Ts, r.separator);
-    return in;
+    return readForm(request().texts, separator_()).beamInputs();
 }
 
 void WindowActions::saveAnnotatedDxf() {
-    const BeamInputs in = beamInputs();
-    const report::ReportRequest r = request();
+    const FormReading reading = readForm(request().texts, separator_());
     // Md and Td are only named in the drawing's title: one that does not
     // read is left out.
-    const AnnotatedInputs annotated{in, optionalFieldValue(r.Md, r.separator),
-                                    optionalFieldValue(r.Td, r.separator)};
+    const AnnotatedInputs annotated{reading.beamInputs(), reading.Md.value, reading.Td.value};
     // Made before the prompt: a drawing that cannot be made asks for no name.
     annotatedDxfText(annotated);
     if (!annotatedDialog_->execute(window_)) return;
@@ -278,8 +251,7 @@ void WindowActions::saveTable() {
 }
 
 void WindowActions::saveInputs() {
-    const report::ReportRequest r = request();
-    const BeamTexts texts{r.L, r.Q, r.Ms, *r.Md, r.Ts, *r.Td};
+    const TypedTexts texts = request().texts;
     // A text the file cannot hold is refused before the prompt.
     savedInputsText(texts);
     if (!inputsDialog_->execute(window_)) return;
@@ -293,25 +265,20 @@ void WindowActions::openInputs() {
     const std::optional<QString> chosen =
         openPrompt_(OpenRequest{window_, offered, QStringLiteral("Dati della trave (*.trave)")});
     if (!chosen) return;
-    const BeamTexts texts = readSavedInputs(QFile::encodeName(*chosen).toStdString());
-    const std::pair<const char*, const std::string*> fields[] = {{"ltxt", &texts.L},   {"qtxt", &texts.Q},
-                                                                 {"mstxt", &texts.Ms}, {"mdtxt", &texts.Md},
-                                                                 {"tstxt", &texts.Ts}, {"tdtxt", &texts.Td}};
-    for (const auto& [name, text] : fields) {
-        if (QLineEdit* f = field(name)) f->setText(fromUtf8(*text));
+    const TypedTexts texts = readSavedInputs(QFile::encodeName(*chosen).toStdString());
+    for (const form::Field& spec : form::fields) {
+        if (QLineEdit* f = field(spec.name)) f->setText(fromUtf8((texts.*spec.text).value_or(std::string())));
     }
     openedName_ = *chosen;
 }
 
 QString WindowActions::resultsText() const {
-    QString text;
-    for (const ResultSpec& spec : resultSpecs) {
-        const QLabel* label = window_->findChild<QLabel*>(QString::fromLatin1(spec.label));
-        text += QString::fromLatin1(spec.caption) + QLatin1Char('\t') + (label ? label->text() : QString());
-        if (spec.unit) text += QLatin1Char('\t') + QString::fromLatin1(spec.unit);
-        text += QLatin1Char('\n');
+    ShownLabels shown;
+    for (const form::Result& spec : form::results) {
+        const QLabel* label = window_->findChild<QLabel*>(QString::fromLatin1(spec.name));
+        shown.*spec.text = label ? label->text().toStdString() : std::string();
     }
-    return text;
+    return fromUtf8(form::copiedResults(shown));
 }
 
 void WindowActions::copyResults() { QGuiApplication::clipboard()->setText(resultsText()); }

@@ -23,7 +23,7 @@
 #include <iterator>
 #include <limits>
 
-#include "command/new_window.h"
+#include "command/form.h"
 #include "ui/actions.h"
 #include "ui/application.h"
 #include "ui/artwork.h"
@@ -39,8 +39,6 @@ const QColor windowColour(79, 167, 255);  // the colour value 16754511
 const QColor buttonFace(240, 240, 240);
 const QColor focusRing(Qt::black);
 constexpr int focusRingInset = 2, focusRingWidth = 2;
-constexpr int clientWidth = 734;
-constexpr int clientHeight = 338;
 // About 30 pictures of the bar a second while a long calculation runs.
 constexpr qint64 barRepaintMs = 33;
 
@@ -100,61 +98,6 @@ protected:
     }
 };
 
-// What a fixed caption is for: it names a field or a result, gives a unit,
-// or is the credit line.
-enum class Role { fieldCaption, fieldUnit, resultCaption, result, resultUnit, credit };
-
-struct Caption {
-    const char* name;
-    int left, top;
-    const char* text;  // a result's starting text when null
-    Role role;
-    const char* partner;  // the field or result a caption or unit belongs to
-};
-
-// Every label, in creation order; the result labels among them are created
-// here too and kept by the window.
-constexpr Caption captions[] = {
-    {"Label1", 16, 11, "luce L", Role::fieldCaption, "ltxt"},
-    {"Label2", 16, 38, "carico Q", Role::fieldCaption, "qtxt"},
-    {"Label3", 16, 65, "Ms", Role::fieldCaption, "mstxt"},
-    {"Label4", 16, 92, "Md", Role::fieldCaption, "mdtxt"},
-    {"Label5", 8, 119, "Taglio Ts", Role::fieldCaption, "tstxt"},
-    {"Label6", 8, 146, "Taglio Td", Role::fieldCaption, "tdtxt"},
-    {"Mcamptxt", 184, 30, nullptr, Role::result, nullptr},
-    {"ntxt", 186, 122, nullptr, Role::result, nullptr},
-    {"xmaxtxt", 289, 30, nullptr, Role::result, nullptr},
-    {"Label7", 176, 11, "Momento in campata", Role::resultCaption, "Mcamptxt"},
-    {"Label8", 281, 11, "Posizione da inizio trave", Role::resultCaption, "xmaxtxt"},
-    {"Label9", 178, 103, "intervalli usati", Role::resultCaption, "ntxt"},
-    {"Label10", 122, 11, "metri", Role::fieldUnit, "ltxt"},
-    {"Label11", 122, 38, "KN", Role::fieldUnit, "qtxt"},
-    {"Label12", 122, 65, "KN*m", Role::fieldUnit, "mstxt"},
-    {"Label13", 122, 92, "KN*m", Role::fieldUnit, "mdtxt"},
-    {"Label14", 122, 119, "KN", Role::fieldUnit, "tstxt"},
-    {"Label15", 122, 146, "KN", Role::fieldUnit, "tdtxt"},
-    {"Label16", 8, 317, "Tarlemo               26-11-2008 ", Role::credit, nullptr},
-    {"Label17", 176, 52, "primo nullo", Role::resultCaption, "pntxt"},
-    {"pntxt", 184, 71, nullptr, Role::result, nullptr},
-    {"untxt", 289, 71, nullptr, Role::result, nullptr},
-    {"Label20", 279, 52, "ultimo nullo", Role::resultCaption, "untxt"},
-    {"Label21", 248, 30, "KN*m", Role::resultUnit, "Mcamptxt"},
-    {"Label22", 360, 30, "metri", Role::resultUnit, "xmaxtxt"},
-    {"Label23", 360, 71, "metri", Role::resultUnit, "untxt"},
-    {"Label24", 251, 71, "metri", Role::resultUnit, "pntxt"},
-};
-
-struct Field {
-    const char* name;
-    int top;
-    const char* text;
-};
-
-constexpr Field fields[] = {
-    {"ltxt", 8, newWindow::L},    {"qtxt", 35, newWindow::Q},    {"mstxt", 62, newWindow::Ms},
-    {"mdtxt", 89, newWindow::Md}, {"tstxt", 116, newWindow::Ts}, {"tdtxt", 143, newWindow::Td},
-};
-
 // The least room between a result and its unit when the value has grown.
 constexpr int unitGap = 4;
 
@@ -168,12 +111,16 @@ QLabel* makeLabel(QWidget* parent, const char* name, int left, int top, const QS
     return label;
 }
 
-QLineEdit* makeField(QWidget* parent, const Field& field) {
-    auto* edit = new QLineEdit(QString::fromLatin1(field.text), parent);
+QLineEdit* makeField(QWidget* parent, const form::Field& field) {
+    auto* edit = new QLineEdit(QString::fromLatin1(field.initial), parent);
     edit->setObjectName(QString::fromLatin1(field.name));
     edit->setMaxLength(std::numeric_limits<int>::max());
-    edit->setGeometry(56, field.top, 60, 21);
+    edit->setGeometry(form::fieldLeft, field.top, form::fieldWidth, form::fieldHeight);
     return edit;
+}
+
+QRect rectOf(const form::Control& control) {
+    return QRect(control.box.left, control.box.top, control.box.width, control.box.height);
 }
 
 }  // namespace
@@ -210,8 +157,8 @@ void DrawingArea::paintEvent(QPaintEvent*) {
 Ttmenutrave::Ttmenutrave(SeparatorSource separatorSource, QWidget* parent)
     : QWidget(parent), separatorSource_(std::move(separatorSource)) {
     separator_ = separatorSource_();
-    setObjectName(QStringLiteral("tmenutrave"));
-    setWindowTitle(QStringLiteral("M max in campata e grafico"));
+    setObjectName(QString::fromLatin1(form::windowName));
+    setWindowTitle(QString::fromLatin1(form::title));
     setWindowIcon(applicationIcon());
     setFont(tahoma(11, false));
     // Every colour role set here, so that no desktop theme, light or dark,
@@ -222,7 +169,7 @@ Ttmenutrave::Ttmenutrave(SeparatorSource separatorSource, QWidget* parent)
     createComponents();
     actions_ = std::make_unique<WindowActions>(this, [this] { return separator_; });
 
-    resize(clientWidth, clientHeight);
+    resize(form::clientWidth, form::clientHeight);
     centreOnPrimaryScreen();
 }
 
@@ -247,15 +194,14 @@ void Ttmenutrave::createComponents() {
     const QFont resultFont = tahoma(13, true);
     const QFont creditFont = timesNewRoman(16, true, true);
 
-    for (const Caption& c : captions) {
-        const bool isResult = c.role == Role::result;
-        QLabel* label = makeLabel(this, c.name, c.left, c.top,
-                                  QString::fromLatin1(isResult ? newWindow::resultText : c.text));
+    for (const form::Label& c : form::labels) {
+        const bool isResult = c.role == form::Role::result;
+        QLabel* label = makeLabel(this, c.name, c.left, c.top, QString::fromStdString(form::labelText(c)));
         if (isResult) {
             label->setFont(resultFont);
             label->resize(label->sizeHint());
             results_.push_back({label, {}, nullptr, 0});
-        } else if (c.role == Role::credit) {
+        } else if (c.role == form::Role::credit) {
             label->setFont(creditFont);
             label->resize(label->sizeHint());
             QPalette white = label->palette();
@@ -273,16 +219,16 @@ void Ttmenutrave::createComponents() {
     untxt = labelNamed("untxt");
 
     disegno = new DrawingArea(this);
-    disegno->setObjectName(QStringLiteral("disegno"));
-    disegno->setGeometry(406, 8, newWindow::drawingWidth, newWindow::drawingHeight);
+    disegno->setObjectName(QString::fromLatin1(form::drawing.name));
+    disegno->setGeometry(rectOf(form::drawing));
     disegno->setAccessibleName(QStringLiteral("diagramma del momento"));
     disegno->setAccessibleDescription(
         QStringLiteral("Il diagramma del momento lungo la campata, in nero su bianco, con la linea di "
                        "chiusura e l'asse; vuoto fino al primo calcolo."));
 
     auto* Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(75, 199, 250, 112);
+    Image1->setObjectName(QString::fromLatin1(form::beamScheme.name));
+    Image1->setGeometry(rectOf(form::beamScheme));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image1->setPixmap(QPixmap::fromImage(transparentByBottomLeft(beamSchemePicture())));
     Image1->setAccessibleName(QStringLiteral("schema della trave"));
@@ -293,32 +239,31 @@ void Ttmenutrave::createComponents() {
 
     // Held by the window as its document instead: see document_.
     auto* testo = new QPlainTextEdit(this);
-    testo->setObjectName(QStringLiteral("testo"));
-    testo->setGeometry(8, 199, 127, 103);
+    testo->setObjectName(QString::fromLatin1(form::hiddenText.name));
+    testo->setGeometry(rectOf(form::hiddenText));
     testo->setVisible(false);
 
-    QLineEdit** fieldMembers[] = {&ltxt, &qtxt, &mstxt, &mdtxt, &tstxt, &tdtxt};
-    for (std::size_t i = 0; i < std::size(fields); ++i) *fieldMembers[i] = makeField(this, fields[i]);
+    for (const form::Field& field : form::fields) fields_.push_back(makeField(this, field));
 
-    calcolo = new CommandButton(QStringLiteral("calcola"), this);
-    calcolo->setObjectName(QStringLiteral("calcolo"));
-    calcolo->setGeometry(155, 144, 238, 25);
+    calcolo = new CommandButton(QString::fromLatin1(form::calculateButton.text), this);
+    calcolo->setObjectName(QString::fromLatin1(form::calculateButton.name));
+    calcolo->setGeometry(rectOf(form::calculateButton));
     calcolo->setAutoDefault(false);
     connect(calcolo, &QPushButton::clicked, this, [this] { dispatch(&Ttmenutrave::calcoloClick); });
 
     barra = new StillBar(this);
-    barra->setObjectName(QStringLiteral("barra"));
-    barra->setGeometry(8, 175, 385, 18);
+    barra->setObjectName(QString::fromLatin1(form::progressBar.name));
+    barra->setGeometry(rectOf(form::progressBar));
     barra->setOrientation(Qt::Horizontal);
-    barra->setRange(newWindow::barMinimum, newWindow::barMaximum);
-    barra->setValue(newWindow::barPosition);
+    barra->setRange(form::barMinimum, form::barMaximum);
+    barra->setValue(form::barPosition);
     barra->setTextVisible(false);
     barra->setFocusPolicy(Qt::NoFocus);
     barra->setAccessibleName(QStringLiteral("avanzamento del calcolo"));
 
-    esporta = new CommandButton(QStringLiteral("esporta in DXF"), this);
-    esporta->setObjectName(QStringLiteral("esporta"));
-    esporta->setGeometry(406, 314, 320, 22);
+    esporta = new CommandButton(QString::fromLatin1(form::exportButton.text), this);
+    esporta->setObjectName(QString::fromLatin1(form::exportButton.name));
+    esporta->setGeometry(rectOf(form::exportButton));
     esporta->setAutoDefault(false);
     connect(esporta, &QPushButton::clicked, this, [this] { dispatch(&Ttmenutrave::esportaClick); });
 
@@ -326,37 +271,36 @@ void Ttmenutrave::createComponents() {
 
     // Captions and units now that their fields and results exist: a field is
     // named by its caption and unit, a result by its caption, value and unit.
-    for (const Caption& c : captions) {
+    for (const form::Label& c : form::labels) {
+        using form::Role;
         if (c.role != Role::fieldCaption && c.role != Role::resultCaption && c.role != Role::resultUnit)
             continue;
         QLabel* label = labelNamed(c.name);
-        QWidget* partner = findChild<QWidget*>(QString::fromLatin1(c.partner), Qt::FindDirectChildrenOnly);
+        QWidget* partner = findChild<QWidget*>(QString::fromLatin1(c.of), Qt::FindDirectChildrenOnly);
         if (c.role == Role::fieldCaption) {
             label->setBuddy(partner);
-            for (const Caption& unit : captions) {
-                if (unit.role == Role::fieldUnit && std::strcmp(unit.partner, c.partner) == 0) {
-                    partner->setAccessibleName(QString::fromLatin1(c.text) + QStringLiteral(", ") +
-                                               QString::fromLatin1(unit.text));
-                }
-            }
+            const form::Field& field = *form::fieldNamed(c.of);
+            partner->setAccessibleName(QString::fromLatin1(field.caption) + QStringLiteral(", ") +
+                                       QString::fromLatin1(field.unit));
             continue;
         }
         for (Result& result : results_) {
             if (result.value != partner) continue;
             if (c.role == Role::resultCaption) {
                 label->setBuddy(partner);
-                result.caption = QString::fromLatin1(c.text);
+                result.caption = QString::fromLatin1(form::resultNamed(c.of)->caption);
             } else {
                 result.unit = label;
                 result.unitLeft = c.left;
             }
         }
     }
-    for (const Result& result : results_) showResult(result.value, newWindow::resultText);
+    for (const Result& result : results_) showResult(result.value, form::initialResult);
 
-    QWidget* tabOrder[] = {ltxt, qtxt, mstxt, mdtxt, tstxt, tdtxt, calcolo, testo, barra, esporta};
-    for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
-    ltxt->setFocus();
+    std::vector<QWidget*> tabOrder(fields_.begin(), fields_.end());
+    tabOrder.insert(tabOrder.end(), {calcolo, testo, barra, esporta});
+    for (std::size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    fields_.front()->setFocus();
 }
 
 // The label keeps its top-left corner and takes the size of its text; a unit
@@ -389,8 +333,8 @@ void Ttmenutrave::dispatch(void (Ttmenutrave::*command)()) {
 }
 
 void Ttmenutrave::calcoloClick() {
-    const TypedInputs typed{ltxt->text().toStdString(), qtxt->text().toStdString(),
-                            mstxt->text().toStdString(), tstxt->text().toStdString()};
+    TypedTexts typed;
+    for (std::size_t k = 0; k < fields_.size(); ++k) typed.*form::fields[k].text = fields_[k]->text().toStdString();
     pending_ = Pending{};
     sinceBarShown_.start();
     try {

@@ -120,12 +120,7 @@ private:
     QLabel* pntxt = nullptr;
     QLabel* untxt = nullptr;
     DrawingArea* disegno = nullptr;
-    QLineEdit* ltxt = nullptr;
-    QLineEdit* qtxt = nullptr;
-    QLineEdit* mstxt = nullptr;
-    QLineEdit* mdtxt = nullptr;
-    QLineEdit* tstxt = nullptr;
-    QLineEdit* tdtxt = nullptr;
+    std::vector<QLineEdit*> fields_;  // the form's, in its order
     QPushButton* calcolo = nullptr;
     QProgressBar* barra = nullptr;
     QPushButton* esporta = nullptr;

@@ -82,7 +82,11 @@ EMSCRIPTEN_KEEPALIVE int menutrave_calculate(const char* L, int lSize, const cha
                                              int separator) {
     message.clear();
     try {
-        const TypedInputs typed{text(L, lSize), text(Q, qSize), text(Ms, msSize), text(Ts, tsSize)};
+        TypedTexts typed;
+        typed.L = text(L, lSize);
+        typed.Q = text(Q, qSize);
+        typed.Ms = text(Ms, msSize);
+        typed.Ts = text(Ts, tsSize);
         calculate(typed, static_cast<char>(separator), window());
         return 1;
     } catch (...) {
@@ -97,13 +101,13 @@ EMSCRIPTEN_KEEPALIVE const char* menutrave_message() { return message.data(); }
 EMSCRIPTEN_KEEPALIVE int menutrave_message_size() { return static_cast<int>(message.size()); }
 
 // The result labels: how many, the object name of each and its text.
-EMSCRIPTEN_KEEPALIVE int menutrave_label_count() { return static_cast<int>(std::size(resultLabels)); }
+EMSCRIPTEN_KEEPALIVE int menutrave_label_count() { return static_cast<int>(std::size(form::results)); }
 EMSCRIPTEN_KEEPALIVE const char* menutrave_label_name(int which) {
-    return which >= 0 && which < menutrave_label_count() ? resultLabels[which].name : "";
+    return which >= 0 && which < menutrave_label_count() ? form::results[which].name : "";
 }
 EMSCRIPTEN_KEEPALIVE const char* menutrave_label(int which) {
     if (which < 0 || which >= menutrave_label_count()) return "";
-    return (window().shown.*resultLabels[which].text).c_str();
+    return (window().shown.labels.*form::results[which].text).c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE std::int32_t menutrave_bar_maximum() { return window().shown.barMaximum; }

@@ -2,19 +2,14 @@
 // is the same every day.
 #pragma once
 
-#include "command/new_window.h"
+#include "command/form.h"
 #include "report/report.h"
 
 namespace menutrave::report {
 
 inline ReportRequest defaultRequest() {
     ReportRequest r;
-    r.L = newWindow::L;
-    r.Q = newWindow::Q;
-    r.Ms = newWindow::Ms;
-    r.Ts = newWindow::Ts;
-    r.Md = newWindow::Md;
-    r.Td = newWindow::Td;
+    r.texts = form::initialTexts();
     r.separator = ',';
     r.date = "16/12/2026";
     return r;

@@ -1,4 +1,4 @@
-#include "calc/checks.h"
+#include "command/checks.h"
 
 #include <cmath>
 #include <utility>
@@ -6,6 +6,7 @@
 #include "calc/currency.h"
 #include "calc/display.h"
 #include "calc/error.h"
+#include "calc/exact.h"
 
 namespace menutrave {
 
@@ -19,31 +20,10 @@ bool isZero(Ext v) { return !(v < Ext(0.0)) && !(v > Ext(0.0)); }
 Ext absolute(Ext v) { return v < Ext(0.0) ? Ext(0.0) - v : v; }
 Ext larger(Ext a, Ext b) { return a < b ? b : a; }
 
-// A field read as the calculation reads it, or why it could not be.
-struct Field {
-    const char* name;
-    std::optional<double> value;
-    std::string problem;
-};
-
-Field readField(const char* name, const std::optional<std::string>& text, char separator) {
-    Field f{name, std::nullopt, {}};
-    if (!text) {
-        f.problem = std::string(name) + " non indicato";
-        return f;
-    }
-    try {
-        f.value = currencyToDouble(ParseCurrency(*text, separator));
-    } catch (const Error& e) {
-        f.problem = std::string(name) + ": " + visibleText(e.message());
-    }
-    return f;
-}
-
 // The first problem among the fields a check needs, or empty.
-std::string problemOf(std::initializer_list<const Field*> needed) {
-    for (const Field* f : needed)
-        if (!f->value) return f->problem;
+std::string problemOf(std::initializer_list<const FieldReading*> needed) {
+    for (const FieldReading* f : needed)
+        if (!f->value) return f->problem();
     return {};
 }
 
@@ -97,66 +77,6 @@ void addComparison(CheckLine& line, const Writer& w, Ext exact, const std::strin
 
 }  // namespace
 
-Ext squareRoot(Ext v) {
-    if (!(v > Ext(0.0))) return Ext(0.0);
-    // A double start then two Newton steps: each roughly doubles the bits,
-    // so 53 become more than the 64 of the significand.
-    Ext s(std::sqrt(v.store()));
-    if (!(s > Ext(0.0))) s = Ext(1e-300);
-    for (int step = 0; step < 2; ++step) s = (s + v / s) / Ext(2);
-    return s;
-}
-
-Ext momentAt(const BeamInputs& in, Ext x) {
-    Ext a = x * x;
-    a = a * Ext(in.Q);
-    a = a / Ext(2);
-    Ext b = Ext(in.Ts) * x;
-    b = b + Ext(-in.Ms);
-    return b - a;
-}
-
-Ext shearAt(const BeamInputs& in, Ext x) { return Ext(in.Ts) - Ext(in.Q) * x; }
-
-ExactPoints exactPoints(const BeamInputs& in) {
-    ExactPoints p;
-    const Ext L(in.L), Q(in.Q), Ms(in.Ms), Ts(in.Ts), zero(0.0);
-
-    if (Q > zero) {
-        const Ext x = Ts / Q;
-        if (x > zero && x < L) {
-            p.hasMax = true;
-            p.xMax = x;
-            Ext a = Ts * Ts;
-            a = a / Q;
-            a = a / Ext(2);
-            p.MMax = a - Ms;
-        }
-    }
-
-    Ext roots[2]{zero, zero};
-    int count = 0;
-    if (isZero(Q)) {
-        if (!isZero(Ts)) roots[count++] = Ms / Ts;
-    } else {
-        // Q/2 x^2 - Ts x + Ms = 0. The root whose formula would subtract
-        // nearly equal values is taken from the product of the roots instead.
-        Ext c = Q * Ms;
-        c = c * Ext(2);
-        const Ext discriminant = Ts * Ts - c;
-        if (!(discriminant < zero)) {
-            const Ext s = squareRoot(discriminant);
-            const Ext t = Ts < zero ? Ts - s : Ts + s;
-            roots[count++] = t / Q;
-            if (!isZero(t) && discriminant > zero) roots[count++] = Ms * Ext(2) / t;
-        }
-    }
-    if (count == 2 && roots[1] < roots[0]) std::swap(roots[0], roots[1]);
-    for (int k = 0; k < count; ++k)
-        if (!(roots[k] < zero) && !(roots[k] > L)) p.zeros[p.zeroCount++] = roots[k];
-    return p;
-}
-
 const char* verdictText(Verdict verdict) {
     switch (verdict) {
         case Verdict::withinTolerance:
@@ -171,15 +91,15 @@ const char* verdictText(Verdict verdict) {
     return "";
 }
 
-std::vector<CheckLine> runChecks(const CheckFields& fields, char separator,
-                                 const std::optional<SampledLabels>& labels) {
+std::vector<CheckLine> runChecks(const FormReading& fields, char separator,
+                                 const std::optional<ShownLabels>& labels) {
     const Writer w(separator);
-    const Field L = readField("L", fields.L, separator);
-    const Field Q = readField("Q", fields.Q, separator);
-    const Field Ms = readField("Ms", fields.Ms, separator);
-    const Field Md = readField("Md", fields.Md, separator);
-    const Field Ts = readField("Ts", fields.Ts, separator);
-    const Field Td = readField("Td", fields.Td, separator);
+    const FieldReading& L = fields.L;
+    const FieldReading& Q = fields.Q;
+    const FieldReading& Ms = fields.Ms;
+    const FieldReading& Md = fields.Md;
+    const FieldReading& Ts = fields.Ts;
+    const FieldReading& Td = fields.Td;
 
     std::vector<CheckLine> lines;
 
@@ -212,16 +132,16 @@ std::vector<CheckLine> runChecks(const CheckFields& fields, char separator,
             lines.push_back(notChecked(kind, caption, problem));
     } else {
         const BeamInputs in{*L.value, *Q.value, *Ms.value, *Ts.value};
-        const ExactPoints p = exactPoints(in);
+        const ExactResults p = exactResults(in);
         if (p.hasMax) {
             CheckLine moment{CheckKind::maxMoment, maxCaption, {}, Verdict::information, {}};
-            addComparison(moment, w, p.MMax, labels ? &labels->maxMoment : nullptr, unitMoment);
+            addComparison(moment, w, p.MMax, labels ? &labels->Mcamptxt : nullptr, unitMoment);
             // The sampled maximum starts from 0, so it never shows a negative one.
             if (p.MMax < Ext(0.0) && moment.note.empty())
                 moment.note = "il momento è negativo su tutta la campata: il campionamento parte da 0";
             lines.push_back(std::move(moment));
             CheckLine position{CheckKind::maxPosition, positionCaption, {}, Verdict::information, {}};
-            addComparison(position, w, p.xMax, labels ? &labels->maxPosition : nullptr, unitLength);
+            addComparison(position, w, p.xMax, labels ? &labels->xmaxtxt : nullptr, unitLength);
             lines.push_back(std::move(position));
         } else {
             std::string why;
@@ -260,8 +180,8 @@ std::vector<CheckLine> runChecks(const CheckFields& fields, char separator,
             addComparison(line, w, *x, label, unitLength);
             lines.push_back(std::move(line));
         };
-        zeroLine(CheckKind::firstZero, firstCaption, first, labels ? &labels->firstZero : nullptr);
-        zeroLine(CheckKind::lastZero, lastCaption, last, labels ? &labels->lastZero : nullptr);
+        zeroLine(CheckKind::firstZero, firstCaption, first, labels ? &labels->pntxt : nullptr);
+        zeroLine(CheckKind::lastZero, lastCaption, last, labels ? &labels->untxt : nullptr);
     }
 
     const char* const leftCaption = "taglio all'estremo sinistro";

@@ -1,0 +1,98 @@
+#include "calc/exact.h"
+
+#include <cmath>
+#include <utility>
+
+namespace menutrave {
+
+namespace {
+
+bool isZero(Ext v) { return !(v < Ext(0.0)) && !(v > Ext(0.0)); }
+
+}  // namespace
+
+Ext squareRoot(Ext v) {
+    if (!(v > Ext(0.0))) return Ext(0.0);
+    // A double start then two Newton steps: each roughly doubles the bits,
+    // so 53 become more than the 64 of the significand.
+    Ext s(std::sqrt(v.store()));
+    if (!(s > Ext(0.0))) s = Ext(1e-300);
+    for (int step = 0; step < 2; ++step) s = (s + v / s) / Ext(2);
+    return s;
+}
+
+Ext momentAt(const BeamInputs& in, Ext x) {
+    Ext a = x * x;
+    a = a * Ext(in.Q);
+    a = a / Ext(2);
+    Ext b = Ext(in.Ts) * x;
+    b = b + Ext(-in.Ms);
+    return b - a;
+}
+
+Ext shearAt(const BeamInputs& in, Ext x) { return Ext(in.Ts) - Ext(in.Q) * x; }
+
+ExactResults exactResults(const BeamInputs& in) {
+    ExactResults p;
+    const Ext L(in.L), Q(in.Q), Ms(in.Ms), Ts(in.Ts), zero(0.0);
+
+    if (Q > zero) {
+        const Ext x = Ts / Q;
+        if (x > zero && x < L) {
+            p.hasMax = true;
+            p.xMax = x;
+            Ext a = Ts * Ts;
+            a = a / Q;
+            a = a / Ext(2);
+            p.MMax = a - Ms;
+        }
+    }
+
+    Ext roots[2]{zero, zero};
+    int count = 0;
+    if (isZero(Q)) {
+        if (!isZero(Ts)) roots[count++] = Ms / Ts;
+    } else {
+        // Q/2 x^2 - Ts x + Ms = 0. The root whose formula would subtract
+        // nearly equal values is taken from the product of the roots instead.
+        Ext c = Q * Ms;
+        c = c * Ext(2);
+        const Ext discriminant = Ts * Ts - c;
+        if (!(discriminant < zero)) {
+            const Ext s = squareRoot(discriminant);
+            const Ext t = Ts < zero ? Ts - s : Ts + s;
+            roots[count++] = t / Q;
+            if (!isZero(t) && discriminant > zero) roots[count++] = Ms * Ext(2) / t;
+        }
+    }
+    if (count == 2 && roots[1] < roots[0]) std::swap(roots[0], roots[1]);
+    for (int k = 0; k < count; ++k)
+        if (!(roots[k] < zero) && !(roots[k] > L)) p.zeros[p.zeroCount++] = roots[k];
+
+    p.M0 = momentAt(in, zero);
+    p.ML = momentAt(in, L);
+    p.V0 = shearAt(in, zero);
+    p.VL = shearAt(in, L);
+    // The ends, then the stationary point where it lies inside the span.
+    ExactMoment candidates[3] = {{zero, p.M0}, {L, p.ML}, {zero, zero}};
+    int candidateCount = L < zero ? 1 : 2;
+    if (!isZero(Q)) {
+        const Ext x = Ts / Q;
+        if (x > zero && x < L) {
+            Ext a = Ts * Ts;
+            a = a / Q;
+            a = a / Ext(2);
+            candidates[candidateCount++] = {x, a - Ms};
+        }
+    }
+    for (int k = 0; k < candidateCount; ++k) {
+        const ExactMoment& c = candidates[k];
+        if (c.M > zero && (!p.sagging || c.M > p.sagging->M || (!(c.M < p.sagging->M) && c.x < p.sagging->x)))
+            p.sagging = c;
+        if (c.M < zero && (!p.hogging || c.M < p.hogging->M || (!(c.M > p.hogging->M) && c.x < p.hogging->x)))
+            p.hogging = c;
+    }
+    return p;
+}
+
+}  // namespace menutrave

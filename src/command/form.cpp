@@ -1,0 +1,101 @@
+#include "command/form.h"
+
+#include "calc/currency.h"
+#include "calc/display.h"
+
+namespace menutrave {
+
+namespace form {
+
+const Field* fieldNamed(std::string_view name) {
+    for (const Field& f : fields)
+        if (name == f.name) return &f;
+    return nullptr;
+}
+
+const Result* resultNamed(std::string_view name) {
+    for (const Result& r : results)
+        if (name == r.name) return &r;
+    return nullptr;
+}
+
+std::string labelText(const Label& label) {
+    switch (label.role) {
+        case Role::fieldCaption:
+            return fieldNamed(label.of)->caption;
+        case Role::fieldUnit:
+            return fieldNamed(label.of)->unit;
+        case Role::resultCaption:
+            return resultNamed(label.of)->caption;
+        case Role::resultUnit:
+            return resultNamed(label.of)->unit;
+        case Role::result:
+            return initialResult;
+        case Role::credit:
+            return creditText;
+    }
+    return {};
+}
+
+TypedTexts initialTexts() {
+    TypedTexts texts;
+    for (const Field& f : fields) texts.*f.text = f.initial;
+    return texts;
+}
+
+std::string copiedResults(const ShownLabels& labels) {
+    constexpr const char* order[] = {"Mcamptxt", "xmaxtxt", "pntxt", "untxt", "ntxt"};
+    std::string text;
+    for (const char* name : order) {
+        const Result& r = *resultNamed(name);
+        text += r.caption;
+        text += '\t';
+        text += labels.*r.text;
+        if (r.unit) text.append("\t").append(r.unit);
+        text += '\n';
+    }
+    return text;
+}
+
+}  // namespace form
+
+std::string FieldReading::problem() const {
+    if (!given) return std::string(field->symbol) + " non indicato";
+    if (failure) return std::string(field->symbol) + ": " + visibleText(failure->message());
+    return {};
+}
+
+BeamInputs FormReading::beamInputs() const {
+    auto value = [](const FieldReading& f) {
+        if (f.value) return *f.value;
+        if (f.failure) throw *f.failure;
+        return currencyToDouble(ParseCurrency("", ','));
+    };
+    BeamInputs in;
+    in.L = value(L);
+    in.Q = value(Q);
+    in.Ms = value(Ms);
+    in.Ts = value(Ts);
+    return in;
+}
+
+FormReading readForm(const TypedTexts& texts, char separator) {
+    FormReading reading;
+    FieldReading* slots[] = {&reading.L, &reading.Q, &reading.Ms, &reading.Md, &reading.Ts, &reading.Td};
+    std::size_t k = 0;
+    for (const form::Field& f : form::fields) {
+        FieldReading& r = *slots[k++];
+        r.field = &f;
+        const std::optional<std::string>& text = texts.*f.text;
+        if (!text) continue;
+        r.given = true;
+        try {
+            r.value = currencyToDouble(ParseCurrency(*text, separator));
+        } catch (const Error& e) {
+            r.failure = e;
+        }
+    }
+    return reading;
+}
+
+}  // namespace menutrave
