@@ -7,9 +7,11 @@ namespace {
 
 void BM_Calculate(benchmark::State& state) {
     const std::string L = std::to_string(state.range(0));
+    menutrave::TypedTexts texts = menutrave::form::initialTexts();
+    texts.L = L;
     menutrave::MemoryWindow fx;
     for (auto _ : state) {
-        menutrave::calculate({L, "70,75", "37,31", "129,19"}, ',', fx);
+        menutrave::calculate(texts, ',', fx);
         benchmark::DoNotOptimize(fx.doc.lineCount());
     }
     const auto samples = static_cast<double>(state.range(0)) * 100 + 1;

@@ -8,7 +8,7 @@
 
 #include "calc/currency.h"
 #include "calc/error.h"
-#include "command/new_window.h"
+#include "command/form.h"
 #include "support/error_message.h"
 
 namespace menutrave {
@@ -19,7 +19,7 @@ BeamInputs inputs(const char* L, const char* Q, const char* Ms, const char* Ts) 
                       currencyToDouble(ParseCurrency(Ms, ',')), currencyToDouble(ParseCurrency(Ts, ','))};
 }
 
-const BeamInputs initialInputs = inputs(newWindow::L, newWindow::Q, newWindow::Ms, newWindow::Ts);
+const BeamInputs initialInputs = readForm(form::initialTexts(), ',').beamInputs();
 
 struct Calculation {
     std::int32_t n = 0;

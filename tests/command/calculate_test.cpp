@@ -16,12 +16,12 @@ namespace {
 using testing::defaultInputs;
 using testing::MemoryWindow;
 
-std::string failure(const TypedInputs& typed, MemoryWindow& fx, char separator = ',') {
+std::string failure(const TypedTexts& typed, MemoryWindow& fx, char separator = ',') {
     return testing::failureOf([&] { calculate(typed, separator, fx); });
 }
 
-TypedInputs withL(const char* L) {
-    TypedInputs t = defaultInputs;
+TypedTexts withL(const char* L) {
+    TypedTexts t = defaultInputs;
     t.L = L;
     return t;
 }
@@ -40,11 +40,11 @@ std::int64_t blackCount(const Surface& s) {
 TEST(Calculate, DefaultInputsWithACommaSeparator) {
     MemoryWindow fx;
     ASSERT_EQ(failure(defaultInputs, fx), "(no error)");
-    EXPECT_EQ(fx.ntxt, "459");
-    EXPECT_EQ(fx.pntxt, "0,31");
-    EXPECT_EQ(fx.untxt, "3,34");
-    EXPECT_EQ(fx.Mcamptxt, "80,6404");
-    EXPECT_EQ(fx.xmaxtxt, "1,83");
+    EXPECT_EQ(fx.labels.ntxt, "459");
+    EXPECT_EQ(fx.labels.pntxt, "0,31");
+    EXPECT_EQ(fx.labels.untxt, "3,34");
+    EXPECT_EQ(fx.labels.Mcamptxt, "80,6404");
+    EXPECT_EQ(fx.labels.xmaxtxt, "1,83");
     EXPECT_EQ(fx.barMaximum, 460);
     EXPECT_EQ(fx.barPosition, 460);
     EXPECT_EQ(fx.doc.lineCount(), 7416);
@@ -59,10 +59,10 @@ TEST(Calculate, DefaultInputsWithACommaSeparator) {
 TEST(Calculate, FullStopLocaleReadsTheSameNumbersAndWritesTheSameDocument) {
     MemoryWindow comma, stop;
     calculate(defaultInputs, ',', comma);
-    calculate(TypedInputs{"4.6", "70.75", "37.31", "129.19"}, '.', stop);
-    EXPECT_EQ(stop.Mcamptxt, "80.6404");
-    EXPECT_EQ(stop.xmaxtxt, "1.83");
-    EXPECT_EQ(stop.pntxt, "0.31");
+    calculate(testing::spanTexts("4.6", "70.75", "37.31", "129.19"), '.', stop);
+    EXPECT_EQ(stop.labels.Mcamptxt, "80.6404");
+    EXPECT_EQ(stop.labels.xmaxtxt, "1.83");
+    EXPECT_EQ(stop.labels.pntxt, "0.31");
     EXPECT_EQ(comma.doc.text(), stop.doc.text());
     EXPECT_EQ(pixels(*comma.drawing), pixels(*stop.drawing));
 }
@@ -78,25 +78,25 @@ struct AfterOneCalculation : ::testing::Test {
         drawingBefore = pixels(*fx.drawing);
     }
     void expectLabels(const char* n, const char* pn, const char* un, const char* M, const char* x) {
-        EXPECT_EQ(fx.ntxt, n);
-        EXPECT_EQ(fx.pntxt, pn);
-        EXPECT_EQ(fx.untxt, un);
-        EXPECT_EQ(fx.Mcamptxt, M);
-        EXPECT_EQ(fx.xmaxtxt, x);
+        EXPECT_EQ(fx.labels.ntxt, n);
+        EXPECT_EQ(fx.labels.pntxt, pn);
+        EXPECT_EQ(fx.labels.untxt, un);
+        EXPECT_EQ(fx.labels.Mcamptxt, M);
+        EXPECT_EQ(fx.labels.xmaxtxt, x);
     }
 };
 
 TEST_F(AfterOneCalculation, AnInvalidFieldChangesNothing) {
     struct Case {
-        TypedInputs typed;
+        TypedTexts typed;
         char separator;
         const char* message;
     };
     const Case cases[] = {
         {defaultInputs, '.', "'4,6' is not a valid floating point value"},
-        {{"4,6", "", "x", "y"}, ',', "'' is not a valid floating point value"},
-        {{"4,6", "70,75", " 1 000", "y"}, ',', "' 1 000' is not a valid floating point value"},
-        {{"4,6", "70,75", "37,31", "129,19 kN"}, ',', "'129,19 kN' is not a valid floating point value"},
+        {testing::spanTexts("4,6", "", "x", "y"), ',', "'' is not a valid floating point value"},
+        {testing::spanTexts("4,6", "70,75", " 1 000", "y"), ',', "' 1 000' is not a valid floating point value"},
+        {testing::spanTexts("4,6", "70,75", "37,31", "129,19 kN"), ',', "'129,19 kN' is not a valid floating point value"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(failure(c.typed, fx, c.separator), c.message);
@@ -142,7 +142,7 @@ TEST_F(AfterOneCalculation, ANegativeBarMaximumLeavesTheHeaderAndAWhiteDrawing) 
 TEST_F(AfterOneCalculation, APixelOutOfRangeStopsInTheMiddleOfTheSamples) {
     // Sample 1's moment lands far beyond the 32-bit rows; it is observed, and
     // so shown as a first zero, before its pixels are worked out.
-    TypedInputs typed = defaultInputs;
+    TypedTexts typed = defaultInputs;
     typed.Q = "900000000000000";
     const std::string message = failure(typed, fx);
     EXPECT_TRUE(std::regex_match(message, std::regex("'[0-9]+' is not a valid integer value"))) << message;
@@ -159,22 +159,22 @@ TEST(Calculate, ADocumentNumberOutOfRangeLeavesAnIncompleteRecord) {
     // With a span this long the rows stay within 32 bits while -M passes the
     // Currency range.
     MemoryWindow fx;
-    const std::string message = failure({"2000000", "900000000000000", "0", "0"}, fx);
+    const std::string message = failure(testing::spanTexts("2000000", "900000000000000", "0", "0"), fx);
     EXPECT_EQ(message, "Invalid floating point operation");
     const auto lines = fx.doc.lines();
     ASSERT_GT(lines.size(), 4u + 16u);
     EXPECT_EQ((lines.size() - 4) % 16, 13u);  // up to the end point's Y group code
     EXPECT_EQ(lines.back(), "21");
-    EXPECT_EQ(fx.Mcamptxt, "000,00");
-    EXPECT_EQ(fx.xmaxtxt, "000,00");
+    EXPECT_EQ(fx.labels.Mcamptxt, "000,00");
+    EXPECT_EQ(fx.labels.xmaxtxt, "000,00");
     // |M| = Q x^2 / 2 first passes 922337203685477.5807 at x = 1.44.
     EXPECT_EQ((lines.size() - 4) / 16, 144u);
     EXPECT_EQ(fx.barPosition, 144);
-    EXPECT_EQ(fx.pntxt, "1,44");  // the failing sample was observed before its record
+    EXPECT_EQ(fx.labels.pntxt, "1,44");  // the failing sample was observed before its record
 }
 
 TEST_F(AfterOneCalculation, LabelsNoSampleUpdatesKeepTheirText) {
-    TypedInputs typed = defaultInputs;
+    TypedTexts typed = defaultInputs;
     typed.L = "0";
     ASSERT_EQ(failure(typed, fx), "(no error)");
     // Both moments are negative: the maximum stays at its start.

@@ -8,9 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "calc/checks.h"
 #include "calc/currency.h"
-#include "command/new_window.h"
+#include "calc/exact.h"
+#include "command/checks.h"
+#include "command/form.h"
 
 namespace menutrave {
 namespace {
@@ -29,10 +30,29 @@ std::optional<std::string> termOf(const CheckLine& line, const std::string& name
 
 double number(const std::string& text) { return currencyToDouble(ParseCurrency(text, ',')); }
 
-const CheckFields initialFields{newWindow::L,  newWindow::Q,  newWindow::Ms,
-                                newWindow::Ts, newWindow::Md, newWindow::Td};
+// The texts in the order the checks take up the end actions.
+TypedTexts texts(const char* L, const char* Q, const char* Ms, const char* Ts, std::optional<std::string> Md,
+                 std::optional<std::string> Td) {
+    return TypedTexts{L, Q, Ms, std::move(Md), Ts, std::move(Td)};
+}
+
+// The zero and maximum labels; the interval count plays no part.
+ShownLabels sampled(const char* first, const char* last, const char* max, const char* position) {
+    ShownLabels labels;
+    labels.pntxt = first;
+    labels.untxt = last;
+    labels.Mcamptxt = max;
+    labels.xmaxtxt = position;
+    return labels;
+}
+
+std::vector<CheckLine> runChecks(const TypedTexts& t, char separator, const std::optional<ShownLabels>& labels) {
+    return menutrave::runChecks(readForm(t, separator), separator, labels);
+}
+
+const TypedTexts initialFields = form::initialTexts();
 // What the labels show after "calcola" with those inputs.
-const SampledLabels initialLabels{"0,31", "3,34", "80,6404", "1,83"};
+const ShownLabels initialLabels = sampled("0,31", "3,34", "80,6404", "1,83");
 
 TEST(Checks, InitialInputsBalanceWithinTolerance) {
     const auto lines = runChecks(initialFields, ',', initialLabels);
@@ -91,9 +111,9 @@ TEST(Checks, SymmetricSpan) {
     // L 6, Q 20, Ms = Md = 30, Ts = Td = 60: the load 120 shared equally,
     // M(6) = 360 - 30 - 360 = -30, the maximum 60^2/40 - 30 = 60 at 3, the
     // zeros 3 -+ sqrt(6) = 0.5505102572..., 5.4494897427...
-    const CheckFields fields{"6", "20", "30", "60", "30", "60"};
+    const TypedTexts fields = texts("6", "20", "30", "60", "30", "60");
     // The sampling leaves "ultimo nullo" as a new window shows it.
-    const auto lines = runChecks(fields, ',', SampledLabels{"0,55", "000,00", "60", "3"});
+    const auto lines = runChecks(fields, ',', sampled("0,55", "000,00", "60", "3"));
     const CheckLine& vertical = lineOf(lines, CheckKind::verticalEquilibrium);
     EXPECT_EQ(termOf(vertical, "differenza"), "0");
     EXPECT_EQ(termOf(vertical, "tolleranza"), "0,6");
@@ -117,7 +137,7 @@ TEST(Checks, NoLoadMakesTheMomentLinear) {
     // L 4, Q 0, Ms 10, Ts 5: M = 5x - 10, zero at 2 = L/2 (so "ultimo
     // nullo"); M(4) = 10 against -Md = -10: 20 apart, the tolerance
     // 0.005 * 10 = 0.05. Ts + Td = 0 = Q*L with the least tolerance, 0.01.
-    const CheckFields fields{"4", "0", "10", "5", "10", "-5"};
+    const TypedTexts fields = texts("4", "0", "10", "5", "10", "-5");
     const auto lines = runChecks(fields, ',', std::nullopt);
     const CheckLine& vertical = lineOf(lines, CheckKind::verticalEquilibrium);
     EXPECT_EQ(termOf(vertical, "tolleranza"), "0,01");
@@ -141,8 +161,8 @@ TEST(Checks, NoLoadMakesTheMomentLinear) {
 TEST(Checks, MaximumOutsideTheSpan) {
     // L 2, Q 10, Ms 0, Ts 30: Ts/Q = 3 lies past the end; the zeros of
     // 30x - 5x^2 are 0 and 6, only 0 in the span (before mid-span).
-    const CheckFields fields{"2", "10", "0", "30", std::nullopt, std::nullopt};
-    const auto lines = runChecks(fields, ',', SampledLabels{"0", "000,00", "40", "2,01"});
+    const TypedTexts fields = texts("2", "10", "0", "30", std::nullopt, std::nullopt);
+    const auto lines = runChecks(fields, ',', sampled("0", "000,00", "40", "2,01"));
     const CheckLine& max = lineOf(lines, CheckKind::maxMoment);
     EXPECT_EQ(max.verdict, Verdict::notChecked);
     EXPECT_NE(max.note.find("x = Ts/Q = 3 metri fuori dalla campata"), std::string::npos) << max.note;
@@ -160,7 +180,7 @@ TEST(Checks, MaximumOutsideTheSpan) {
 
 TEST(Checks, NoRealZero) {
     // L 4, Q 10, Ms 100, Ts 10: 5x^2 - 10x + 100 has discriminant 100 - 2000.
-    const auto lines = runChecks({"4", "10", "100", "10", "0", "0"}, ',', std::nullopt);
+    const auto lines = runChecks(texts("4", "10", "100", "10", "0", "0"), ',', std::nullopt);
     EXPECT_EQ(lineOf(lines, CheckKind::firstZero).verdict, Verdict::notChecked);
     EXPECT_EQ(lineOf(lines, CheckKind::lastZero).verdict, Verdict::notChecked);
     // Ts/Q = 1, M(1) = 10 - 100 - 5 = -95.
@@ -170,7 +190,7 @@ TEST(Checks, NoRealZero) {
 }
 
 TEST(Checks, BadFieldsStopOnlyTheirOwnChecks) {
-    CheckFields fields = initialFields;
+    TypedTexts fields = initialFields;
     fields.Md = "191.59";  // a full stop where the separator is a comma
     auto lines = runChecks(fields, ',', initialLabels);
     const CheckLine& moment = lineOf(lines, CheckKind::endMoment);
@@ -191,8 +211,8 @@ TEST(Checks, BadFieldsStopOnlyTheirOwnChecks) {
 }
 
 TEST(Checks, SeparatorOfTheTexts) {
-    const auto lines = runChecks({"4.6", "70.75", "37.31", "129.19", "191.59", "196.26"}, '.',
-                                 SampledLabels{"0.31", "3.34", "80.6404", "1.83"});
+    const auto lines = runChecks(texts("4.6", "70.75", "37.31", "129.19", "191.59", "196.26"), '.',
+                                 sampled("0.31", "3.34", "80.6404", "1.83"));
     EXPECT_EQ(termOf(lineOf(lines, CheckKind::endMoment), "differenza"), "0.019");
     EXPECT_EQ(termOf(lineOf(lines, CheckKind::maxMoment), "differenza"), "-0.0005");
 }
@@ -200,7 +220,7 @@ TEST(Checks, SeparatorOfTheTexts) {
 TEST(Checks, ValuesBeyondTheCurrencyRangeAreNamedNotThrown) {
     // Ts^2 / (2Q) is about 4e28: no text form, but the list is still made.
     const auto lines =
-        runChecks({"900000000000000", "10", "0", "900000000000000", "0", "0"}, ',', std::nullopt);
+        runChecks(texts("900000000000000", "10", "0", "900000000000000", "0", "0"), ',', std::nullopt);
     EXPECT_EQ(termOf(lineOf(lines, CheckKind::maxMoment), "esatto"), "fuori scala");
 }
 
@@ -217,7 +237,7 @@ TEST(Checks, PlainText) {
             "controllo del primo nullo: esatto = 0,3162 metri; campionato = 0,31 metri; differenza = -0,0062 "
             "metri\n"),
         std::string::npos);
-    CheckFields noMd = initialFields;
+    TypedTexts noMd = initialFields;
     noMd.Md.reset();
     EXPECT_NE(checksText(runChecks(noMd, ',', initialLabels))
                   .find("momento all'estremo destro: non eseguito (Md non indicato)\n"),
@@ -228,17 +248,17 @@ TEST(Checks, PlainText) {
     EXPECT_EQ(newlines, lines.size());
 }
 
-TEST(ExactPoints, RootsStayAccurateWhenOneIsTiny) {
+TEST(ExactResults, RootsStayAccurateWhenOneIsTiny) {
     // Q/2 x^2 - Ts x + Ms with Ts = 100000, Ms = 0,0001, Q = 0,0002: the small
     // root is close to Ms/Ts = 1e-9 and the large one to 2 Ts/Q = 1e9.
     BeamInputs in{2e9, 0.0002, 0.0001, 100000};
-    const ExactPoints p = exactPoints(in);
+    const ExactResults p = exactResults(in);
     ASSERT_EQ(p.zeroCount, 2);
     EXPECT_NEAR(p.zeros[0].store(), 1e-9, 1e-20);
     EXPECT_NEAR(p.zeros[1].store(), 1e9, 1e-3);
 }
 
-TEST(ExactPoints, SquareRootOfExtended) {
+TEST(ExactResults, SquareRootOfExtended) {
     // 2 as an extended square: the root's square is back within one rounding.
     const Ext r = squareRoot(Ext(2));
     const Ext error = r * r - Ext(2);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "calc/error.h"
-#include "command/new_window.h"
+#include "command/form.h"
 #include "command/saved_inputs.h"
 #include "support/error_message.h"
 #include "support/files.h"
@@ -17,14 +17,13 @@
 namespace menutrave {
 namespace {
 
-const BeamTexts initial{newWindow::L,  newWindow::Q,  newWindow::Ms,
-                        newWindow::Md, newWindow::Ts, newWindow::Td};
+const TypedTexts initial = form::initialTexts();
 
 std::string errorOf(std::string_view content) {
     return testing::failureOf([&] { parseSavedInputs(content); });
 }
 
-bool same(const BeamTexts& a, const BeamTexts& b) {
+bool same(const TypedTexts& a, const TypedTexts& b) {
     return a.L == b.L && a.Q == b.Q && a.Ms == b.Ms && a.Md == b.Md && a.Ts == b.Ts && a.Td == b.Td;
 }
 
@@ -36,10 +35,10 @@ TEST(SavedInputs, WrittenForm) {
 
 TEST(SavedInputs, TextsComeBackExactly) {
     // Blanks at either end and inside, an "=", a "#", an empty text, UTF-8.
-    const BeamTexts odd{"  4,6 ", "", "= 3", "#1", "1 000", "perché"};
-    const BeamTexts back = parseSavedInputs(savedInputsText(odd));
-    EXPECT_TRUE(same(back, odd)) << "[" << back.L << "] [" << back.Q << "] [" << back.Ms << "] [" << back.Md
-                                 << "] [" << back.Ts << "] [" << back.Td << "]";
+    const TypedTexts odd{"  4,6 ", "", "= 3", "#1", "1 000", "perché"};
+    const TypedTexts back = parseSavedInputs(savedInputsText(odd));
+    for (const form::Field& f : form::fields)
+        EXPECT_EQ(back.*f.text, odd.*f.text) << f.symbol;
 }
 
 TEST(SavedInputs, TolerantOfByteOrderMarkCrLfOrderAndSpacing) {
@@ -70,7 +69,7 @@ TEST(SavedInputs, MalformedFilesAreRefused) {
 }
 
 TEST(SavedInputs, TextsThatCannotBeKeptAreRefusedBeforeSaving) {
-    BeamTexts t = initial;
+    TypedTexts t = initial;
     t.Ms = "1\n2";
     EXPECT_THROW(savedInputsText(t), Error);
     EXPECT_THROW(savedInputsFile("/nonexistent/x.trave", t), Error);

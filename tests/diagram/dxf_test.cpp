@@ -43,16 +43,9 @@ constexpr const char* invalidOperation = "Invalid floating point operation";
 
 // ---- building documents the way the calculate command does ----
 
-struct Typed {
-    std::string L, Q, Ms, Ts;
-};
-const Typed defaults{newWindow::L, newWindow::Q, newWindow::Ms, newWindow::Ts};
+const TypedTexts defaults = testing::defaultInputs;
 
-BeamInputs inputsOf(const Typed& t, char separator) {
-    return BeamInputs{
-        currencyToDouble(ParseCurrency(t.L, separator)), currencyToDouble(ParseCurrency(t.Q, separator)),
-        currencyToDouble(ParseCurrency(t.Ms, separator)), currencyToDouble(ParseCurrency(t.Ts, separator))};
-}
+BeamInputs inputsOf(const TypedTexts& t, char separator) { return readForm(t, separator).beamInputs(); }
 
 enum class Build { runs, literal };
 
@@ -76,12 +69,12 @@ void buildDiagram(DxfDocument& doc, const BeamInputs& in, Build build) {
 }
 
 // The document the calculate command leaves; failures are reported, not thrown.
-DxfDocument diagramOf(const Typed& t, char separator = ',', std::string* error = nullptr,
+DxfDocument diagramOf(const TypedTexts& t, char separator = ',', std::string* error = nullptr,
                       std::int32_t width = 320) {
     testing::MemoryWindow effects;
     effects.width = width;
     try {
-        calculate(TypedInputs{t.L, t.Q, t.Ms, t.Ts}, separator, effects);
+        calculate(t, separator, effects);
     } catch (const Error& e) {
         if (error == nullptr) throw;
         *error = e.message();
@@ -89,7 +82,7 @@ DxfDocument diagramOf(const Typed& t, char separator = ',', std::string* error =
     return std::move(effects.doc);
 }
 
-DxfDocument literalDiagramOf(const Typed& t, char separator = ',') {
+DxfDocument literalDiagramOf(const TypedTexts& t, char separator = ',') {
     DxfDocument doc;
     buildDiagram(doc, inputsOf(t, separator), Build::literal);
     return doc;
@@ -258,12 +251,12 @@ TEST(DxfDiagram, DefaultInputs) {
 }
 
 TEST(DxfDiagram, SameBytesWithFullStopInputs) {
-    EXPECT_EQ(diagramOf(Typed{"4.6", "70.75", "37.31", "129.19"}, '.').text(), diagramOf(defaults).text());
+    EXPECT_EQ(diagramOf(testing::spanTexts("4.6", "70.75", "37.31", "129.19"), '.').text(), diagramOf(defaults).text());
 }
 
 struct SpanCase {
     const char* name;
-    Typed typed;
+    TypedTexts typed;
     std::int64_t lines;
     std::size_t bytes;                                    // 0: not checked
     std::vector<std::pair<std::size_t, Record>> records;  // index from the end: see below
@@ -274,7 +267,7 @@ struct SpanCase {
 TEST(DxfDiagram, EdgeSpans) {
     const std::vector<SpanCase> cases = {
         {"L 0",
-         {"0", "70,75", "37,31", "129,19"},
+         testing::spanTexts("0", "70,75", "37,31", "129,19"),
          72,
          308,
          {{1000, {"0", "0", "0", "37.31"}},
@@ -282,26 +275,26 @@ TEST(DxfDiagram, EdgeSpans) {
           {1, {"1", "36.0216", "1", "0"}},
           {0, {"0", "0", "0", "0"}}}},
         {"L 3",
-         {"3", "70,75", "37,31", "129,19"},
+         testing::spanTexts("3", "70,75", "37,31", "129,19"),
          16 * 299 + 72,
          0,
          {{2, {"299", "", "300", "-31.885"}},
           {1, {"300", "-31.885", "300", "0"}},
           {0, {"0", "0", "300", "0"}}}},
         {"L 3,2",
-         {"3,2", "70,75", "37,31", "129,19"},
+         testing::spanTexts("3,2", "70,75", "37,31", "129,19"),
          16 * 320 + 72,
          0,
          {{2, {"320", "", "321", "-12.8824"}},
           {1, {"321", "-12.8824", "321", "0"}},
           {0, {"0", "0", "320", "0"}}}},
         {"L 1,2345",
-         {"1,2345", "70,75", "37,31", "129,19"},
+         testing::spanTexts("1,2345", "70,75", "37,31", "129,19"),
          16 * 123 + 72,
          0,
          {{2, {"123", "", "124", ""}}, {0, {"0", "0", "123.45", "0"}}}},
         {"Ms 0",
-         {"4,6", "70,75", "0", "129,19"},
+         testing::spanTexts("4,6", "70,75", "0", "129,19"),
          7416,
          0,
          {{1000, {"0", "0", "0", "0"}}, {1001, {"0", "0", "1", "-1.2884"}}}},
@@ -331,7 +324,7 @@ TEST(DxfDiagram, EdgeSpans) {
 
 TEST(DxfDiagram, NegativeCountLeavesOnlyTheHeader) {
     std::string error;
-    const DxfDocument doc = diagramOf(Typed{"-1", "70,75", "37,31", "129,19"}, ',', &error);
+    const DxfDocument doc = diagramOf(testing::spanTexts("-1", "70,75", "37,31", "129,19"), ',', &error);
     EXPECT_EQ(error, "TProgressBar property out of range");
     EXPECT_EQ(doc.lineCount(), 4);
     EXPECT_EQ(doc.text(), "0\r\nSECTION\r\n2\r\nENTITIES\r\n");
@@ -342,7 +335,7 @@ TEST(DxfDiagram, NegativeCountLeavesOnlyTheHeader) {
 TEST(DxfRuns, SameLinesAsAddLine) {
     for (const char* L : {"0", "-0,01", "0,01", "4,6", "12,34", "250"}) {
         SCOPED_TRACE(L);
-        const Typed t{L, "70,75", "37,31", "129,19"};
+        const TypedTexts t = testing::spanTexts(L, "70,75", "37,31", "129,19");
         const DxfDocument runs = diagramOf(t);
         const DxfDocument literal = literalDiagramOf(t);
         EXPECT_EQ(runs.lineCount(), literal.lineCount());
@@ -353,7 +346,7 @@ TEST(DxfRuns, SameLinesAsAddLine) {
 // A moment beyond the Currency range while its pixel is still in range: the
 // calculation fails in the middle of the record, 13 of its lines kept.
 TEST(DxfRuns, CalculationFailingInsideARecord) {
-    const Typed huge{"10000", "900000000000000", "0", "0"};
+    const TypedTexts huge = testing::spanTexts("10000", "900000000000000", "0", "0");
     std::string error;
     const DxfDocument doc = diagramOf(huge, ',', &error, 1);
     EXPECT_EQ(error, invalidOperation);
@@ -498,7 +491,7 @@ TEST(DxfRuns, MemoryDoesNotGrowWithTheSpan) {
 // ---- writing in pieces ----
 
 TEST(DxfWrite, PiecesJoinToTheTextAndTheSinkCanStop) {
-    const Typed t{"200", "70,75", "37,31", "129,19"};
+    const TypedTexts t = testing::spanTexts("200", "70,75", "37,31", "129,19");
     const DxfDocument doc = diagramOf(t);
     std::string joined;
     int pieces = 0;
@@ -522,12 +515,12 @@ TEST(DxfWrite, PiecesJoinToTheTextAndTheSinkCanStop) {
 TEST(DxfWrite, PartsJoinToTheText) {
     std::vector<std::pair<const char*, DxfDocument>> docs;
     docs.emplace_back("default", diagramOf(defaults));
-    docs.emplace_back("200 m", diagramOf(Typed{"200", "70,75", "37,31", "129,19"}));
-    docs.emplace_back("one sample", diagramOf(Typed{"-0,01", "70,75", "37,31", "129,19"}));
+    docs.emplace_back("200 m", diagramOf(testing::spanTexts("200", "70,75", "37,31", "129,19")));
+    docs.emplace_back("one sample", diagramOf(testing::spanTexts("-0,01", "70,75", "37,31", "129,19")));
     docs.emplace_back("empty", DxfDocument{});
     std::string error;
     docs.emplace_back("cut inside a record",
-                      diagramOf(Typed{"10000", "900000000000000", "0", "0"}, ',', &error, 1));
+                      diagramOf(testing::spanTexts("10000", "900000000000000", "0", "0"), ',', &error, 1));
     DxfDocument mixed;
     const BeamInputs in = inputsOf(defaults, ',');
     mixed.beginEntities();

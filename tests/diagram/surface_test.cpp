@@ -460,7 +460,7 @@ TEST(DiagramTest, DefaultDiagramEdges) {
 TEST(DiagramTest, ShorterSpanClosesLowerAndReplacesThePreviousDiagram) {
     testing::MemoryWindow fx;
     calculate(testing::defaultInputs, ',', fx);
-    TypedInputs typed = testing::defaultInputs;
+    TypedTexts typed = testing::defaultInputs;
     typed.L = "4,5";
     calculate(typed, ',', fx);
     EXPECT_EQ(blackRowsOf(*fx.drawing, 319), rowRange(78, 200));

@@ -21,10 +21,10 @@ using namespace menutrave;
 
 constexpr std::int32_t maxIntervals = 5000;
 
-[[noreturn]] void fail(const char* what, const TypedInputs& t, char sep, const std::string& detail) {
+[[noreturn]] void fail(const char* what, const TypedTexts& t, char sep, const std::string& detail) {
     std::fprintf(stderr,
                  "fuzz_calculate: %s\n  separator '%c'\n  L '%s'\n  Q '%s'\n  Ms '%s'\n  Ts '%s'\n  %s\n",
-                 what, sep, t.L.c_str(), t.Q.c_str(), t.Ms.c_str(), t.Ts.c_str(), detail.c_str());
+                 what, sep, t.L->c_str(), t.Q->c_str(), t.Ms->c_str(), t.Ts->c_str(), detail.c_str());
     std::abort();
 }
 
@@ -66,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const char sep = (data[0] & 1) ? '.' : ',';
     const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
-    TypedInputs typed;
-    std::string* fields[4] = {&typed.L, &typed.Q, &typed.Ms, &typed.Ts};
+    TypedTexts typed = testing::spanTexts("", "", "", "");
+    std::optional<std::string>* fields[4] = {&typed.L, &typed.Q, &typed.Ms, &typed.Ts};
     std::size_t from = 0;
     for (int f = 0; f < 4; ++f) {
         const std::size_t to = f == 3 ? std::string::npos : rest.find('\n', from);
@@ -79,15 +79,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What the command must do, from the steps before the samples.
     std::optional<std::string> expected;  // a message fixed before the samples
     std::int32_t n = 0;
-    for (std::string* f : fields) {
-        if (!parses(*f, sep)) {
-            expected = messages::invalidFloat(*f);
+    for (const std::optional<std::string>* f : fields) {
+        if (!parses(**f, sep)) {
+            expected = messages::invalidFloat(**f);
             break;
         }
     }
     if (!expected) {
         try {
-            n = intervalCount(currencyToDouble(ParseCurrency(typed.L, sep)));
+            n = intervalCount(currencyToDouble(ParseCurrency(*typed.L, sep)));
             if (n == INT32_MAX || n < -1) expected = messages::propertyOutOfRange("TProgressBar");
             else if (n > maxIntervals) return 0;
         } catch (const Error& e) {
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fail("wrong failure before the samples", typed, sep,
                  "expected: " + *expected + "\n  got: " + (completed ? std::string("completed") : message));
         if (*expected == messages::propertyOutOfRange("TProgressBar")) {
-            if (fx.ntxt != IntegerText(n)) fail("ntxt after a refused bar", typed, sep, fx.ntxt);
+            if (fx.labels.ntxt != IntegerText(n)) fail("ntxt after a refused bar", typed, sep, fx.labels.ntxt);
             if (fx.doc.lineCount() != 4)
                 fail("document after a refused bar is not the header", typed, sep, "");
         }
@@ -135,8 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (crlf != lines || text.size() < 5 || text.compare(text.size() - 5, 5, "EOF\r\n") != 0)
         fail("document text does not end in EOF after its lines", typed, sep,
              "CR LF count " + std::to_string(crlf));
-    if (fx.ntxt != IntegerText(n) || fx.barMaximum != n + 1 || fx.barPosition != n + 1)
+    if (fx.labels.ntxt != IntegerText(n) || fx.barMaximum != n + 1 || fx.barPosition != n + 1)
         fail("labels or bar after a complete calculation", typed, sep,
-             fx.ntxt + " " + std::to_string(fx.barMaximum) + " " + std::to_string(fx.barPosition));
+             fx.labels.ntxt + " " + std::to_string(fx.barMaximum) + " " + std::to_string(fx.barPosition));
     return 0;
 }
