@@ -4,11 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
 
+#include "command/form.h"
 #include "command/memory_window.h"
 #include "ui/application.h"
 #include "ui/window.h"
@@ -17,7 +17,12 @@ namespace {
 
 using namespace menutrave;
 
-const TypedInputs longSpan{"1000", "70,75", "37,31", "129,19"};
+// The window's other fields keep their initial texts.
+TypedTexts longSpan() {
+    TypedTexts texts = form::initialTexts();
+    texts.L = "1000";
+    return texts;
+}
 
 // One application for the whole run, drawing off screen unless told
 // otherwise; never destroyed, as it must outlive every window.
@@ -34,8 +39,9 @@ ui::Application& application() {
 
 void BM_CalculateWithoutWindow_L1000(benchmark::State& state) {
     MemoryWindow effects;
+    const TypedTexts texts = longSpan();
     for (auto _ : state) {
-        calculate(longSpan, ',', effects);
+        calculate(texts, ',', effects);
         benchmark::DoNotOptimize(effects.doc.lineCount());
     }
 }
@@ -46,7 +52,7 @@ BENCHMARK(BM_CalculateWithoutWindow_L1000)->Unit(benchmark::kMillisecond)->UseRe
 void BM_CalcolaClick_L1000(benchmark::State& state) {
     application();
     ui::Ttmenutrave window([] { return ','; });
-    window.findChild<QLineEdit*>(QStringLiteral("ltxt"))->setText(QString::fromStdString(longSpan.L));
+    window.setTypedTexts(longSpan());
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {
         state.SkipWithError("the window was never shown");

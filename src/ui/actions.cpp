@@ -16,7 +16,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "command/calculate.h"
 #include "command/form.h"
 #include "command/saved_inputs.h"
 #include "command/value_table.h"
@@ -25,6 +24,7 @@
 #include "report/checks_rows.h"
 #include "report/pdf_loaded.h"
 #include "ui/application.h"
+#include "ui/window.h"
 
 namespace menutrave::ui {
 
@@ -50,9 +50,8 @@ QString fromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), qsiz
 
 }  // namespace
 
-WindowActions::WindowActions(QWidget* window, SeparatorSource separator)
-    : window_(window),
-      separator_(std::move(separator)),
+WindowActions::WindowActions(Ttmenutrave& window)
+    : window_(&window),
       menuRunner_([](QMenu& menu, const QPoint& at) { menu.exec(at); }),
       dialogRunner_([](QDialog& dialog) { dialog.exec(); }),
       openPrompt_([](const OpenRequest& request) -> std::optional<QString> {
@@ -96,9 +95,7 @@ WindowActions::WindowActions(QWidget* window, SeparatorSource separator)
     window_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(window_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { popup(window_->mapToGlobal(at)); });
-    for (const form::Field& spec : form::fields) {
-        QLineEdit* f = field(spec.name);
-        if (!f) continue;
+    for (QLineEdit* f : window_->fields()) {
         f->installEventFilter(this);
         f->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(f, &QWidget::customContextMenuRequested, this,
@@ -107,10 +104,6 @@ WindowActions::WindowActions(QWidget* window, SeparatorSource separator)
 }
 
 WindowActions::~WindowActions() = default;
-
-QLineEdit* WindowActions::field(const char* name) const {
-    return window_->findChild<QLineEdit*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
-}
 
 void WindowActions::setPrompt(const SaveFileDialog::Prompt& prompt) {
     for (SaveFileDialog* d : saveDialogs_) d->setPrompt(prompt);
@@ -164,19 +157,9 @@ bool WindowActions::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-report::ReportRequest WindowActions::request() const {
-    report::ReportRequest r;
-    for (const form::Field& spec : form::fields) {
-        const QLineEdit* f = field(spec.name);
-        r.texts.*spec.text = f ? f->text().toStdString() : std::string();
-    }
-    r.separator = separator_();
-    r.date = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")).toStdString();
-    return r;
-}
-
 void WindowActions::showChecks() {
-    const std::vector<report::CheckRow> rows = report::checkRowsFor(request().texts, separator_());
+    const std::vector<report::CheckRow> rows =
+        report::checkRowsFor(window_->typedTexts(), window_->decimalSeparator());
 
     QDialog dialog(window_);
     dialog.setObjectName(QStringLiteral("controlli"));
@@ -222,18 +205,17 @@ void WindowActions::showChecks() {
 }
 
 void WindowActions::saveReport() {
+    const report::ReportRequest request{
+        window_->typedTexts(), window_->decimalSeparator(),
+        QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")).toStdString()};
     // Built first: inputs that cannot be calculated stop here, before any prompt.
-    const FileContent pdf = report::loadedPdfContent(request());
+    const FileContent pdf = report::loadedPdfContent(request);
     if (!reportDialog_->execute(window_)) return;
     saveFile(QFile::encodeName(reportDialog_->fileName()).toStdString(), pdf);
 }
 
-BeamInputs WindowActions::beamInputs() const {
-    return readForm(request().texts, separator_()).beamInputs();
-}
-
 void WindowActions::saveAnnotatedDxf() {
-    const FormReading reading = readForm(request().texts, separator_());
+    const FormReading reading = readForm(window_->typedTexts(), window_->decimalSeparator());
     // Md and Td are only named in the drawing's title: one that does not
     // read is left out.
     const AnnotatedInputs annotated{reading.beamInputs(), reading.Md.value, reading.Td.value};
@@ -244,14 +226,15 @@ void WindowActions::saveAnnotatedDxf() {
 }
 
 void WindowActions::saveTable() {
-    const BeamInputs in = beamInputs();
+    const char separator = window_->decimalSeparator();
+    const BeamInputs in = readForm(window_->typedTexts(), separator).beamInputs();
     if (!tableDialog_->execute(window_)) return;
     saveFiles({valueTableFile(QFile::encodeName(tableDialog_->fileName()).toStdString(), in, defaultTableStep,
-                              separator_())});
+                              separator)});
 }
 
 void WindowActions::saveInputs() {
-    const TypedTexts texts = request().texts;
+    const TypedTexts texts = window_->typedTexts();
     // A text the file cannot hold is refused before the prompt.
     savedInputsText(texts);
     if (!inputsDialog_->execute(window_)) return;
@@ -265,22 +248,12 @@ void WindowActions::openInputs() {
     const std::optional<QString> chosen =
         openPrompt_(OpenRequest{window_, offered, QStringLiteral("Dati della trave (*.trave)")});
     if (!chosen) return;
-    const TypedTexts texts = readSavedInputs(QFile::encodeName(*chosen).toStdString());
-    for (const form::Field& spec : form::fields) {
-        if (QLineEdit* f = field(spec.name)) f->setText(fromUtf8((texts.*spec.text).value_or(std::string())));
-    }
+    window_->setTypedTexts(readSavedInputs(QFile::encodeName(*chosen).toStdString()));
     openedName_ = *chosen;
 }
 
-QString WindowActions::resultsText() const {
-    ShownLabels shown;
-    for (const form::Result& spec : form::results) {
-        const QLabel* label = window_->findChild<QLabel*>(QString::fromLatin1(spec.name));
-        shown.*spec.text = label ? label->text().toStdString() : std::string();
-    }
-    return fromUtf8(form::copiedResults(shown));
+void WindowActions::copyResults() {
+    QGuiApplication::clipboard()->setText(fromUtf8(form::copiedResults(window_->shownLabels())));
 }
-
-void WindowActions::copyResults() { QGuiApplication::clipboard()->setText(resultsText()); }
 
 }  // namespace menutrave::ui

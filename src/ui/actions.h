@@ -1,6 +1,7 @@
 // The window's further entries: a context menu (right click anywhere, or the
-// menu key) and a keyboard shortcut for each. They read the window's fields
-// and labels by name and add nothing to its components.
+// menu key) and a keyboard shortcut for each. They read the window's typed
+// texts and shown labels through the window and add nothing to its
+// components.
 #pragma once
 
 #include <QObject>
@@ -11,8 +12,6 @@
 #include <optional>
 #include <vector>
 
-#include "calc/moment.h"
-#include "report/report.h"
 #include "ui/savedialog.h"
 
 class QAction;
@@ -23,11 +22,12 @@ class QWidget;
 
 namespace menutrave::ui {
 
+class Ttmenutrave;
+
 class WindowActions : public QObject {
 public:
     enum Entry { controlli, relazione, dxfQuotato, tabella, salvaDati, apriDati, copiaRisultati, entryCount };
 
-    using SeparatorSource = std::function<char()>;
     // Shows a menu; by default modally at the given point.
     using MenuRunner = std::function<void(QMenu& menu, const QPoint& globalPos)>;
     // Shows a dialog; by default modally.
@@ -40,7 +40,7 @@ public:
     };
     using OpenPrompt = std::function<std::optional<QString>(const OpenRequest&)>;
 
-    WindowActions(QWidget* window, SeparatorSource separator);
+    explicit WindowActions(Ttmenutrave& window);
     ~WindowActions() override;
 
     QAction* action(Entry entry) const { return actions_[entry]; }
@@ -60,9 +60,6 @@ public:
     // editing entries first.
     void popup(const QPoint& globalPos, QLineEdit* field = nullptr);
 
-    // The texts of the six fields, for the report and the checks.
-    report::ReportRequest request() const;
-
     // The commands; each shows its own failure in the error display.
     void showChecks();
     void saveReport();
@@ -72,20 +69,13 @@ public:
     void openInputs();
     void copyResults();
 
-    // What "Copia risultati" puts on the clipboard.
-    QString resultsText() const;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLineEdit* field(const char* name) const;
-    // L, Q, Ms, Ts read as the calculation reads them.
-    BeamInputs beamInputs() const;
     void guarded(const std::function<void()>& command);
 
-    QWidget* window_;
-    SeparatorSource separator_;
+    Ttmenutrave* window_;
     std::array<QAction*, entryCount> actions_{};
     SaveFileDialog* reportDialog_ = nullptr;
     SaveFileDialog* annotatedDialog_ = nullptr;

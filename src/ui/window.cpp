@@ -19,7 +19,6 @@
 #include <QStyleOptionProgressBar>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <iterator>
 #include <limits>
 
@@ -102,11 +101,11 @@ protected:
 constexpr int unitGap = 4;
 
 // Labels size themselves to their caption; only their top-left is fixed.
-QLabel* makeLabel(QWidget* parent, const char* name, int left, int top, const QString& caption) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
+QLabel* makeLabel(QWidget* parent, const form::Label& spec) {
+    auto* label = new QLabel(QString::fromStdString(form::labelText(spec)), parent);
+    label->setObjectName(QString::fromLatin1(spec.name));
     label->setTextFormat(Qt::PlainText);
-    label->move(left, top);
+    label->move(spec.left, spec.top);
     label->resize(label->sizeHint());
     return label;
 }
@@ -122,6 +121,9 @@ QLineEdit* makeField(QWidget* parent, const form::Field& field) {
 QRect rectOf(const form::Control& control) {
     return QRect(control.box.left, control.box.top, control.box.width, control.box.height);
 }
+
+std::size_t indexOf(const form::Field* field) { return std::size_t(field - std::begin(form::fields)); }
+std::size_t indexOf(const form::Result* result) { return std::size_t(result - std::begin(form::results)); }
 
 }  // namespace
 
@@ -167,7 +169,7 @@ Ttmenutrave::Ttmenutrave(SeparatorSource separatorSource, QWidget* parent)
     setAutoFillBackground(true);
 
     createComponents();
-    actions_ = std::make_unique<WindowActions>(this, [this] { return separator_; });
+    actions_ = std::make_unique<WindowActions>(*this);
 
     resize(form::clientWidth, form::clientHeight);
     centreOnPrimaryScreen();
@@ -194,13 +196,16 @@ void Ttmenutrave::createComponents() {
     const QFont resultFont = tahoma(13, true);
     const QFont creditFont = timesNewRoman(16, true, true);
 
+    std::vector<QLabel*> labels;  // in the order of form::labels
     for (const form::Label& c : form::labels) {
-        const bool isResult = c.role == form::Role::result;
-        QLabel* label = makeLabel(this, c.name, c.left, c.top, QString::fromStdString(form::labelText(c)));
-        if (isResult) {
+        QLabel* label = makeLabel(this, c);
+        labels.push_back(label);
+        if (c.role == form::Role::result) {
             label->setFont(resultFont);
             label->resize(label->sizeHint());
-            results_.push_back({label, {}, nullptr, 0});
+            const form::Result* spec = form::resultNamed(c.of);
+            results_[indexOf(spec)].spec = spec;
+            results_[indexOf(spec)].value = label;
         } else if (c.role == form::Role::credit) {
             label->setFont(creditFont);
             label->resize(label->sizeHint());
@@ -209,14 +214,6 @@ void Ttmenutrave::createComponents() {
             label->setPalette(white);
         }
     }
-    const auto labelNamed = [this](const char* name) {
-        return findChild<QLabel*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
-    };
-    Mcamptxt = labelNamed("Mcamptxt");
-    ntxt = labelNamed("ntxt");
-    xmaxtxt = labelNamed("xmaxtxt");
-    pntxt = labelNamed("pntxt");
-    untxt = labelNamed("untxt");
 
     disegno = new DrawingArea(this);
     disegno->setObjectName(QString::fromLatin1(form::drawing.name));
@@ -271,31 +268,24 @@ void Ttmenutrave::createComponents() {
 
     // Captions and units now that their fields and results exist: a field is
     // named by its caption and unit, a result by its caption, value and unit.
-    for (const form::Label& c : form::labels) {
+    for (std::size_t k = 0; k < std::size(form::labels); ++k) {
         using form::Role;
-        if (c.role != Role::fieldCaption && c.role != Role::resultCaption && c.role != Role::resultUnit)
-            continue;
-        QLabel* label = labelNamed(c.name);
-        QWidget* partner = findChild<QWidget*>(QString::fromLatin1(c.of), Qt::FindDirectChildrenOnly);
+        const form::Label& c = form::labels[k];
         if (c.role == Role::fieldCaption) {
-            label->setBuddy(partner);
-            const form::Field& field = *form::fieldNamed(c.of);
-            partner->setAccessibleName(QString::fromLatin1(field.caption) + QStringLiteral(", ") +
-                                       QString::fromLatin1(field.unit));
-            continue;
-        }
-        for (Result& result : results_) {
-            if (result.value != partner) continue;
-            if (c.role == Role::resultCaption) {
-                label->setBuddy(partner);
-                result.caption = QString::fromLatin1(form::resultNamed(c.of)->caption);
-            } else {
-                result.unit = label;
-                result.unitLeft = c.left;
-            }
+            const form::Field* field = form::fieldNamed(c.of);
+            QLineEdit* edit = fields_[indexOf(field)];
+            labels[k]->setBuddy(edit);
+            edit->setAccessibleName(QString::fromLatin1(field->caption) + QStringLiteral(", ") +
+                                    QString::fromLatin1(field->unit));
+        } else if (c.role == Role::resultCaption) {
+            labels[k]->setBuddy(results_[indexOf(form::resultNamed(c.of))].value);
+        } else if (c.role == Role::resultUnit) {
+            ResultLabel& result = results_[indexOf(form::resultNamed(c.of))];
+            result.unit = labels[k];
+            result.unitLeft = c.left;
         }
     }
-    for (const Result& result : results_) showResult(result.value, form::initialResult);
+    for (ResultLabel& result : results_) showResult(result, shown_.*result.spec->text);
 
     std::vector<QWidget*> tabOrder(fields_.begin(), fields_.end());
     tabOrder.insert(tabOrder.end(), {calcolo, testo, barra, esporta});
@@ -305,19 +295,18 @@ void Ttmenutrave::createComponents() {
 
 // The label keeps its top-left corner and takes the size of its text; a unit
 // moves right to clear a value wider than the room left for it, and back.
-void Ttmenutrave::showResult(QLabel* value, const std::string& text) {
+void Ttmenutrave::showResult(ResultLabel& result, const std::string& text) {
+    shown_.*result.spec->text = text;
+    QLabel* value = result.value;
     value->setText(QString::fromStdString(text));
     value->resize(value->sizeHint());
-    for (const Result& result : results_) {
-        if (result.value != value) continue;
-        QString name = result.caption + QStringLiteral(": ") + value->text();
-        if (result.unit) {
-            name += QLatin1Char(' ') + result.unit->text();
-            const int left = std::max(result.unitLeft, value->geometry().right() + 1 + unitGap);
-            result.unit->move(left, result.unit->y());
-        }
-        value->setAccessibleName(name);
+    QString name = QString::fromLatin1(result.spec->caption) + QStringLiteral(": ") + value->text();
+    if (result.unit) {
+        name += QLatin1Char(' ') + QString::fromLatin1(result.spec->unit);
+        const int left = std::max(result.unitLeft, value->geometry().right() + 1 + unitGap);
+        result.unit->move(left, result.unit->y());
     }
+    value->setAccessibleName(name);
 }
 
 void Ttmenutrave::dispatch(void (Ttmenutrave::*command)()) {
@@ -332,9 +321,22 @@ void Ttmenutrave::dispatch(void (Ttmenutrave::*command)()) {
     }
 }
 
-void Ttmenutrave::calcoloClick() {
+TypedTexts Ttmenutrave::typedTexts() const {
     TypedTexts typed;
-    for (std::size_t k = 0; k < fields_.size(); ++k) typed.*form::fields[k].text = fields_[k]->text().toStdString();
+    for (std::size_t k = 0; k < fields_.size(); ++k)
+        typed.*form::fields[k].text = fields_[k]->text().toStdString();
+    return typed;
+}
+
+void Ttmenutrave::setTypedTexts(const TypedTexts& texts) {
+    for (std::size_t k = 0; k < fields_.size(); ++k) {
+        const std::string text = (texts.*form::fields[k].text).value_or(std::string());
+        fields_[k]->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    }
+}
+
+void Ttmenutrave::calcoloClick() {
+    const TypedTexts typed = typedTexts();
     pending_ = Pending{};
     sinceBarShown_.start();
     try {
@@ -353,11 +355,8 @@ void Ttmenutrave::esportaClick() {
 
 void Ttmenutrave::finishCommand() {
     sinceBarShown_.invalidate();
-    if (pending_.ntxt) showResult(ntxt, *pending_.ntxt);
-    if (pending_.pntxt) showResult(pntxt, *pending_.pntxt);
-    if (pending_.untxt) showResult(untxt, *pending_.untxt);
-    if (pending_.Mcamptxt) showResult(Mcamptxt, *pending_.Mcamptxt);
-    if (pending_.xmaxtxt) showResult(xmaxtxt, *pending_.xmaxtxt);
+    for (std::size_t k = 0; k < resultCount; ++k)
+        if (pending_.results[k]) showResult(results_[k], *pending_.results[k]);
     applyBar();
     if (pending_.drawing && surface_) disegno->setPicture(*surface_);
     pending_ = Pending{};
@@ -368,11 +367,16 @@ void Ttmenutrave::applyBar() {
     if (pending_.barPosition) barra->setValue(*pending_.barPosition);
 }
 
-void Ttmenutrave::showIntervalCount(const std::string& text) { pending_.ntxt = text; }
-void Ttmenutrave::showFirstZero(const std::string& text) { pending_.pntxt = text; }
-void Ttmenutrave::showLastZero(const std::string& text) { pending_.untxt = text; }
-void Ttmenutrave::showMaxMoment(const std::string& text) { pending_.Mcamptxt = text; }
-void Ttmenutrave::showMaxPosition(const std::string& text) { pending_.xmaxtxt = text; }
+void Ttmenutrave::pend(std::string ShownLabels::*label, const std::string& text) {
+    for (std::size_t k = 0; k < resultCount; ++k)
+        if (form::results[k].text == label) pending_.results[k] = text;
+}
+
+void Ttmenutrave::showIntervalCount(const std::string& text) { pend(&ShownLabels::ntxt, text); }
+void Ttmenutrave::showFirstZero(const std::string& text) { pend(&ShownLabels::pntxt, text); }
+void Ttmenutrave::showLastZero(const std::string& text) { pend(&ShownLabels::untxt, text); }
+void Ttmenutrave::showMaxMoment(const std::string& text) { pend(&ShownLabels::Mcamptxt, text); }
+void Ttmenutrave::showMaxPosition(const std::string& text) { pend(&ShownLabels::xmaxtxt, text); }
 
 void Ttmenutrave::setBarMaximum(std::int32_t maximum) { pending_.barMaximum = maximum; }
 

@@ -8,14 +8,17 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "command/calculate.h"
+#include "command/form.h"
 #include "diagram/dxf.h"
 #include "diagram/surface.h"
 #include "io/locale_separator.h"
@@ -65,6 +68,14 @@ public:
     void esportaClick();
 
     char decimalSeparator() const { return separator_; }
+    // The six fields as typed now: what every command reads.
+    TypedTexts typedTexts() const;
+    // Puts each text in its field; a text not given leaves its field empty.
+    void setTypedTexts(const TypedTexts& texts);
+    // What the five result labels show now.
+    const ShownLabels& shownLabels() const { return shown_; }
+    // The form's fields, in its order.
+    const std::vector<QLineEdit*>& fields() const { return fields_; }
     SaveFileDialog& saveDialog() { return *sd; }
     // The context menu's entries and their shortcuts.
     WindowActions& actions() { return *actions_; }
@@ -89,22 +100,25 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    struct Pending {
-        std::optional<std::string> ntxt, pntxt, untxt, Mcamptxt, xmaxtxt;
-        std::optional<std::int32_t> barMaximum, barPosition;
-        bool drawing = false;
-    };
+    static constexpr std::size_t resultCount = std::size(form::results);
 
-    // A result label with what its accessible name and its unit follow.
-    struct Result {
+    // A result label, with what its accessible name and its unit follow.
+    struct ResultLabel {
+        const form::Result* spec = nullptr;
         QLabel* value = nullptr;
-        QString caption;
         QLabel* unit = nullptr;  // none for the interval count
         int unitLeft = 0;        // where the unit stands while the value fits
     };
 
+    struct Pending {
+        std::array<std::optional<std::string>, resultCount> results;  // in the order of form::results
+        std::optional<std::int32_t> barMaximum, barPosition;
+        bool drawing = false;
+    };
+
     void createComponents();
-    void showResult(QLabel* value, const std::string& text);
+    void showResult(ResultLabel& result, const std::string& text);
+    void pend(std::string ShownLabels::*label, const std::string& text);
     void dispatch(void (Ttmenutrave::*command)());
     void centreOnPrimaryScreen();
     void finishCommand();
@@ -114,13 +128,10 @@ private:
     char separator_ = '.';
 
     // The window touches these again; the fixed captions it only creates.
-    QLabel* Mcamptxt = nullptr;
-    QLabel* ntxt = nullptr;
-    QLabel* xmaxtxt = nullptr;
-    QLabel* pntxt = nullptr;
-    QLabel* untxt = nullptr;
+    std::array<ResultLabel, resultCount> results_;  // in the order of form::results
+    ShownLabels shown_;                             // what results_ show
     DrawingArea* disegno = nullptr;
-    std::vector<QLineEdit*> fields_;  // the form's, in its order
+    std::vector<QLineEdit*> fields_;  // in the order of form::fields
     QPushButton* calcolo = nullptr;
     QProgressBar* barra = nullptr;
     QPushButton* esporta = nullptr;
@@ -137,7 +148,6 @@ private:
     bool shownOnce_ = false;
     Pending pending_;
     QElapsedTimer sinceBarShown_;
-    std::vector<Result> results_;
 };
 
 }  // namespace menutrave::ui

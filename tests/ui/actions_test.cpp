@@ -18,9 +18,15 @@
 #include <QTableWidget>
 #include <QTest>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "calc/error.h"
+#include "command/calculate.h"
+#include "command/form.h"
+#include "command/memory_window.h"
+#include "support/default_inputs.h"
 #include "support/files.h"
 #include "support/unwritten_fifo.h"
 #include "support/window_fixture.h"
@@ -144,12 +150,56 @@ TEST_F(ActionsTest, CopyResultsPutsCaptionsValuesAndUnitsOnTheClipboard) {
                                                                    "intervalli usati\t459\n"));
 }
 
+// What is copied is what the labels show, after every calculation the window
+// has run, completed or failed: the same as the in-memory window that ran the
+// same calculations, and what a new window's labels are as the core gives them.
+TEST_F(ActionsTest, CopyResultsCopiesWhatTheLabelsShowAfterEachCalculation) {
+    const auto copied = [this] {
+        window->actions().action(WindowActions::copiaRisultati)->trigger();
+        return QGuiApplication::clipboard()->text().toStdString();
+    };
+    const auto labelsShown = [this] {
+        ShownLabels labels;
+        for (const form::Result& r : form::results)
+            labels.*r.text = child<QLabel>(r.name)->text().toStdString();
+        return labels;
+    };
+    EXPECT_EQ(copied(), form::copiedResults(ShownLabels{}));
+
+    MemoryWindow memory;
+    const Results first = calculate(testing::defaultInputs, separator, memory);
+    QTest::mouseClick(child<QPushButton>("calcolo"), Qt::LeftButton);
+    ASSERT_TRUE(shown.empty());
+    EXPECT_EQ(copied(), form::copiedResults(first.labels));
+
+    const TypedTexts steps[] = {
+        testing::spanTexts("1", "70,75", "-10", "129,19"),        // no zero: the zero labels keep theirs
+        testing::spanTexts("-0,02", "70,75", "37,31", "129,19"),  // fails after the interval count
+        testing::spanTexts("4,6", "x", "37,31", "129,19"),        // fails before any label
+        testing::spanTexts("20,01", "61,37", "12,3", "613,13"),
+    };
+    for (const TypedTexts& texts : steps) {
+        SCOPED_TRACE(*texts.L + " " + *texts.Q);
+        try {
+            calculate(texts, separator, memory);
+        } catch (const Error&) {
+        }
+        for (const form::Field& f : form::fields) {
+            if (texts.*f.text) field(f.name)->setText(QString::fromStdString(*(texts.*f.text)));
+        }
+        QTest::mouseClick(child<QPushButton>("calcolo"), Qt::LeftButton);
+        shown.clear();
+        EXPECT_EQ(copied(), form::copiedResults(memory.labels));
+        EXPECT_EQ(copied(), form::copiedResults(labelsShown()));
+    }
+}
+
 TEST_F(ActionsTest, CtrlCInAFieldWithASelectionCopiesTheSelection) {
     QLineEdit* q = field("qtxt");
     q->setFocus();
     q->selectAll();
     press(q, Qt::Key_C);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("70,75"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(*testing::defaultInputs.Q));
 }
 
 // Each shortcut, pressed while a field has the focus, runs its entry: the
@@ -172,7 +222,7 @@ TEST_F(ActionsTest, ShortcutsWinOverTheFieldsEditingKeys) {
         press(l, c.key);
         ASSERT_EQ(filters.size(), 1u) << c.filter;
         EXPECT_EQ(filters[0], QString::fromLatin1(c.filter));
-        EXPECT_EQ(l->text(), QStringLiteral("4,6"));
+        EXPECT_EQ(l->text(), QString::fromStdString(*testing::defaultInputs.L));
     }
     press(l, Qt::Key_K);
     EXPECT_EQ(dialogTitle, QStringLiteral("Controlli"));
@@ -215,18 +265,19 @@ TEST_F(ActionsTest, CancelledPromptsWriteNothing) {
 }
 
 TEST_F(ActionsTest, SavedInputsComeBackIntoTheFields) {
-    const char* const names[] = {"ltxt", "qtxt", "mstxt", "mdtxt", "tstxt", "tdtxt"};
     const QString typed[] = {"5", " 10,5", "x = 1", "", "it's", "\u00e8"};
-    for (int i = 0; i < 6; ++i) field(names[i])->setText(typed[i]);
+    static_assert(std::size(typed) == std::size(form::fields));
+    for (std::size_t i = 0; i < std::size(typed); ++i) field(form::fields[i].name)->setText(typed[i]);
     answer = path("trave");
     window->actions().action(WindowActions::salvaDati)->trigger();
     ASSERT_TRUE(QFile::exists(path("trave.trave")));
-    for (const char* name : names) field(name)->setText(QStringLiteral("0"));
+    for (const form::Field& f : form::fields) field(f.name)->setText(QStringLiteral("0"));
 
     answer = path("trave.trave");
     window->actions().action(WindowActions::apriDati)->trigger();
     ASSERT_TRUE(shown.empty()) << shown.front().text.toStdString();
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(field(names[i])->text(), typed[i]) << names[i];
+    for (std::size_t i = 0; i < std::size(typed); ++i)
+        EXPECT_EQ(field(form::fields[i].name)->text(), typed[i]) << form::fields[i].name;
 }
 
 TEST_F(ActionsTest, AFileThatIsNoSavedInputsChangesNoField) {
@@ -237,8 +288,8 @@ TEST_F(ActionsTest, AFileThatIsNoSavedInputsChangesNoField) {
     answer = path("other.trave");
     window->actions().action(WindowActions::apriDati)->trigger();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(field("ltxt")->text(), QStringLiteral("4,6"));
-    EXPECT_EQ(field("qtxt")->text(), QStringLiteral("70,75"));
+    for (const form::Field& f : form::fields)
+        EXPECT_EQ(field(f.name)->text(), QString::fromLatin1(f.initial));
 }
 
 TEST_F(ActionsTest, AFifoOpenedAsSavedInputsIsRefusedAtOnce) {
@@ -249,7 +300,7 @@ TEST_F(ActionsTest, AFifoOpenedAsSavedInputsIsRefusedAtOnce) {
     EXPECT_FALSE(fifo.released()) << "the window waited for a writer";
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "\"" + path("tubo.trave") + "\": non \u00e8 un file.");
-    EXPECT_EQ(field("ltxt")->text(), QStringLiteral("4,6"));
+    EXPECT_EQ(field("ltxt")->text(), QString::fromStdString(*testing::defaultInputs.L));
 }
 
 // A crafted file cannot make the error box claim anything: its markup is

@@ -80,7 +80,7 @@ protected:
     std::string fromTheBatchCommand(const Failure& f) {
         std::vector<std::string> args{"--sep", ","};
         if (f.dxfInMissingFolder) args.insert(args.end(), {"--dxf", missingDxf()});
-        args.insert(args.end(), {"--", f.L, defaultInputs.Q, defaultInputs.Ms, defaultInputs.Ts});
+        args.insert(args.end(), {"--", f.L, *defaultInputs.Q, *defaultInputs.Ms, *defaultInputs.Ts});
         testing::RunSettings settings;
         if (f.memoryRunsOut) {
             settings.environment.push_back("LD_PRELOAD=" MENUTRAVE_FAILING_MALLOC);
@@ -102,8 +102,8 @@ TEST_F(FailureTest, EachFailureReadsTheSameInTheWindowAndTheBatchCommand) {
     const bool preloadWorks = !MENUTRAVE_UNDER_ASAN && !testing::calcEmulated();
     const Failure failures[] = {
         {"bad field", "abc", false, false},
-        {"out of memory", defaultInputs.L, false, true},
-        {"unwritable file", defaultInputs.L, true, false},
+        {"out of memory", *defaultInputs.L, false, true},
+        {"unwritable file", *defaultInputs.L, true, false},
     };
     // What each must say, in the core's own words.
     const std::string expected[] = {

@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -32,6 +33,7 @@
 #include "calc/currency.h"
 #include "calc/display.h"
 #include "calc/error.h"
+#include "command/form.h"
 #include "support/default_inputs.h"
 #include "support/files.h"
 #include "support/window_fixture.h"
@@ -138,9 +140,20 @@ std::string number(Random& r, char separator, std::uint64_t maxWhole, bool allow
     return s;
 }
 
+// The form's fields by their place in form::fields.
 enum Field { L, Q, Ms, Md, Ts, Td, fieldCount };
-const char* const fieldNames[fieldCount] = {"ltxt", "qtxt", "mstxt", "mdtxt", "tstxt", "tdtxt"};
-const char* const resultLabels[] = {"ntxt", "pntxt", "untxt", "Mcamptxt", "xmaxtxt"};
+static_assert(fieldCount == std::size(form::fields));
+static_assert(form::fields[L].text == &TypedTexts::L && form::fields[Q].text == &TypedTexts::Q &&
+              form::fields[Ms].text == &TypedTexts::Ms && form::fields[Md].text == &TypedTexts::Md &&
+              form::fields[Ts].text == &TypedTexts::Ts && form::fields[Td].text == &TypedTexts::Td);
+
+const char* fieldName(Field f) { return form::fields[f].name; }
+
+std::array<std::string, fieldCount> initialFields() {
+    std::array<std::string, fieldCount> texts;
+    for (int i = 0; i < fieldCount; ++i) texts[std::size_t(i)] = form::fields[i].initial;
+    return texts;
+}
 
 // A number for `field` that the command reads, most of the time with the
 // separator in use; now and then one at the edges of the ranges.
@@ -263,8 +276,7 @@ std::string shortened(const std::string& s) {
 struct Model {
     MemoryWindow memory;
     char separator = ',';
-    std::array<std::string, fieldCount> fields{newWindow::L,  newWindow::Q,  newWindow::Ms,
-                                               newWindow::Md, newWindow::Ts, newWindow::Td};
+    std::array<std::string, fieldCount> fields = initialFields();
     QString offered = QStringLiteral("grafico momento");
     std::map<QString, QByteArray> files;  // every file in the folder
 };
@@ -281,7 +293,7 @@ protected:
         WindowFixture::SetUp();
         if (HasFatalFailure()) return;
         for (int i = 0; i < fieldCount; ++i) {
-            fields[i] = window->findChild<QLineEdit*>(QString::fromLatin1(fieldNames[i]));
+            fields[i] = window->findChild<QLineEdit*>(QString::fromLatin1(fieldName(Field(i))));
             ASSERT_NE(fields[i], nullptr);
         }
         calcolo = window->findChild<QPushButton*>(QStringLiteral("calcolo"));
@@ -305,13 +317,15 @@ protected:
     // Runs the calculation on the model as the window should. A text that
     // does not read is quoted whole, whatever bytes it holds.
     std::vector<std::string> modelCalculation() {
-        const TypedInputs typed{model.fields[L], model.fields[Q], model.fields[Ms], model.fields[Ts]};
+        const TypedTexts typed = menutrave::testing::spanTexts(model.fields[L], model.fields[Q],
+                                                               model.fields[Ms], model.fields[Ts]);
         ++tally.calculations;
         try {
             calculate(typed, model.separator, model.memory);
         } catch (const Error& e) {
             ++tally.failedCalculations;
-            for (const std::string* text : {&typed.L, &typed.Q, &typed.Ms, &typed.Ts}) {
+            for (const Field f : {L, Q, Ms, Ts}) {
+                const std::string* text = &model.fields[f];
                 try {
                     ParseCurrency(*text, model.separator);
                 } catch (const Error&) {
@@ -346,14 +360,12 @@ protected:
 
     void expectWindowAsModelled(bool documentMayHaveChanged) {
         for (int i = 0; i < fieldCount; ++i) {
-            ASSERT_EQ(fields[i]->text().toStdString(), model.fields[i]) << fieldNames[i];
+            ASSERT_EQ(fields[i]->text().toStdString(), model.fields[i]) << fieldName(Field(i));
         }
-        const std::string* labels[] = {&model.memory.ntxt, &model.memory.pntxt, &model.memory.untxt,
-                                       &model.memory.Mcamptxt, &model.memory.xmaxtxt};
-        for (std::size_t i = 0; i < std::size(resultLabels); ++i) {
-            EXPECT_EQ(window->findChild<QLabel*>(QString::fromLatin1(resultLabels[i]))->text().toStdString(),
-                      *labels[i])
-                << resultLabels[i];
+        for (const form::Result& r : form::results) {
+            EXPECT_EQ(window->findChild<QLabel*>(QString::fromLatin1(r.name))->text().toStdString(),
+                      model.memory.labels.*r.text)
+                << r.name;
         }
         EXPECT_EQ(barra->minimum(), 0);
         EXPECT_EQ(barra->maximum(), model.memory.barMaximum);
@@ -448,25 +460,25 @@ TEST_F(SoakTest, RandomSessionKeepsTheWindowTheModelAndTheFilesInStep) {
             std::string text = randomText(r, f, model.separator, byKeys);
             // Append to what is there now and then, as a user corrects a text.
             if (byKeys && r.percent(20)) {
-                what = std::string("append by keys to ") + fieldNames[f] + ": " + shortened(text);
+                what = std::string("append by keys to ") + fieldName(f) + ": " + shortened(text);
                 fields[f]->end(false);
                 for (const QChar c : QString::fromStdString(text)) {
                     QTest::sendKeyEvent(QTest::Click, fields[f], Qt::Key_unknown, QString(c), Qt::NoModifier);
                 }
                 model.fields[f] += text;
             } else if (byKeys) {
-                what = std::string("type into ") + fieldNames[f] + ": " + shortened(text);
+                what = std::string("type into ") + fieldName(f) + ": " + shortened(text);
                 typeByKeys(fields[f], text);
                 model.fields[f] = text;
             } else {
-                what = std::string("set ") + fieldNames[f] + ": " + shortened(text);
+                what = std::string("set ") + fieldName(f) + ": " + shortened(text);
                 fields[f]->setText(QString::fromStdString(text));
                 model.fields[f] = text;
             }
             ++(byKeys ? tally.typedByKeys : tally.typedBySetting);
         } else if (roll < 460) {
             const Field f = Field(r.below(fieldCount));
-            what = std::string("Enter in ") + fieldNames[f];
+            what = std::string("Enter in ") + fieldName(f);
             QTest::keyClick(fields[f], r.percent(50) ? Qt::Key_Return : Qt::Key_Enter);
             ++tally.enters;
         } else if (roll < 720) {

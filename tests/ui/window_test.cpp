@@ -39,6 +39,7 @@
 
 #include "calc/display.h"
 #include "calc/error.h"
+#include "command/form.h"
 #include "io/locale_separator.h"
 #include "support/default_inputs.h"
 #include "support/files.h"
@@ -51,11 +52,12 @@
 namespace menutrave::ui {
 namespace {
 
+using menutrave::testing::defaultInputs;
 using menutrave::testing::MemoryWindow;
 using menutrave::testing::readFile;
+using menutrave::testing::spanTexts;
 
 const QColor windowBlue(79, 167, 255);
-const char* const resultLabels[] = {"ntxt", "pntxt", "untxt", "Mcamptxt", "xmaxtxt"};
 
 // Everything a command may leave in the window.
 struct Aftermath {
@@ -93,16 +95,17 @@ protected:
 
     void click(const char* button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
 
-    void type(const TypedInputs& typed) {
-        field("ltxt")->setText(QString::fromStdString(typed.L));
-        field("qtxt")->setText(QString::fromStdString(typed.Q));
-        field("mstxt")->setText(QString::fromStdString(typed.Ms));
-        field("tstxt")->setText(QString::fromStdString(typed.Ts));
+    // The given texts into their fields; the others keep theirs.
+    void type(const TypedTexts& typed) {
+        for (const form::Field& f : form::fields) {
+            if (const std::optional<std::string>& text = typed.*f.text)
+                field(f.name)->setText(QString::fromStdString(*text));
+        }
     }
 
     Aftermath aftermath() {
         Aftermath a;
-        for (const char* name : resultLabels) a.labels.push_back(label(name));
+        for (const form::Result& r : form::results) a.labels.push_back(label(r.name));
         a.barMinimum = bar()->minimum();
         a.barMaximum = bar()->maximum();
         a.barValue = bar()->value();
@@ -113,9 +116,8 @@ protected:
 
     static Aftermath aftermathOf(const MemoryWindow& fx) {
         Aftermath a;
-        for (const std::string* text : {&fx.ntxt, &fx.pntxt, &fx.untxt, &fx.Mcamptxt, &fx.xmaxtxt}) {
-            a.labels.push_back(QString::fromStdString(*text));
-        }
+        for (const form::Result& r : form::results)
+            a.labels.push_back(QString::fromStdString(fx.labels.*r.text));
         a.barMaximum = fx.barMaximum;
         a.barValue = fx.barPosition;
         a.pixels = pixelsOf(fx.drawing.get());
@@ -125,7 +127,7 @@ protected:
 
     // The calculate command on its own, from a new window's state; returns what the
     // error display would show, empty when it completes.
-    static QString runCore(const TypedInputs& typed, char separator, MemoryWindow& fx) {
+    static QString runCore(const TypedTexts& typed, char separator, MemoryWindow& fx) {
         try {
             calculate(typed, separator, fx);
         } catch (const Error& e) {
@@ -222,6 +224,57 @@ TEST_F(WindowTest, HasTheFortyComponentsInOrderWithTheirPlacesAndTexts) {
     }
 }
 
+// The window is the form's tables and no more: each field, label and control
+// they name is one child at the place they give it, with their text, and
+// every other child is the save dialog. The page is made from the same
+// tables.
+TEST_F(WindowTest, IsTheFormsTablesOneToOne) {
+    EXPECT_EQ(window->objectName().toStdString(), form::windowName);
+    EXPECT_EQ(window->windowTitle().toStdString(), form::title);
+    EXPECT_EQ(window->size(), QSize(form::clientWidth, form::clientHeight));
+
+    std::vector<const QObject*> named;
+    for (const form::Field& f : form::fields) {
+        SCOPED_TRACE(f.name);
+        auto* edit = field(f.name);
+        ASSERT_NE(edit, nullptr);
+        named.push_back(edit);
+        EXPECT_EQ(edit->geometry(), QRect(form::fieldLeft, f.top, form::fieldWidth, form::fieldHeight));
+        EXPECT_EQ(edit->text().toStdString(), f.initial);
+    }
+    for (const form::Label& l : form::labels) {
+        SCOPED_TRACE(l.name);
+        auto* label = child<QLabel>(l.name);
+        ASSERT_NE(label, nullptr);
+        named.push_back(label);
+        EXPECT_EQ(label->pos(), QPoint(l.left, l.top));
+        EXPECT_EQ(label->text().toStdString(), form::labelText(l));
+    }
+    for (const form::Control* c : {&form::drawing, &form::beamScheme, &form::hiddenText,
+                                   &form::calculateButton, &form::progressBar, &form::exportButton}) {
+        SCOPED_TRACE(c->name);
+        auto* widget = child<QWidget>(c->name);
+        ASSERT_NE(widget, nullptr);
+        named.push_back(widget);
+        EXPECT_EQ(widget->geometry(), QRect(c->box.left, c->box.top, c->box.width, c->box.height));
+        if (c->text) {
+            auto* button = qobject_cast<QPushButton*>(widget);
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->text().toStdString(), c->text);
+        }
+    }
+    EXPECT_EQ(bar()->minimum(), form::barMinimum);
+    EXPECT_EQ(bar()->maximum(), form::barMaximum);
+    EXPECT_EQ(bar()->value(), form::barPosition);
+
+    std::vector<const QObject*> others;
+    for (const QObject* c : window->children())
+        if (std::count(named.begin(), named.end(), c) != 1) others.push_back(c);
+    ASSERT_EQ(others.size(), 1u);
+    EXPECT_NE(dynamic_cast<const SaveFileDialog*>(others[0]), nullptr);
+    EXPECT_EQ(window->children().size(), qsizetype(named.size()) + 1);
+}
+
 TEST_F(WindowTest, StartsWithItsCaptionSizeColourAndNothingComputed) {
     EXPECT_EQ(window->objectName(), "tmenutrave");
     EXPECT_STREQ(window->metaObject()->className(), "menutrave::ui::Ttmenutrave");
@@ -260,8 +313,8 @@ TEST_F(WindowTest, UsesTheThreeFonts) {
     EXPECT_FALSE(windowFont.bold());
     EXPECT_EQ(resultFont.pixelSize(), 13);
     EXPECT_TRUE(resultFont.bold());
-    for (const char* name : resultLabels)
-        EXPECT_EQ(child<QLabel>(name)->font(), child<QLabel>("Mcamptxt")->font());
+    for (const form::Result& r : form::results)
+        EXPECT_EQ(child<QLabel>(r.name)->font(), child<QLabel>("Mcamptxt")->font());
     EXPECT_EQ(QFontInfo(field("ltxt")->font()).pixelSize(), 11);
     EXPECT_EQ(QFontInfo(child<QLabel>("Label7")->font()).pixelSize(), 11);
 
@@ -369,9 +422,9 @@ TEST_F(WindowTest, DefaultInputsUnderACommaLocale) {
     EXPECT_EQ(label("untxt"), "3,34");
     EXPECT_EQ(label("Mcamptxt"), "80,6404");
     EXPECT_EQ(label("xmaxtxt"), "1,83");
-    for (const char* name : resultLabels) {
-        auto* l = child<QLabel>(name);
-        EXPECT_EQ(l->size(), l->sizeHint()) << name;  // resized to the new text
+    for (const form::Result& r : form::results) {
+        auto* l = child<QLabel>(r.name);
+        EXPECT_EQ(l->size(), l->sizeHint()) << r.name;  // resized to the new text
     }
     EXPECT_EQ(bar()->minimum(), 0);
     EXPECT_EQ(bar()->maximum(), 460);
@@ -387,7 +440,7 @@ TEST_F(WindowTest, DefaultInputsUnderACommaLocale) {
               (std::vector<std::string>{"0", "ENDSEC", "0", "EOF"}));
 
     MemoryWindow core;
-    ASSERT_EQ(runCore(menutrave::testing::defaultInputs, ',', core), QString());
+    ASSERT_EQ(runCore(defaultInputs, ',', core), QString());
     EXPECT_EQ(doc.text(), core.doc.text());
     const Surface* surface = window->drawingSurface();
     ASSERT_NE(surface, nullptr);
@@ -426,7 +479,7 @@ TEST_F(WindowTest, FullStopLocaleRefusesTheCommaDefaultsAndChangesNothing) {
     EXPECT_TRUE(aftermath() == before);
 
     // The same numbers typed with a full stop give the same document.
-    type({"4.6", "70.75", "37.31", "129.19"});
+    type(spanTexts("4.6", "70.75", "37.31", "129.19"));
     click("calcolo");
     EXPECT_EQ(shown.size(), 1u);
     EXPECT_EQ(label("Mcamptxt"), "80.6404");
@@ -473,9 +526,9 @@ TEST_F(WindowTest, ASpanOfMinusTwoCentimetresLeavesTheHeaderAndAWhiteDrawing) {
 TEST_F(WindowTest, ZeroPointLabelsNoSampleReportsKeepTheirEarlierText) {
     MemoryWindow core;
     click("calcolo");
-    runCore(menutrave::testing::defaultInputs, ',', core);
+    runCore(defaultInputs, ',', core);
     // A moment positive all along the span: no zero point.
-    const TypedInputs positive{"1", "70,75", "-10", "129,19"};
+    const TypedTexts positive = spanTexts("1", "70,75", "-10", "129,19");
     type(positive);
     click("calcolo");
     ASSERT_EQ(runCore(positive, ',', core), QString());
@@ -500,17 +553,17 @@ TEST_F(WindowTest, MdAndTdAreNeverRead) {
 // Every calculation, completed or failed, leaves the window as the core leaves its
 // effects, and the window shows the core's message.
 TEST_F(WindowTest, LeavesWhatTheCommandLeaves) {
-    const TypedInputs rows[] = {
-        {"0", "70,75", "37,31", "129,19"},         // two samples, bar 0..1
-        {"-0,01", "70,75", "37,31", "129,19"},     // one sample, bar 0..0
-        {"3,2", "70,75", "37,31", "129,19"},       // the last point off the surface
-        {"100", "7", "-5", "300"},                 // 10001 samples
-        {"99999999", "70,75", "37,31", "129,19"},  // interval count out of range
-        {"1", "900000000000000", "0", "0"},        // a row beyond 32 bits mid-calculation
-        {"1", "70,75", "37,31", "1e3"},            // not a number
+    const TypedTexts rows[] = {
+        spanTexts("0", "70,75", "37,31", "129,19"),         // two samples, bar 0..1
+        spanTexts("-0,01", "70,75", "37,31", "129,19"),     // one sample, bar 0..0
+        spanTexts("3,2", "70,75", "37,31", "129,19"),       // the last point off the surface
+        spanTexts("100", "7", "-5", "300"),                 // 10001 samples
+        spanTexts("99999999", "70,75", "37,31", "129,19"),  // interval count out of range
+        spanTexts("1", "900000000000000", "0", "0"),        // a row beyond 32 bits mid-calculation
+        spanTexts("1", "70,75", "37,31", "1e3"),            // not a number
     };
-    for (const TypedInputs& row : rows) {
-        SCOPED_TRACE(row.L + " " + row.Q + " " + row.Ms + " " + row.Ts);
+    for (const TypedTexts& row : rows) {
+        SCOPED_TRACE(*row.L + " " + *row.Q + " " + *row.Ms + " " + *row.Ts);
         openWindow();
         MemoryWindow core;
         const QString expected = runCore(row, ',', core);
@@ -542,7 +595,7 @@ TEST_F(WindowTest, LeavesWhatTheCommandLeaves) {
 TEST_F(WindowTest, ExportWritesTheCoresBytesAndOffersTheLastName) {
     click("calcolo");
     MemoryWindow core;
-    runCore(menutrave::testing::defaultInputs, ',', core);
+    runCore(defaultInputs, ',', core);
     const QByteArray expected = QByteArray::fromStdString(core.doc.text());
     ASSERT_EQ(expected.size(), 35815);
 
@@ -926,7 +979,7 @@ TEST_F(WindowTest, AUnitMovesRightToClearAWiderValueAndBack) {
     click("calcolo");
     expectClear(true);
 
-    type({"20,01", "61,37", "12,3", "613,13"});
+    type(spanTexts("20,01", "61,37", "12,3", "613,13"));
     click("calcolo");
     ASSERT_TRUE(shown.empty());
     EXPECT_EQ(label("Mcamptxt"), "3050,5026");
@@ -935,14 +988,14 @@ TEST_F(WindowTest, AUnitMovesRightToClearAWiderValueAndBack) {
     EXPECT_EQ(child<QLabel>("Label21")->x(), value->x() + value->width() + 4);
     expectClear(false);
 
-    type(menutrave::testing::defaultInputs);
+    type(defaultInputs);
     click("calcolo");
     expectClear(true);
 }
 
 TEST_F(WindowTest, ABarWithNoRoomStaysStillAndEmpty) {
     const QImage empty = bar()->grab().toImage();
-    type({"-0,01", "70,75", "37,31", "129,19"});
+    type(spanTexts("-0,01", "70,75", "37,31", "129,19"));
     click("calcolo");
     ASSERT_TRUE(shown.empty());
     ASSERT_EQ(bar()->maximum(), 0);
@@ -1013,7 +1066,8 @@ TEST(Separator, TheWindowAndTheBatchCommandFollowOneRule) {
         menutrave::testing::RunSettings settings;
         settings.environment = {std::string("LC_ALL=") + name};
         const menutrave::testing::Outcome calc = menutrave::testing::runCalc(
-            {newWindow::L, newWindow::Q, newWindow::Ms, newWindow::Ts}, scratch.path(), settings);
+            {*defaultInputs.L, *defaultInputs.Q, *defaultInputs.Ms, *defaultInputs.Ts}, scratch.path(),
+            settings);
         const char calcReads = calc.exitCode == 0 ? ',' : '.';
         EXPECT_EQ(windowReads, calcReads) << calc.out << calc.err;
     }
