@@ -560,7 +560,7 @@ TEST_F(WindowTest, LeavesWhatTheCommandLeaves) {
         spanTexts("100", "7", "-5", "300"),                 // 10001 samples
         spanTexts("99999999", "70,75", "37,31", "129,19"),  // interval count out of range
         spanTexts("1", "900000000000000", "0", "0"),        // a row beyond 32 bits mid-calculation
-        spanTexts("1", "70,75", "37,31", "1e3"),            // not a number
+        spanTexts("1", "70,75", "37,31", "1e3"),            // an exponent, read as 1000
     };
     for (const TypedTexts& row : rows) {
         SCOPED_TRACE(*row.L + " " + *row.Q + " " + *row.Ms + " " + *row.Ts);
