@@ -293,7 +293,8 @@ test('the document before any calculation is empty', async () => {
 });
 
 // What the page takes from the core instead of knowing it: the labels' names
-// and order, and the drawing's size before any calculation.
+// and order; and the drawing's size before any calculation, which the page
+// is written with from the same table.
 test('the labels and the drawing\'s size are the batch command\'s', async () => {
   const api = await newWindow();
   const png = path.join(work, 'size.png');
