@@ -20,7 +20,7 @@ if(failed)
 endif()
 
 file(MAKE_DIRECTORY ${OUT} ${OUT}/icone ${OUT}/caratteri)
-foreach(name index.html menutrave.css menutrave.js worker.js core-api.js)
+foreach(name menutrave.css menutrave.js worker.js core-api.js)
   file(COPY_FILE ${SOURCE}/web/${name} ${OUT}/${name} ONLY_IF_DIFFERENT)
 endforeach()
 foreach(name menutrave-core.js menutrave-core.wasm)
@@ -35,8 +35,8 @@ endforeach()
 file(COPY_FILE /usr/share/doc/fonts-liberation2/copyright ${OUT}/caratteri/LICENZA.txt ONLY_IF_DIFFERENT)
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
-                        ${ARTWORK} --pagina ${OUT}
+                        ${ARTWORK} --pagina ${OUT} ${SOURCE}/web/index.html.in
                 RESULT_VARIABLE failed)
 if(failed)
-  message(FATAL_ERROR "drawing the page's pictures failed")
+  message(FATAL_ERROR "drawing the page's pictures or writing its form failed")
 endif()

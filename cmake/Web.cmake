@@ -1,6 +1,7 @@
 # The web page: the core built again with emscripten in its own tree, the
-# page's files and the pictures drawn by the desktop's artwork program, put
-# together as static files in MENUTRAVE_WEB_DIR.
+# page's files, and the pictures and the page's form (from the core's tables)
+# written by the desktop's artwork program, put together as static files in
+# MENUTRAVE_WEB_DIR.
 find_program(MENUTRAVE_EMCMAKE emcmake)
 if(NOT MENUTRAVE_EMCMAKE)
   message(STATUS "emcmake not found: the web page is not built (scripts/install-deps.sh installs emscripten)")

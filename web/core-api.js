@@ -1,6 +1,6 @@
-// The core module's C interface as plain JavaScript values: typed texts in;
-// labels, bar, failure message, drawing surface and DXF parts out. Loaded by
-// the worker (importScripts) and by node (require).
+// The core module's C interface as plain JavaScript values: the form's
+// fields, typed texts in; labels, bar, failure message, drawing surface and
+// DXF parts out. Loaded by the worker (importScripts) and by node (require).
 (function (root) {
   'use strict';
 
@@ -8,6 +8,8 @@
     const encoder = new TextEncoder();
     const decoder = new TextDecoder();
 
+    const fieldNames = Array.from({ length: core._menutrave_field_count() },
+      (_, k) => core.UTF8ToString(core._menutrave_field_name(k)));
     const labelNames = Array.from({ length: core._menutrave_label_count() },
       (_, k) => core.UTF8ToString(core._menutrave_label_name(k)));
 
@@ -22,16 +24,21 @@
       return decoder.decode(core.HEAPU8.subarray(p, p + core._menutrave_message_size()));
     }
 
+    // The module's copy of `bytes`, or an error when it has no room.
+    function copied(bytes) {
+      const p = core._malloc(bytes.length + 1);
+      if (p === 0) throw new Error('Out of memory');
+      core.HEAPU8.set(bytes, p);
+      return p;
+    }
+
     // Calls `f` with each text as a pointer into the module and its size in
     // bytes (a text may hold NUL), freeing them after.
     function withTexts(texts, f) {
       const bytes = texts.map((t) => encoder.encode(t));
-      const pointers = bytes.map((b) => {
-        const p = core._malloc(b.length + 1);
-        core.HEAPU8.set(b, p);
-        return p;
-      });
+      const pointers = [];
       try {
+        bytes.forEach((b) => pointers.push(copied(b)));
         const args = [];
         bytes.forEach((b, k) => args.push(pointers[k], b.length));
         return f(...args);
@@ -47,10 +54,31 @@
     }
 
     return {
-      // typed: {L, Q, Ms, Ts} as typed; separator: one character.
+      // typed: the texts as typed, by the fields' object names; a field left
+      // out is not given. separator: one character.
       calculate(typed, separator) {
-        const ok = withTexts([typed.L, typed.Q, typed.Ms, typed.Ts],
-          (...args) => core._menutrave_calculate(...args, separator.charCodeAt(0))) === 1;
+        for (const name of Object.keys(typed)) {
+          if (!fieldNames.includes(name)) throw new Error(`no field ${name}`);
+        }
+        const given = fieldNames.map((name) => (typed[name] === undefined ? null : encoder.encode(typed[name])));
+        // Two arrays of 32-bit words: the texts' addresses (0: not given)
+        // and their sizes.
+        const words = fieldNames.length;
+        const pointers = [];
+        let ok;
+        try {
+          const table = copied(new Uint8Array(8 * words));
+          pointers.push(table);
+          given.forEach((bytes, k) => {
+            const p = bytes === null ? 0 : copied(bytes);
+            if (p !== 0) pointers.push(p);
+            core.HEAPU32[table / 4 + k] = p;
+            core.HEAP32[table / 4 + words + k] = bytes === null ? 0 : bytes.length;
+          });
+          ok = core._menutrave_calculate(table, table + 4 * words, separator.charCodeAt(0)) === 1;
+        } finally {
+          pointers.forEach((p) => core._free(p));
+        }
         return {
           ok,
           message: ok ? '' : message(),
@@ -58,6 +86,9 @@
           bar: { maximum: core._menutrave_bar_maximum(), position: core._menutrave_bar_position() },
         };
       },
+
+      // The fields' object names, in tab order.
+      fieldNames() { return fieldNames.slice(); },
 
       labels,
 

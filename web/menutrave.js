@@ -1,11 +1,11 @@
 // The page: the window's controls, its two commands and its error display.
-// The calculation itself runs in worker.js, and every rule of the window (the
-// labels, the drawing's size, the messages, the default extension) comes from
-// the core through it.
+// The window itself (its fields, labels, texts and sizes) is written into the
+// page from the core's form; the calculation runs in worker.js, and every
+// rule of the window (the fields it reads, the labels it sets, the messages,
+// the default extension) comes from the core through it.
 
 // A part of the DXF document: about 4096 records, some 250 KB.
 const recordsPerPart = 4096;
-const applicationTitle = 'calcolo digramma momento trave';
 
 const $ = (id) => document.getElementById(id);
 
@@ -33,7 +33,7 @@ class Core {
     this.pending = new Map();
     this.nextId = 1;
     this.onProgress = () => {};
-    // Settles with what the core says before any command: the drawing's size.
+    // Settles with what the core says before any command: the fields' names.
     this.ready = new Promise((resolve, reject) => {
       this.worker.onmessage = (event) => {
         const reply = event.data;
@@ -88,11 +88,7 @@ function showError(shownText) {
 // ---- the controls the commands change ----
 
 const bar = {
-  maximum: 100,
-  position: 0,
   show(maximum, position) {
-    this.maximum = maximum;
-    this.position = position;
     const element = $('barra');
     element.setAttribute('aria-valuemax', String(maximum));
     element.setAttribute('aria-valuenow', String(position));
@@ -167,7 +163,8 @@ function watchPixelRatio() {
 
 const separator = decimalSeparator();
 const core = new Core();
-let offeredName = 'grafico momento';
+// The save dialog as the page was written: the name it offers first.
+let offeredName = $('sdnome').defaultValue;
 // The picker opens within the click, before any answer of the worker could
 // arrive: the name it suggests is asked for whenever the offered one changes.
 let suggestedName = offeredName;
@@ -202,8 +199,8 @@ function enqueue(command) {
 }
 
 async function calcoloClick() {
-  await core.ready;
-  const typed = { L: $('ltxt').value, Q: $('qtxt').value, Ms: $('mstxt').value, Ts: $('tstxt').value };
+  const { fields } = await core.ready;
+  const typed = Object.fromEntries(fields.map((name) => [name, $(name).value]));
   const result = await core.ask('calculate', { typed, separator });
   for (const [id, text] of Object.entries(result.labels)) $(id).textContent = text;
   bar.show(result.bar.maximum, result.bar.position);
@@ -225,10 +222,11 @@ async function writeDocument(write) {
 // The picker's file, or null when cancelled. Called within the click: the
 // browser shows a picker only while it counts the user's gesture.
 function pickFile() {
+  const kind = $('sd').dataset;
   return new Promise((resolve) => {
     resolve(window.showSaveFilePicker({
       suggestedName,
-      types: [{ description: 'Grafico momento DXF', accept: { 'application/dxf': ['.dxf'] } }],
+      types: [{ description: kind.tipo, accept: { 'application/dxf': [`.${kind.estensione}`] } }],
     }));
   }).then((handle) => {
     offer(handle.name);
@@ -331,30 +329,28 @@ function esportaClick() {
 
 // ---- start ----
 
-document.title = 'M max in campata e grafico';
 $('calcolo').addEventListener('click', () => enqueue(calcoloClick));
 $('esporta').addEventListener('click', esportaClick);
-// Tab cycles through the window's controls, as on the desktop.
-$('esporta').addEventListener('keydown', (event) => {
+// Tab cycles through the window's controls, as on the desktop: the page has
+// them in tab order.
+const controls = Array.from($('tmenutrave').querySelectorAll('input, button'));
+const [firstControl, lastControl] = [controls[0], controls[controls.length - 1]];
+lastControl.addEventListener('keydown', (event) => {
   if (event.key === 'Tab' && !event.shiftKey) {
     event.preventDefault();
-    $('ltxt').focus();
+    firstControl.focus();
   }
 });
-$('ltxt').addEventListener('keydown', (event) => {
+firstControl.addEventListener('keydown', (event) => {
   if (event.key === 'Tab' && event.shiftKey) {
     event.preventDefault();
-    $('esporta').focus();
+    lastControl.focus();
   }
 });
 window.addEventListener('resize', fitWindow);
 fitWindow();
 watchPixelRatio();
-$('ltxt').focus();
-core.ready.then(({ surface }) => {
-  const canvas = $('disegno');
-  canvas.width = surface.width;
-  canvas.height = surface.height;
-  fitWindow();
+firstControl.focus();
+core.ready.then(() => {
   document.documentElement.dataset.stato = 'pronto';
 }, (error) => showError(String(error.message || error)));

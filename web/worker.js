@@ -51,8 +51,8 @@ const handlers = {
   },
 };
 
-// What the page lays out before the first calculation.
-ready.then((api) => self.postMessage({ kind: 'ready', surface: api.surfaceSize() }),
+// What the page asks the core before any command: the fields it reads.
+ready.then((api) => self.postMessage({ kind: 'ready', fields: api.fieldNames() }),
   (error) => self.postMessage({ kind: 'broken', message: String(error) }));
 
 self.onmessage = (event) => {

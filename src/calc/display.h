@@ -7,6 +7,9 @@
 
 namespace menutrave {
 
+// The error display's caption, the application's title.
+inline constexpr const char* errorDisplayCaption = "calcolo digramma momento trave";
+
 inline std::string displayedMessage(const std::string& message) {
     if (!message.empty() && static_cast<unsigned char>(message.back()) > 0x2E) {
         return message + '.';

@@ -9,6 +9,14 @@ namespace menutrave {
 
 // What "esporta in DXF" adds to a name without an extension.
 inline constexpr const char* drawingSuffix = "dxf";
+// The name its dialog offers first, and the kind of file its filter names.
+inline constexpr const char* drawingOfferedName = "grafico momento";
+inline constexpr const char* drawingKind = "Grafico momento DXF";
+
+// A save dialog's filter: "Grafico momento DXF (*.dxf)".
+inline std::string fileFilter(std::string_view kind, std::string_view suffix) {
+    return std::string(kind).append(" (*.").append(suffix).append(")");
+}
 
 // Whether the last component of `path` (after its last '/') holds a dot: then
 // the name is used as typed. The bytes compared are ASCII, so UTF-8 and

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "calc/display.h"
+
 namespace menutrave::ui {
 
 // Names the program and its version to Qt, for --version and the desktop.
@@ -26,7 +28,7 @@ void processCommandLine(QCoreApplication& app);
 
 class Application : public QApplication {
 public:
-    static constexpr const char* title = "calcolo digramma momento trave";
+    static constexpr const char* title = errorDisplayCaption;
 
     // Receives the caption and the message as the user reads them.
     using ErrorDisplay = std::function<void(const QString& caption, const QString& text)>;

@@ -2,18 +2,25 @@
 //   menutrave-artwork DIR           the icon for share/icons/hicolor:
 //                                   DIR/menutrave-SIZE.png for each size and,
 //                                   with Qt's SVG module, DIR/menutrave.svg
-//   menutrave-artwork --pagina DIR  the web page's: DIR/schema-trave.png (the
+//   menutrave-artwork --pagina DIR TEMPLATE
+//                                   the web page's: DIR/schema-trave.png (the
 //                                   beam scheme with the window's transparency
-//                                   rule) and DIR/icone/menutrave-SIZE.png
+//                                   rule), DIR/icone/menutrave-SIZE.png and
+//                                   DIR/index.html, TEMPLATE with the window's
+//                                   form written in
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QString>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 #include "ui/artwork.h"
+#include "ui/page_form.h"
 
 #ifdef MENUTRAVE_ARTWORK_SVG
 #include <QSvgGenerator>
@@ -67,20 +74,46 @@ bool saveScalableIcon([[maybe_unused]] const QString& folder) {
     return true;
 }
 
+bool writePage(const QString& templatePath, const QString& pagePath) {
+    QFile in(templatePath);
+    if (!in.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "menutrave-artwork: cannot read %s\n", qPrintable(templatePath));
+        return false;
+    }
+    const QByteArray bytes = in.readAll();
+    std::string page;
+    try {
+        page = menutrave::page::pageFromTemplate(
+            std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    } catch (const std::invalid_argument& e) {
+        std::fprintf(stderr, "menutrave-artwork: %s: %s\n", qPrintable(templatePath), e.what());
+        return false;
+    }
+    QFile out(pagePath);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        out.write(page.data(), static_cast<qint64>(page.size())) != static_cast<qint64>(page.size()) ||
+        !out.flush()) {
+        std::fprintf(stderr, "menutrave-artwork: cannot write %s\n", qPrintable(pagePath));
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool page = argc == 3 && std::strcmp(argv[1], "--pagina") == 0;
+    const bool page = argc == 4 && std::strcmp(argv[1], "--pagina") == 0;
     if (argc != 2 && !page) {
-        std::fputs("usage: menutrave-artwork [--pagina] DIR\n", stderr);
+        std::fputs("usage: menutrave-artwork DIR | menutrave-artwork --pagina DIR TEMPLATE\n", stderr);
         return 2;
     }
-    const QString folder = QString::fromLocal8Bit(argv[argc - 1]);
+    const QString folder = QString::fromLocal8Bit(argv[page ? 2 : 1]);
     if (!page) return saveIcons(folder) && saveScalableIcon(folder) ? 0 : 1;
 
     // The letters of the scheme need the fonts the window uses.
     QGuiApplication app(argc, argv);
     if (!makeFolder(folder) ||
+        !writePage(QString::fromLocal8Bit(argv[3]), folder + QStringLiteral("/index.html")) ||
         !save(transparentByBottomLeft(beamSchemePicture()), folder + QStringLiteral("/schema-trave.png")))
         return 1;
     return saveIcons(folder + QStringLiteral("/icone")) ? 0 : 1;

@@ -8,8 +8,9 @@
 namespace menutrave::ui {
 
 SaveFileDialog::SaveFileDialog(QObject* parent)
-    : SaveFileDialog(parent, QStringLiteral("sd"), QStringLiteral("grafico momento"),
-                     QStringLiteral("Grafico momento DXF (*.dxf)"), QString::fromLatin1(drawingSuffix)) {}
+    : SaveFileDialog(parent, QStringLiteral("sd"), QString::fromUtf8(drawingOfferedName),
+                     QString::fromStdString(fileFilter(drawingKind, drawingSuffix)),
+                     QString::fromLatin1(drawingSuffix)) {}
 
 SaveFileDialog::SaveFileDialog(QObject* parent, const QString& objectName, const QString& offeredName,
                                const QString& filter, const QString& defaultSuffix)

@@ -75,18 +75,22 @@ Export& exporting() {
 
 extern "C" {
 
-// The four typed texts as UTF-8 with their lengths (a text may hold NUL);
-// 1 when the command completed, 0 when it failed with menutrave_message().
-EMSCRIPTEN_KEEPALIVE int menutrave_calculate(const char* L, int lSize, const char* Q, int qSize,
-                                             const char* Ms, int msSize, const char* Ts, int tsSize,
-                                             int separator) {
+// The form's fields: how many, and the object name of each, in tab order.
+EMSCRIPTEN_KEEPALIVE int menutrave_field_count() { return static_cast<int>(std::size(form::fields)); }
+EMSCRIPTEN_KEEPALIVE const char* menutrave_field_name(int which) {
+    return which >= 0 && which < menutrave_field_count() ? form::fields[which].name : "";
+}
+
+// The typed texts by field, as UTF-8 with their sizes in bytes (a text may
+// hold NUL); a null text is a field not given. 1 when the command completed,
+// 0 when it failed with menutrave_message().
+EMSCRIPTEN_KEEPALIVE int menutrave_calculate(const char* const* texts, const int* sizes, int separator) {
     message.clear();
     try {
         TypedTexts typed;
-        typed.L = text(L, lSize);
-        typed.Q = text(Q, qSize);
-        typed.Ms = text(Ms, msSize);
-        typed.Ts = text(Ts, tsSize);
+        for (int k = 0; k < menutrave_field_count(); ++k) {
+            if (texts[k]) typed.*form::fields[k].text = text(texts[k], sizes[k]);
+        }
         calculate(typed, static_cast<char>(separator), window());
         return 1;
     } catch (...) {

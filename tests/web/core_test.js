@@ -34,6 +34,10 @@ async function newWindow(onProgress = () => {}) {
   return Object.assign(wrap(core), { heapBytes: () => core.HEAPU8.length });
 }
 
+// The four texts of the batch command's operands, by the fields' object
+// names; Md and Td are not given, as without --md and --td.
+const span = (L, Q, Ms, Ts) => ({ ltxt: L, qtxt: Q, mstxt: Ms, tstxt: Ts });
+
 // L, Q, Ms, Ts as typed, and the separator.
 const cases = [
   ['4,6', '70,75', '37,31', '129,19', ','],
@@ -127,7 +131,7 @@ for (const [L, Q, Ms, Ts, separator] of cases) {
     const native = runNative(calc, ['--sep', separator, '--dxf', dxf, '--png', png, '--', L, Q, Ms, Ts]);
 
     const api = await newWindow();
-    const result = api.calculate({ L, Q, Ms, Ts }, separator);
+    const result = api.calculate(span(L, Q, Ms, Ts), separator);
     assert.strictEqual(result.ok, native.ok, result.message || native.message);
     if (!native.ok) {
       assert.strictEqual(result.message, native.message);
@@ -159,18 +163,18 @@ for (const [L, Q, Ms, Ts, separator] of cases) {
 // What the batch command cannot show: a window's state across calculations.
 test('a failure leaves what the earlier steps did', async () => {
   const api = await newWindow();
-  const first = api.calculate({ L: '4,6', Q: '70,75', Ms: '37,31', Ts: '129,19' }, ',');
+  const first = api.calculate(span('4,6', '70,75', '37,31', '129,19'), ',');
   assert.ok(first.ok);
   api.dxfRewind();
   const before = Buffer.from(api.dxfNext(1 << 20));
-  const bad = api.calculate({ L: '-0,02', Q: '70,75', Ms: '37,31', Ts: '129,19' }, ',');
+  const bad = api.calculate(span('-0,02', '70,75', '37,31', '129,19'), ',');
   assert.strictEqual(bad.message, 'TProgressBar property out of range.');
   assert.deepStrictEqual(bad.labels, { ...first.labels, ntxt: '-2' });
   assert.deepStrictEqual(bad.bar, { maximum: 460, position: 0 });
   assert.ok(api.surface().pixels.every((p) => p === 1), 'the drawing is white');
   api.dxfRewind();
   assert.strictEqual(Buffer.from(api.dxfNext(1 << 20)).toString('latin1'), '0\r\nSECTION\r\n2\r\nENTITIES\r\n');
-  const parse = api.calculate({ L: '4,6', Q: 'q', Ms: '37,31', Ts: '129,19' }, ',');
+  const parse = api.calculate(span('4,6', 'q', '37,31', '129,19'), ',');
   assert.strictEqual(parse.message, "'q' is not a valid floating point value.");
   assert.deepStrictEqual(parse.bar, bad.bar);
   assert.ok(before.length > 100);
@@ -204,7 +208,7 @@ test('a calculation that runs out of memory says so as the other front ends do',
     // failure, not for the drawing's 96 000 bytes.
     assert.ok(last64k > 0);
     core._free(taken.splice(last64k, 1)[0]);
-    result = api.calculate({ L: '4,6', Q: '70,75', Ms: '37,31', Ts: '129,19' }, ',');
+    result = api.calculate(span('4,6', '70,75', '37,31', '129,19'), ',');
   } finally {
     WebAssembly.Memory.prototype.grow = grow;
     for (const p of taken) core._free(p);
@@ -216,7 +220,7 @@ test('a calculation that runs out of memory says so as the other front ends do',
 test('a long run reports the bar while it goes', async () => {
   const seen = [];
   const api = await newWindow((maximum, position) => seen.push([maximum, position]));
-  const result = api.calculate({ L: '3000', Q: '70,75', Ms: '37,31', Ts: '129,19' }, ',');
+  const result = api.calculate(span('3000', '70,75', '37,31', '129,19'), ',');
   assert.ok(result.ok);
   assert.ok(seen.some(([maximum, position]) => maximum === 300000 && position > 0 && position < maximum),
     JSON.stringify(seen));
@@ -226,7 +230,7 @@ test('a long run reports the bar while it goes', async () => {
 // core, and the message shows it escaped, as every control character.
 test('a typed NUL reaches the core and its message whole', async () => {
   const api = await newWindow();
-  const result = api.calculate({ L: '4\u00006', Q: '70,75', Ms: '37,31', Ts: '129,19' }, ',');
+  const result = api.calculate(span('4\u00006', '70,75', '37,31', '129,19'), ',');
   assert.strictEqual(result.message, "'4\\x006' is not a valid floating point value.");
 });
 
@@ -242,7 +246,7 @@ test('the download limit counts the document\'s bytes exactly', async () => {
     const dxf = path.join(work, 'limit.dxf');
     fs.rmSync(dxf, { force: true });
     const size = runNative(calc, ['--sep', ',', '--dxf', dxf, '--', L, Q, Ms, Ts]).ok ? fs.statSync(dxf).size : header;
-    api.calculate({ L, Q, Ms, Ts }, ',');
+    api.calculate(span(L, Q, Ms, Ts), ',');
     assert.deepStrictEqual(api.dxfDownloadable(size), { ok: true, message: '' }, `L=${L}: ${size} bytes`);
     const refused = api.dxfDownloadable(size - 1);
     assert.strictEqual(refused.ok, false, `L=${L}: ${size - 1} bytes`);
@@ -257,7 +261,7 @@ test('the download limit counts the document\'s bytes exactly', async () => {
 
 test('the refusal states the limit in MB and names the batch command', async () => {
   const api = await newWindow();
-  api.calculate({ L: '250', Q: '-10', Ms: '20', Ts: '-400' }, ',');
+  api.calculate(span('250', '-10', '20', '-400'), ',');
   const tail = ', il massimo che la pagina sa scaricare in questo browser: per un disegno più grande usare il '
     + 'comando menutrave-calc --dxf FILE con gli stessi dati.';
   for (const [limit, shown] of [[256e6, null], [1e6, '1'], [1500000, '1,5'], [2000001, '2,000001'], [1, '0,000001'],
@@ -272,7 +276,7 @@ test('by default a drawing is downloadable up to 256 MB, and a larger one is ref
   const api = await newWindow();
   // The batch command writes about 249 MB for the first span, 300 MB for the second.
   for (const [L, refused] of [['25000', false], ['30000', true]]) {
-    assert.ok(api.calculate({ L, Q: '70,75', Ms: '37,31', Ts: '129,19' }, ',').ok);
+    assert.ok(api.calculate(span(L, '70,75', '37,31', '129,19'), ',').ok);
     const before = api.heapBytes();
     const result = api.dxfDownloadable();
     assert.strictEqual(result.ok, !refused, `L=${L}`);
@@ -289,7 +293,8 @@ test('the document before any calculation is empty', async () => {
 });
 
 // What the page takes from the core instead of knowing it: the labels' names
-// and order, and the drawing's size before any calculation.
+// and order; and the drawing's size before any calculation, which the page
+// is written with from the same table.
 test('the labels and the drawing\'s size are the batch command\'s', async () => {
   const api = await newWindow();
   const png = path.join(work, 'size.png');
@@ -299,8 +304,28 @@ test('the labels and the drawing\'s size are the batch command\'s', async () => 
   assert.deepStrictEqual(api.surfaceSize(), { width, height });
   assert.strictEqual(api.surface(), null, 'no drawing yet');
   // Each name reads its own label.
-  api.calculate({ L: '4,6', Q: '70,75', Ms: '37,31', Ts: '129,19' }, ',');
+  api.calculate(span('4,6', '70,75', '37,31', '129,19'), ',');
   assert.deepStrictEqual(Object.entries(api.labels()), Object.entries(native.labels));
+});
+
+// The page sends every field by the core's list: each text reaches its own
+// field, Md and Td included, and they change nothing the batch command does
+// not change for the same --md and --td.
+test('the fields are the form\'s, and each text reaches its own field', async () => {
+  const api = await newWindow();
+  assert.deepStrictEqual(api.fieldNames(), ['ltxt', 'qtxt', 'mstxt', 'mdtxt', 'tstxt', 'tdtxt']);
+  const initial = { ltxt: '4,6', qtxt: '70,75', mstxt: '37,31', mdtxt: '191,59', tstxt: '129,19', tdtxt: '196,26' };
+  for (const name of ['ltxt', 'qtxt', 'mstxt', 'tstxt']) {
+    const result = api.calculate({ ...initial, [name]: `x${name}` }, ',');
+    assert.strictEqual(result.message, `'x${name}' is not a valid floating point value.`, name);
+  }
+  for (const [Md, Td] of [['191,59', '196,26'], ['xmd', 'xtd'], ['', '-1']]) {
+    const native = runNative(calc, ['--sep', ',', '--md', Md, '--td', Td, '--', '12,5', '33,3', '-4', '100']);
+    const result = (await newWindow()).calculate({ ...span('12,5', '33,3', '-4', '100'), mdtxt: Md, tdtxt: Td }, ',');
+    assert.strictEqual(result.ok, native.ok, `Md=${Md} Td=${Td}`);
+    assert.deepStrictEqual(result.labels, native.labels, `Md=${Md} Td=${Td}`);
+  }
+  assert.throws(() => api.calculate({ ...initial, Ltxt: '4,6' }, ','), /no field Ltxt/);
 });
 
 // The browser's refusal and a failed write read as the batch command's
@@ -332,7 +357,7 @@ test('a failure\'s text is shown by the display\'s rule', async () => {
     assert.strictEqual(api.shownMessage(text), shown, JSON.stringify(text));
   }
   // A calculation's failure and the same text put through the rule agree.
-  const failed = api.calculate({ L: 'x\u0007', Q: '70,75', Ms: '37,31', Ts: '129,19' }, ',');
+  const failed = api.calculate(span('x\u0007', '70,75', '37,31', '129,19'), ',');
   assert.strictEqual(api.shownMessage("'x\u0007' is not a valid floating point value"), failed.message);
 });
 

@@ -159,6 +159,41 @@ function native(args, separator = ',') {
 const checks = [];
 function check(name, body) { checks.push({ name, body }); }
 
+// What the core itself lists, asked under node as the worker asks it.
+async function coreLists() {
+  const createCore = require(path.resolve(site, 'menutrave-core.js'));
+  const { wrap } = require(path.resolve(site, 'core-api.js'));
+  const wasm = new WebAssembly.Module(fs.readFileSync(path.join(site, 'menutrave-core.wasm')));
+  const api = wrap(await createCore({
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance));
+      return {};
+    },
+  }));
+  return { fields: api.fieldNames(), labels: api.labelNames(), initial: api.labels() };
+}
+
+check('every field and result label the core lists is on the page, the fields in tab order', async ({ browser, url }) => {
+  const lists = await coreLists();
+  const page = await openPage(browser, `${url}?sep=,`);
+  const found = await page.evaluate(({ fields, labels }) => {
+    const window0 = document.getElementById('tmenutrave');
+    const of = (id) => {
+      const e = document.getElementById(id);
+      return e && window0.contains(e) ? { tag: e.tagName, text: e.textContent } : null;
+    };
+    return {
+      fields: fields.map(of),
+      labels: Object.fromEntries(labels.map((id) => [id, of(id)])),
+      controls: Array.from(window0.querySelectorAll('input, button'), (e) => e.id),
+    };
+  }, lists);
+  assert.deepStrictEqual(found.fields, lists.fields.map(() => ({ tag: 'INPUT', text: '' })));
+  assert.deepStrictEqual(found.labels, Object.fromEntries(lists.labels.map((id) => [id, { tag: 'SPAN', text: lists.initial[id] }])));
+  assert.deepStrictEqual(found.controls, [...lists.fields, 'calcolo', 'esporta']);
+  await page.close();
+});
+
 check('a new page shows the window as it starts', async ({ browser, url }) => {
   const page = await openPage(browser, `${url}?sep=,`);
   const state = await page.evaluate(() => ({
@@ -233,6 +268,8 @@ check('calculate and export: labels, pixels and bytes as the batch command\'s', 
   const expected = native(['250', '-10', '20', '-400']);
   assertSameFile(again, expected.dxf, 'second export');
   assert.strictEqual(await page.evaluate(() => window.lastPickerOptions.suggestedName), 'prova.dxf');
+  assert.deepStrictEqual(await page.evaluate(() => window.lastPickerOptions.types),
+    [{ description: 'Grafico momento DXF', accept: { 'application/dxf': ['.dxf'] } }]);
   await page.close();
 });
 
@@ -348,6 +385,7 @@ check('without a save picker: a name dialog, then a download', async ({ browser,
   await page.click('#esporta');
   await page.waitForFunction(() => document.getElementById('sd').open);
   assert.strictEqual(await page.$eval('#sdnome', (e) => e.value), 'grafico momento');
+  assert.strictEqual(await page.$eval('#sd .tipo', (e) => e.textContent), 'Salva come: Grafico momento DXF (*.dxf)');
   await page.click('#sdannulla');
   await page.waitForFunction(() => !document.getElementById('sd').open);
   // Confirmed without an extension: ".dxf" is added.

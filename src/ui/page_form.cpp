@@ -1,0 +1,133 @@
+#include "ui/page_form.h"
+
+#include <stdexcept>
+
+#include "calc/display.h"
+#include "command/file_names.h"
+#include "command/form.h"
+
+namespace menutrave::page {
+
+namespace {
+
+// The page's own words for the beam scheme, which the window only shows.
+constexpr const char* beamSchemeDescription =
+    "schema della trave: carico Q, luce L, momenti Ms e Md, tagli Ts e Td";
+
+std::string px(std::int32_t value) { return std::to_string(value) + "px"; }
+
+std::string place(std::int32_t left, std::int32_t top) { return "left:" + px(left) + ";top:" + px(top); }
+
+std::string place(const form::Box& box) {
+    return place(box.left, box.top) + ";width:" + px(box.width) + ";height:" + px(box.height);
+}
+
+const char* labelClass(form::Role role) {
+    switch (role) {
+        case form::Role::result:
+            return "risultato";
+        case form::Role::credit:
+            return "credito";
+        default:
+            return "etichetta";
+    }
+}
+
+std::string button(const form::Control& control) {
+    return "<button id=\"" + escapeHtml(control.name) + "\" type=\"button\" style=\"" + place(control.box) +
+           "\">" + escapeHtml(control.text) + "</button>";
+}
+
+}  // namespace
+
+std::string escapeHtml(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            case '\'':
+                escaped += "&#39;";
+                break;
+            default:
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string formHtml() {
+    const std::string client = "width:" + px(form::clientWidth) + ";height:" + px(form::clientHeight);
+    std::string html = "<div id=\"" + escapeHtml(form::windowName) + "\" style=\"" + client + "\">\n";
+    auto line = [&html](const std::string& element) { html += "  " + element + "\n"; };
+
+    for (const form::Label& label : form::labels) {
+        line("<span id=\"" + escapeHtml(label.name) + "\" class=\"" + labelClass(label.role) + "\" style=\"" +
+             place(label.left, label.top) + "\">" + escapeHtml(form::labelText(label)) + "</span>");
+    }
+    const form::Box& drawing = form::drawing.box;
+    line("<canvas id=\"" + escapeHtml(form::drawing.name) + "\" width=\"" + std::to_string(drawing.width) +
+         "\" height=\"" + std::to_string(drawing.height) + "\" style=\"" + place(drawing.left, drawing.top) +
+         "\"></canvas>");
+    line("<img id=\"" + escapeHtml(form::beamScheme.name) + "\" src=\"schema-trave.png\" alt=\"" +
+         escapeHtml(beamSchemeDescription) + "\" style=\"" + place(form::beamScheme.box) + "\">");
+    line("<textarea id=\"" + escapeHtml(form::hiddenText.name) + "\" hidden tabindex=\"-1\"></textarea>");
+    for (const form::Field& field : form::fields) {
+        const form::Box box{form::fieldLeft, field.top, form::fieldWidth, form::fieldHeight};
+        line("<input id=\"" + escapeHtml(field.name) + "\" class=\"campo\" type=\"text\" value=\"" +
+             escapeHtml(field.initial) + "\" style=\"" + place(box) +
+             "\" autocomplete=\"off\" spellcheck=\"false\" aria-label=\"" +
+             escapeHtml(std::string(field.caption) + " in " + field.unit) + "\">");
+    }
+    line(button(form::calculateButton));
+    line("<div id=\"" + escapeHtml(form::progressBar.name) + "\" role=\"progressbar\" aria-valuemin=\"" +
+         std::to_string(form::barMinimum) + "\" aria-valuemax=\"" + std::to_string(form::barMaximum) +
+         "\" aria-valuenow=\"" + std::to_string(form::barPosition) + "\" style=\"" +
+         place(form::progressBar.box) + "\"><div></div></div>");
+    line(button(form::exportButton));
+    return html + "</div>";
+}
+
+std::string pageFromTemplate(std::string_view pageTemplate) {
+    auto stands = [](std::string_view name) -> std::string {
+        if (name == "titolo") return escapeHtml(form::title);
+        if (name == "modulo") return formHtml();
+        if (name == "nome-disegno") return escapeHtml(drawingOfferedName);
+        if (name == "filtro-disegno") return escapeHtml(fileFilter(drawingKind, drawingSuffix));
+        if (name == "tipo-disegno") return escapeHtml(drawingKind);
+        if (name == "estensione-disegno") return escapeHtml(drawingSuffix);
+        if (name == "titolo-errore") return escapeHtml(errorDisplayCaption);
+        throw std::invalid_argument("unknown marker @" + std::string(name) + "@");
+    };
+    std::string page;
+    std::size_t at = 0;
+    for (std::size_t open; (open = pageTemplate.find('@', at)) != std::string_view::npos;) {
+        const std::size_t close = pageTemplate.find('@', open + 1);
+        if (close == std::string_view::npos) throw std::invalid_argument("a marker without its closing @");
+        page.append(pageTemplate.substr(at, open - at));
+        // The later lines of a replacement stand as indented as the marker.
+        const std::size_t lineEnd = page.rfind('\n');
+        const std::string indent = page.substr(lineEnd == std::string::npos ? 0 : lineEnd + 1);
+        const bool blank = indent.find_first_not_of(' ') == std::string::npos;
+        for (const char c : stands(pageTemplate.substr(open + 1, close - open - 1))) {
+            page += c;
+            if (c == '\n' && blank) page += indent;
+        }
+        at = close + 1;
+    }
+    page.append(pageTemplate.substr(at));
+    return page;
+}
+
+}  // namespace menutrave::page

@@ -1,0 +1,30 @@
+// The web page's window written from the core's tables of the form, so that
+// the page lists no field, label or text of its own: the artwork program
+// fills the page's template with it when it puts the page together.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace menutrave::page {
+
+// `text` as HTML text or a double-quoted attribute's value.
+std::string escapeHtml(std::string_view text);
+
+// The window's client area: its element and, one a line, its components in
+// creation order (so the fields, then the two buttons, are in tab order).
+std::string formHtml();
+
+// `pageTemplate` with each marker @name@ replaced by what it stands for:
+//   @titolo@          the window's title
+//   @modulo@          formHtml()
+//   @nome-disegno@    the name the drawing's save dialog offers first
+//   @filtro-disegno@  that dialog's filter
+//   @tipo-disegno@    the kind of file it names
+//   @estensione-disegno@  the extension it adds
+//   @titolo-errore@   the error display's caption
+// A template may hold no other "@": throws std::invalid_argument naming what
+// it found.
+std::string pageFromTemplate(std::string_view pageTemplate);
+
+}  // namespace menutrave::page
