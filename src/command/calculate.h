@@ -52,9 +52,9 @@ public:
 
 // What the sampling found, beside what the labels show of it.
 struct SampledResults {
-    std::int32_t n = 0;              // intervals
-    std::int64_t sampleCount = 0;    // samples taken, n + 2
-    double Mmax = 0, xmax = 0;       // the largest sampled moment, from 0, and its abscissa
+    std::int32_t n = 0;                               // intervals
+    std::int64_t sampleCount = 0;                     // samples taken, n + 2
+    double Mmax = 0, xmax = 0;                        // the largest sampled moment, from 0, and its abscissa
     std::optional<MomentSample> firstZero, lastZero;  // the samples the zero labels show
 };
 

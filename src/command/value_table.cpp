@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "calc/exact.h"
 #include "calc/currency.h"
 #include "calc/error.h"
+#include "calc/exact.h"
 
 namespace menutrave {
 

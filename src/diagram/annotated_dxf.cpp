@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "calc/exact.h"
 #include "calc/currency.h"
+#include "calc/exact.h"
 
 namespace menutrave {
 

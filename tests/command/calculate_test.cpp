@@ -95,8 +95,10 @@ TEST_F(AfterOneCalculation, AnInvalidFieldChangesNothing) {
     const Case cases[] = {
         {defaultInputs, '.', "'4,6' is not a valid floating point value"},
         {testing::spanTexts("4,6", "", "x", "y"), ',', "'' is not a valid floating point value"},
-        {testing::spanTexts("4,6", "70,75", " 1 000", "y"), ',', "' 1 000' is not a valid floating point value"},
-        {testing::spanTexts("4,6", "70,75", "37,31", "129,19 kN"), ',', "'129,19 kN' is not a valid floating point value"},
+        {testing::spanTexts("4,6", "70,75", " 1 000", "y"), ',',
+         "' 1 000' is not a valid floating point value"},
+        {testing::spanTexts("4,6", "70,75", "37,31", "129,19 kN"), ',',
+         "'129,19 kN' is not a valid floating point value"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(failure(c.typed, fx, c.separator), c.message);

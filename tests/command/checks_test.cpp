@@ -46,7 +46,8 @@ ShownLabels sampled(const char* first, const char* last, const char* max, const 
     return labels;
 }
 
-std::vector<CheckLine> runChecks(const TypedTexts& t, char separator, const std::optional<ShownLabels>& labels) {
+std::vector<CheckLine> runChecks(const TypedTexts& t, char separator,
+                                 const std::optional<ShownLabels>& labels) {
     return menutrave::runChecks(readForm(t, separator), separator, labels);
 }
 

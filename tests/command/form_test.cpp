@@ -26,7 +26,8 @@ TEST(Form, EveryLabelBelongsToAFieldOrResultThatHasItsCaptionAndUnit) {
 
     auto count = [](const char* of, form::Role role) {
         int n = 0;
-        for (const form::Label& label : form::labels) n += label.of && label.role == role && std::string(of) == label.of;
+        for (const form::Label& label : form::labels)
+            n += label.of && label.role == role && std::string(of) == label.of;
         return n;
     };
     for (const form::Field& field : form::fields) {
@@ -49,14 +50,16 @@ TEST(Form, EveryLabelBelongsToAFieldOrResultThatHasItsCaptionAndUnit) {
 TEST(Form, ANewWindowsTexts) {
     const TypedTexts initial = form::initialTexts();
     std::string shown;
-    for (const form::Field& field : form::fields) shown += field.symbol + ("=" + *(initial.*field.text)) + " ";
+    for (const form::Field& field : form::fields)
+        shown += field.symbol + ("=" + *(initial.*field.text)) + " ";
     EXPECT_EQ(shown, "L=4,6 Q=70,75 Ms=37,31 Md=191,59 Ts=129,19 Td=196,26 ");
     std::string captions;
     for (const form::Label& label : form::labels) captions += form::labelText(label) + "|";
-    EXPECT_EQ(captions,
-              "luce L|carico Q|Ms|Md|Taglio Ts|Taglio Td|000,00|000,00|000,00|Momento in campata|"
-              "Posizione da inizio trave|intervalli usati|metri|KN|KN*m|KN*m|KN|KN|"
-              "Tarlemo               26-11-2008 |primo nullo|000,00|000,00|ultimo nullo|KN*m|metri|metri|metri|");
+    EXPECT_EQ(
+        captions,
+        "luce L|carico Q|Ms|Md|Taglio Ts|Taglio Td|000,00|000,00|000,00|Momento in campata|"
+        "Posizione da inizio trave|intervalli usati|metri|KN|KN*m|KN*m|KN|KN|"
+        "Tarlemo               26-11-2008 |primo nullo|000,00|000,00|ultimo nullo|KN*m|metri|metri|metri|");
 }
 
 TEST(Form, CopiedResultsLeadWithTheMoment) {
@@ -85,7 +88,8 @@ TEST(FormReading, EachFieldReadOnceWithWhatIsWrong) {
     EXPECT_FALSE(reading.Td.given);
     EXPECT_EQ(reading.Td.problem(), "Td non indicato");
     // The calculation stops at the first of L, Q, Ms and Ts that does not read.
-    EXPECT_EQ(testing::failureOf([&] { reading.beamInputs(); }), "'70.75' is not a valid floating point value");
+    EXPECT_EQ(testing::failureOf([&] { reading.beamInputs(); }),
+              "'70.75' is not a valid floating point value");
 
     texts = form::initialTexts();
     texts.Md = "no";
@@ -169,7 +173,15 @@ TEST(ExactResults, ExtremesZerosAndEnds) {
         {"uplift", {5, -10, 0, -25}, std::nullopt, std::pair{2.5, -31.25}, {0, 5}, 0, 0, -25, 25},
         // Fixed ends, M = 60x - 60 - 10x^2: QL^2/24 at mid-span, QL^2/12 at
         // both ends, the left one named.
-        {"fixed ends", {6, 20, 60, 60}, std::pair{3.0, 30.0}, std::pair{0.0, -60.0}, {3 - std::sqrt(3.0), 3 + std::sqrt(3.0)}, -60, -60, 60, -60},
+        {"fixed ends",
+         {6, 20, 60, 60},
+         std::pair{3.0, 30.0},
+         std::pair{0.0, -60.0},
+         {3 - std::sqrt(3.0), 3 + std::sqrt(3.0)},
+         -60,
+         -60,
+         60,
+         -60},
         // No load: M = 5x - 10 is straight, its extremes at the ends.
         {"no load", {4, 0, 10, 5}, std::pair{4.0, 10.0}, std::pair{0.0, -10.0}, {2}, -10, 10, 5, 5},
         // Nothing: no extreme and no isolated zero.

@@ -37,8 +37,7 @@ TEST(SavedInputs, TextsComeBackExactly) {
     // Blanks at either end and inside, an "=", a "#", an empty text, UTF-8.
     const TypedTexts odd{"  4,6 ", "", "= 3", "#1", "1 000", "perché"};
     const TypedTexts back = parseSavedInputs(savedInputsText(odd));
-    for (const form::Field& f : form::fields)
-        EXPECT_EQ(back.*f.text, odd.*f.text) << f.symbol;
+    for (const form::Field& f : form::fields) EXPECT_EQ(back.*f.text, odd.*f.text) << f.symbol;
 }
 
 TEST(SavedInputs, TolerantOfByteOrderMarkCrLfOrderAndSpacing) {

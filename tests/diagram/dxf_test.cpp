@@ -251,7 +251,8 @@ TEST(DxfDiagram, DefaultInputs) {
 }
 
 TEST(DxfDiagram, SameBytesWithFullStopInputs) {
-    EXPECT_EQ(diagramOf(testing::spanTexts("4.6", "70.75", "37.31", "129.19"), '.').text(), diagramOf(defaults).text());
+    EXPECT_EQ(diagramOf(testing::spanTexts("4.6", "70.75", "37.31", "129.19"), '.').text(),
+              diagramOf(defaults).text());
 }
 
 struct SpanCase {

@@ -112,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fail("wrong failure before the samples", typed, sep,
                  "expected: " + *expected + "\n  got: " + (completed ? std::string("completed") : message));
         if (*expected == messages::propertyOutOfRange("TProgressBar")) {
-            if (fx.labels.ntxt != IntegerText(n)) fail("ntxt after a refused bar", typed, sep, fx.labels.ntxt);
+            if (fx.labels.ntxt != IntegerText(n))
+                fail("ntxt after a refused bar", typed, sep, fx.labels.ntxt);
             if (fx.doc.lineCount() != 4)
                 fail("document after a refused bar is not the header", typed, sep, "");
         }
