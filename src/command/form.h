@@ -97,23 +97,36 @@ struct Label {
 
 inline constexpr const char* creditText = "Tarlemo               26-11-2008 ";
 
-// Every label in creation order; the text of each comes from its field or
-// result (labelText).
-// clang-format off: one label a line, as the window creates them
+// Every label in creation order, one a line; the text of each comes from its
+// field or result (labelText).
+// clang-format off
 inline constexpr Label labels[] = {
-    {"Label1", 16, 11, Role::fieldCaption, "ltxt"},      {"Label2", 16, 38, Role::fieldCaption, "qtxt"},
-    {"Label3", 16, 65, Role::fieldCaption, "mstxt"},     {"Label4", 16, 92, Role::fieldCaption, "mdtxt"},
-    {"Label5", 8, 119, Role::fieldCaption, "tstxt"},     {"Label6", 8, 146, Role::fieldCaption, "tdtxt"},
-    {"Mcamptxt", 184, 30, Role::result, "Mcamptxt"},     {"ntxt", 186, 122, Role::result, "ntxt"},
-    {"xmaxtxt", 289, 30, Role::result, "xmaxtxt"},       {"Label7", 176, 11, Role::resultCaption, "Mcamptxt"},
-    {"Label8", 281, 11, Role::resultCaption, "xmaxtxt"}, {"Label9", 178, 103, Role::resultCaption, "ntxt"},
-    {"Label10", 122, 11, Role::fieldUnit, "ltxt"},       {"Label11", 122, 38, Role::fieldUnit, "qtxt"},
-    {"Label12", 122, 65, Role::fieldUnit, "mstxt"},      {"Label13", 122, 92, Role::fieldUnit, "mdtxt"},
-    {"Label14", 122, 119, Role::fieldUnit, "tstxt"},     {"Label15", 122, 146, Role::fieldUnit, "tdtxt"},
-    {"Label16", 8, 317, Role::credit, nullptr},          {"Label17", 176, 52, Role::resultCaption, "pntxt"},
-    {"pntxt", 184, 71, Role::result, "pntxt"},           {"untxt", 289, 71, Role::result, "untxt"},
-    {"Label20", 279, 52, Role::resultCaption, "untxt"},  {"Label21", 248, 30, Role::resultUnit, "Mcamptxt"},
-    {"Label22", 360, 30, Role::resultUnit, "xmaxtxt"},   {"Label23", 360, 71, Role::resultUnit, "untxt"},
+    {"Label1", 16, 11, Role::fieldCaption, "ltxt"},
+    {"Label2", 16, 38, Role::fieldCaption, "qtxt"},
+    {"Label3", 16, 65, Role::fieldCaption, "mstxt"},
+    {"Label4", 16, 92, Role::fieldCaption, "mdtxt"},
+    {"Label5", 8, 119, Role::fieldCaption, "tstxt"},
+    {"Label6", 8, 146, Role::fieldCaption, "tdtxt"},
+    {"Mcamptxt", 184, 30, Role::result, "Mcamptxt"},
+    {"ntxt", 186, 122, Role::result, "ntxt"},
+    {"xmaxtxt", 289, 30, Role::result, "xmaxtxt"},
+    {"Label7", 176, 11, Role::resultCaption, "Mcamptxt"},
+    {"Label8", 281, 11, Role::resultCaption, "xmaxtxt"},
+    {"Label9", 178, 103, Role::resultCaption, "ntxt"},
+    {"Label10", 122, 11, Role::fieldUnit, "ltxt"},
+    {"Label11", 122, 38, Role::fieldUnit, "qtxt"},
+    {"Label12", 122, 65, Role::fieldUnit, "mstxt"},
+    {"Label13", 122, 92, Role::fieldUnit, "mdtxt"},
+    {"Label14", 122, 119, Role::fieldUnit, "tstxt"},
+    {"Label15", 122, 146, Role::fieldUnit, "tdtxt"},
+    {"Label16", 8, 317, Role::credit, nullptr},
+    {"Label17", 176, 52, Role::resultCaption, "pntxt"},
+    {"pntxt", 184, 71, Role::result, "pntxt"},
+    {"untxt", 289, 71, Role::result, "untxt"},
+    {"Label20", 279, 52, Role::resultCaption, "untxt"},
+    {"Label21", 248, 30, Role::resultUnit, "Mcamptxt"},
+    {"Label22", 360, 30, Role::resultUnit, "xmaxtxt"},
+    {"Label23", 360, 71, Role::resultUnit, "untxt"},
     {"Label24", 251, 71, Role::resultUnit, "pntxt"},
 };
 // clang-format on
