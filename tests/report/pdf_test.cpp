@@ -95,8 +95,8 @@ TEST_F(PdfTest, A4WithEveryFontEmbedded) {
 // line gives the text to the shell unchanged.
 TEST_F(PdfTest, HostileTextsStayText) {
     ReportRequest r = defaultRequest();
-    r.Md = std::string("it's $(id)\x01\xFF");
-    r.Td = std::string(3000, '9');
+    r.texts.Md = std::string("it's $(id)\x01\xFF");
+    r.texts.Td = std::string(3000, '9');
     const Report report = buildReport(r);
     const std::string text = saveAndRead(report);
     EXPECT_NE(text.find("it's $(id)"), std::string::npos);
@@ -108,7 +108,7 @@ TEST_F(PdfTest, HostileTextsStayText) {
 // than laid out over hundreds of pages.
 TEST_F(PdfTest, HugeTypedTextIsShortened) {
     ReportRequest r = defaultRequest();
-    r.Md = std::string(1 << 20, 'x');
+    r.texts.Md = std::string(1 << 20, 'x');
     const std::string text = saveAndRead(buildReport(r));
     // Each of the two cells that show it (the input and the check's note)
     // holds 300 characters and an ellipsis.
@@ -133,10 +133,10 @@ TEST_F(PdfTest, DegenerateSpans) {
                           {"0,01", "1000000", "0", "0"}};
     for (const Case& c : cases) {
         ReportRequest r = defaultRequest();
-        r.L = c.L;
-        r.Q = c.Q;
-        r.Ms = c.Ms;
-        r.Ts = c.Ts;
+        r.texts.L = c.L;
+        r.texts.Q = c.Q;
+        r.texts.Ms = c.Ms;
+        r.texts.Ts = c.Ts;
         const Report report = buildReport(r);
         const std::string text = saveAndRead(report);
         EXPECT_NE(text.find("Momento in campata"), std::string::npos) << c.L;
@@ -202,7 +202,7 @@ TEST_F(PdfTest, AReportThatDoesNotFitFailsAndKeepsTheEarlierOne) {
 // The closing command, run, prints the results the report shows.
 TEST_F(PdfTest, ClosingCommandReproducesTheResults) {
     ReportRequest r = defaultRequest();
-    r.Ms = "-0,5";  // a negative operand after "--"
+    r.texts.Ms = "-0,5";  // a negative operand after "--"
     const Report report = buildReport(r);
     const std::string prefix = "menutrave-calc ";
     ASSERT_EQ(report.command.rfind(prefix, 0), 0u);

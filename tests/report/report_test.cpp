@@ -12,6 +12,7 @@
 #include "calc/error.h"
 #include "command/memory_window.h"
 #include "default_request.h"
+#include "support/default_inputs.h"
 #include "support/files.h"
 
 namespace menutrave::report {
@@ -19,7 +20,7 @@ namespace {
 
 TEST(Report, ShowsTheInputsAsTypedAndTheResultsAsTheLabels) {
     ReportRequest r = defaultRequest();
-    r.Ms = " 37,31";  // blanks are part of what was typed
+    r.texts.Ms = " 37,31";  // blanks are part of what was typed
     const Report report = buildReport(r);
     ASSERT_EQ(report.inputs.size(), 6u);
     EXPECT_EQ(report.inputs[0].text, "4,6");
@@ -31,9 +32,9 @@ TEST(Report, ShowsTheInputsAsTypedAndTheResultsAsTheLabels) {
     EXPECT_FALSE(report.commit.empty());
 
     MemoryWindow window;
-    calculate(TypedInputs{r.L, r.Q, r.Ms, r.Ts}, ',', window);
-    const std::vector<std::string> shown{window.ntxt, window.pntxt, window.untxt, window.Mcamptxt,
-                                         window.xmaxtxt};
+    calculate(testing::spanTexts(*r.texts.L, *r.texts.Q, *r.texts.Ms, *r.texts.Ts), ',', window);
+    const std::vector<std::string> shown{window.labels.ntxt, window.labels.pntxt, window.labels.untxt,
+                                         window.labels.Mcamptxt, window.labels.xmaxtxt};
     ASSERT_EQ(report.results.size(), shown.size());
     for (std::size_t k = 0; k < shown.size(); ++k) EXPECT_EQ(report.results[k].text, shown[k]) << k;
     EXPECT_EQ(report.results[3].text, "80,6404");
@@ -59,10 +60,10 @@ TEST(Report, TableAtTenthsOfTheSpan) {
 TEST(Report, SeparatorOfTheRequest) {
     ReportRequest r = defaultRequest();
     r.separator = '.';
-    r.L = "4.6";
-    r.Q = "70.75";
-    r.Ms = "37.31";
-    r.Ts = "129.19";
+    r.texts.L = "4.6";
+    r.texts.Q = "70.75";
+    r.texts.Ms = "37.31";
+    r.texts.Ts = "129.19";
     const Report report = buildReport(r);
     EXPECT_EQ(report.results[3].text, "80.6404");
     EXPECT_EQ(report.table[10].M, "-191.571");
@@ -87,7 +88,7 @@ TEST(Report, MarksTheMaximumAndTheZeroPointsOfTheSamples) {
 
 TEST(Report, NoZeroMarkWhereNoSampleReportedOne) {
     ReportRequest r = defaultRequest();
-    r.Ts = "0";  // every moment negative: only a first zero, no last zero
+    r.texts.Ts = "0";  // every moment negative: only a first zero, no last zero
     const Report report = buildReport(r);
     ASSERT_EQ(report.moment.marks.size(), 2u);
     EXPECT_NE(report.moment.marks[1].caption.find("primo nullo"), std::string::npos);
@@ -97,10 +98,10 @@ TEST(Report, NoZeroMarkWhereNoSampleReportedOne) {
 
 TEST(Report, LongSpanIsThinnedKeepingEndsAndExtremes) {
     ReportRequest r = defaultRequest();
-    r.L = "1000";
-    r.Q = "1";
-    r.Ms = "0";
-    r.Ts = "500";
+    r.texts.L = "1000";
+    r.texts.Q = "1";
+    r.texts.Ms = "0";
+    r.texts.Ts = "500";
     const Report report = buildReport(r);
     EXPECT_EQ(report.sampleCount, 100001u);
     EXPECT_LE(report.drawnCount, maxDrawnPoints + 4);
@@ -117,7 +118,7 @@ TEST(Report, LongSpanIsThinnedKeepingEndsAndExtremes) {
 
 TEST(Report, FailsAsTheCalculationWithTheFirstBadField) {
     ReportRequest r = defaultRequest();
-    r.Q = "abc";
+    r.texts.Q = "abc";
     try {
         buildReport(r);
         FAIL() << "no error";
@@ -128,8 +129,8 @@ TEST(Report, FailsAsTheCalculationWithTheFirstBadField) {
 
 TEST(Report, RightEndActionsNeedNotBeGivenNorValid) {
     ReportRequest r = defaultRequest();
-    r.Md.reset();
-    r.Td = "xyz";
+    r.texts.Md.reset();
+    r.texts.Td = "xyz";
     const Report report = buildReport(r);
     EXPECT_EQ(report.inputs[3].text, "non indicato");
     EXPECT_EQ(report.inputs[5].text, "xyz");
@@ -167,10 +168,10 @@ TEST(ShellQuoting, CommandOfTheReport) {
     EXPECT_EQ(buildReport(defaultRequest()).command,
               "menutrave-calc --sep , --md 191,59 --td 196,26 --controlli -- 4,6 70,75 37,31 129,19");
     ReportRequest r = defaultRequest();
-    r.Md.reset();
-    r.Td.reset();
+    r.texts.Md.reset();
+    r.texts.Td.reset();
     r.separator = ' ';
-    r.L = "4 6";  // no number, but the text is what the command gets
+    r.texts.L = "4 6";  // no number, but the text is what the command gets
     EXPECT_EQ(reproducingCommand(r), "menutrave-calc --sep ' ' --controlli -- '4 6' 70,75 37,31 129,19");
 }
 
