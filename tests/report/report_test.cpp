@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "calc/error.h"
 #include "command/memory_window.h"
 #include "default_request.h"
+#include "same_report.h"
 #include "support/default_inputs.h"
 #include "support/files.h"
 
@@ -150,6 +152,37 @@ TEST(Report, ChecksOfTheInitialInputsPass) {
     for (const std::string& v : report.checks[0].values)
         named = named || v.find("325,45") != std::string::npos;
     EXPECT_TRUE(named);
+}
+
+// The batch command's way: one calculate() with the window's effects and
+// the report's curve as its observer, the report made from that pass.
+Report reportOfOnePass(const ReportRequest& r) {
+    const FormReading reading = readForm(r.texts, r.separator);
+    ReportCurve curve(reading.beamInputs());
+    MemoryWindow window;
+    const Results results = calculate(reading, r.separator, window, &curve);
+    return buildReport(r, reading, results, curve);
+}
+
+TEST(ReportOfOnePass, IsTheReportOfTheRequest) {
+    ReportRequest failing = defaultRequest();
+    failing.texts.Md = "100";
+    ReportRequest thinned = defaultRequest();
+    thinned.texts = testing::spanTexts("1000", "1", "0", "500");
+    ReportRequest degenerate = defaultRequest();
+    degenerate.texts.L = "-0,01";
+    for (const ReportRequest& r : {defaultRequest(), failing, thinned, degenerate}) {
+        SCOPED_TRACE(*r.texts.L + " " + r.texts.Md.value_or("-"));
+        expectSameReport(reportOfOnePass(r), buildReport(r));
+    }
+}
+
+TEST(ReportOfOnePass, RefusesACurveThatSawAnotherCalculation) {
+    const ReportRequest r = defaultRequest();
+    const FormReading reading = readForm(r.texts, r.separator);
+    const ReportCurve unseen(reading.beamInputs());
+    const Results results = calculateResults(reading, r.separator);
+    EXPECT_THROW(buildReport(r, reading, results, unseen), std::logic_error);
 }
 
 // What the shell reads back from a quoted word.
