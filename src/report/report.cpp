@@ -83,8 +83,8 @@ std::string reproducingCommand(const ReportRequest& r) {
 
 ReportCurve::ReportCurve(const BeamInputs& inputs) {
     const std::int64_t last = std::int64_t{intervalCount(inputs.L)} + 1;
-    total_ = last < 0 ? 0 : static_cast<std::size_t>(last + 1);
-    if (total_ > maxDrawnPoints) run_ = (total_ + maxDrawnPoints / 4 - 1) / (maxDrawnPoints / 4);
+    const std::size_t total = last < 0 ? 0 : static_cast<std::size_t>(last + 1);
+    if (total > maxDrawnPoints) run_ = (total + maxDrawnPoints / 4 - 1) / (maxDrawnPoints / 4);
 }
 
 void ReportCurve::observe(const MomentSample& s) {

@@ -115,7 +115,7 @@ private:
     void flush(std::vector<Point>& out) const;
 
     std::vector<Point> points_;
-    std::size_t total_ = 0, seen_ = 0;
+    std::size_t seen_ = 0;
     std::size_t run_ = 1;  // samples drawn by at most four points
     std::size_t count_ = 0;
     Point first_, low_, high_, last_;
