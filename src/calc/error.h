@@ -114,8 +114,10 @@ inline std::string moduleMissing(const std::string& path, const std::string& rea
 }
 inline const char* const moduleNotOfThisProgram = "non appartiene a questa versione del programma";
 inline const char* const moduleOfAnotherVersion = "appartiene a un'altra versione del programma";
-// Between the program and its report module, which must agree on the fields.
-inline std::string unknownReportField(const std::string& name) { return "unknown report field " + name; }
+// Between the program and its report module, which must agree on the report's bytes.
+inline std::string malformedReport(std::size_t at) {
+    return "malformed report data at byte " + std::to_string(at);
+}
 
 // A system failure whose description the system does not give: its number,
 // in the words the system itself uses for one (the reason of "Cannot create

@@ -26,6 +26,7 @@
 #include "io/standard_streams.h"
 #ifdef MENUTRAVE_REPORT_PDF
 #include "report/pdf_loaded.h"
+#include "report/report.h"
 #endif
 
 namespace {
@@ -215,7 +216,13 @@ int run(const Options& options) {
     const TypedTexts texts = typedTexts(options);
     const FormReading reading = readForm(texts, separator);
     MemoryWindow effects;
-    const Results results = calculate(reading, separator, effects);
+    SampleObserver* observer = nullptr;
+#ifdef MENUTRAVE_REPORT_PDF
+    // The report draws the curve of this very pass.
+    std::optional<report::ReportCurve> curve;
+    if (options.reportPath) observer = &curve.emplace(reading.beamInputs());
+#endif
+    const Results results = calculate(reading, separator, effects, observer);
 
     // Every file's content is made before the first is written, and they are
     // saved together; the results are printed after them, so that a drawing
@@ -234,7 +241,9 @@ int run(const Options& options) {
     }
 #ifdef MENUTRAVE_REPORT_PDF
     if (options.reportPath) {
-        files.push_back({*options.reportPath, report::loadedPdfContent({texts, separator, today()})});
+        const report::ReportRequest request{texts, separator, today()};
+        files.push_back({*options.reportPath,
+                         report::loadedPdfContent(report::buildReport(request, reading, results, *curve))});
     }
 #endif
     const BeamInputs& in = results.inputs;
@@ -251,7 +260,8 @@ int run(const Options& options) {
     saveFiles(files);
 
     std::string out;
-    for (const form::Result& label : form::results) out += label.caption + (": " + results.labels.*label.text) + "\n";
+    for (const form::Result& label : form::results)
+        out += label.caption + (": " + results.labels.*label.text) + "\n";
     if (options.checks) out += checksText(runChecks(reading, separator, results.labels));
     write(stdout, out);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) throw Error(messages::streamWriteError);

@@ -2,10 +2,10 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "calc/error.h"
 #include "io/module.h"
+#include "report/encoding.h"
 #include "report/pdf_module_abi.h"
 
 namespace menutrave::report {
@@ -43,33 +43,32 @@ int toSink(void* context, const char* data, std::size_t size) {
     return (*static_cast<const ByteSink*>(context))(data, size) ? 1 : 0;
 }
 
+const Functions& loadedFunctions() {
+    static const Functions functions = loadFunctions();
+    return functions;
+}
+
 }  // namespace
 
-FileContent loadedPdfContent(const ReportRequest& request) {
-    static const Functions functions = loadFunctions();
-    const Functions& f = functions;
-
-    const std::string separator(1, request.separator);
-    std::vector<MenutravePdfField> fields;
-    auto add = [&fields](const char* name, const std::string& text) {
-        fields.push_back({name, text.data(), text.size()});
-    };
-    for (const form::Field& f : form::fields)
-        if (const auto& text = request.texts.*f.text) add(f.symbol, *text);
-    add("separator", separator);
-    add("date", request.date);
-
+FileContent loadedPdfContent(const Report& report) {
+    const Functions& f = loadedFunctions();
+    const std::string bytes = encodeReport(report);
     std::string message;
-    void* prepared = f.prepare(fields.data(), fields.size(), &keepMessage, &message);
+    void* prepared = f.prepare(bytes.data(), bytes.size(), &keepMessage, &message);
     if (prepared == nullptr) throw Error(message);
-    const std::shared_ptr<void> report(prepared, f.release);
-    return [report, f](const ByteSink& sink) {
+    const std::shared_ptr<void> held(prepared, f.release);
+    return [held, f](const ByteSink& sink) {
         std::string failure;
         const int written =
-            f.write(report.get(), &toSink, const_cast<ByteSink*>(&sink), &keepMessage, &failure);
+            f.write(held.get(), &toSink, const_cast<ByteSink*>(&sink), &keepMessage, &failure);
         if (written < 0) throw Error(failure);
         return written == 1;
     };
+}
+
+FileContent loadedPdfContent(const ReportRequest& request) {
+    loadedFunctions();  // a missing module is said first
+    return loadedPdfContent(buildReport(request));
 }
 
 }  // namespace menutrave::report

@@ -8,8 +8,12 @@
 
 namespace menutrave::report {
 
-// Builds the report now: throws Error as buildReport does, or when the
-// module cannot be loaded. The content draws the PDF when the file is saved.
+// Hands the finished report to the module now: throws Error when the module
+// cannot be loaded. The content draws the PDF when the file is saved.
+FileContent loadedPdfContent(const Report& report);
+
+// The same for a report built here with buildReport(request); a module that
+// cannot be loaded is said before inputs that cannot be calculated.
 FileContent loadedPdfContent(const ReportRequest& request);
 
 }  // namespace menutrave::report

@@ -1,38 +1,22 @@
-// The report's PDF module: the model built from the request and drawn with
-// cairo, behind the plain C functions of pdf_module_abi.h.
-#include <cstring>
+// The report's PDF module: a finished report, decoded, drawn with cairo
+// behind the plain C functions of pdf_module_abi.h.
 #include <exception>
+#include <memory>
 #include <string>
+#include <string_view>
 
-#include "calc/error.h"
 #include "calc/failure.h"
+#include "report/encoding.h"
 #include "report/pdf.h"
 #include "report/pdf_module_abi.h"
 #include "report/report.h"
 
 namespace {
 
-using menutrave::report::Report;
-using menutrave::report::ReportRequest;
-
 struct Prepared {
-    Report report;
+    menutrave::report::Report report;
     menutrave::FileContent content;
 };
-
-bool fill(ReportRequest& request, const MenutravePdfField& field) {
-    const std::string text(field.text, field.size);
-    for (const menutrave::form::Field& f : menutrave::form::fields) {
-        if (std::strcmp(field.name, f.symbol) == 0) {
-            request.texts.*f.text = text;
-            return true;
-        }
-    }
-    if (std::strcmp(field.name, "date") == 0) request.date = text;
-    else if (std::strcmp(field.name, "separator") == 0 && text.size() == 1) request.separator = text[0];
-    else return false;
-    return true;
-}
 
 }  // namespace
 
@@ -40,18 +24,14 @@ extern "C" {
 
 __attribute__((visibility("default"))) unsigned menutrave_pdf_abi(void) { return menutravePdfAbi; }
 
-__attribute__((visibility("default"))) void* menutrave_pdf_prepare(const MenutravePdfField* fields,
-                                                                   std::size_t count, MenutraveTextFn fail,
-                                                                   void* context) {
+__attribute__((visibility("default"))) void* menutrave_pdf_prepare(const char* report, std::size_t size,
+                                                                   MenutraveTextFn fail, void* context) {
     std::string message;
     try {
-        ReportRequest request;
-        for (std::size_t k = 0; k < count; ++k)
-            if (!fill(request, fields[k]))
-                throw menutrave::Error(menutrave::messages::unknownReportField(fields[k].name));
-        auto* prepared = new Prepared{menutrave::report::buildReport(request), {}};
+        auto prepared = std::make_unique<Prepared>();
+        prepared->report = menutrave::report::decodeReport(std::string_view(report, size));
         prepared->content = menutrave::report::pdfContent(prepared->report);
-        return prepared;
+        return prepared.release();
     } catch (...) {
         message = menutrave::failureMessage(std::current_exception());
     }

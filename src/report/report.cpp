@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 
-#include "calc/exact.h"
 #include "calc/currency.h"
+#include "calc/exact.h"
 #include "calc/extended.h"
 #include "calc/moment.h"
 #include "command/calculate.h"
@@ -29,46 +30,6 @@ std::string textOf(Ext v, char separator) {
 // The calculation's own order of operations at any abscissa, stored.
 double storedMomentAt(const BeamInputs& in, double x) { return momentAt(in, Ext(x)).store(); }
 double storedShearAt(const BeamInputs& in, double x) { return shearAt(in, Ext(x)).store(); }
-
-// Keeps the shape of a long curve in few points: each run of samples is
-// drawn by its first, lowest, highest and last sample, in order.
-class Thinner {
-public:
-    Thinner(std::vector<Point>& out, std::size_t total) : out_(out) {
-        if (total > maxDrawnPoints) run_ = (total + maxDrawnPoints / 4 - 1) / (maxDrawnPoints / 4);
-    }
-    void add(Point p) {
-        if (run_ <= 1) {
-            out_.push_back(p);
-            return;
-        }
-        if (count_ == 0) first_ = low_ = high_ = p;
-        if (p.y < low_.y) low_ = p;
-        if (p.y > high_.y) high_ = p;
-        last_ = p;
-        if (++count_ == run_) flush();
-    }
-    void finish() {
-        if (count_ > 0) flush();
-    }
-
-private:
-    void flush() {
-        Point inner[2] = {low_, high_};
-        if (inner[1].x < inner[0].x) std::swap(inner[0], inner[1]);
-        out_.push_back(first_);
-        for (const Point& p : inner) {
-            if (p.x > out_.back().x && p.x < last_.x) out_.push_back(p);
-        }
-        if (last_.x > first_.x) out_.push_back(last_);
-        count_ = 0;
-    }
-
-    std::vector<Point>& out_;
-    std::size_t run_ = 1;
-    std::size_t count_ = 0;
-    Point first_, low_, high_, last_;
-};
 
 void fitBounds(Diagram& d) {
     bool any = false;
@@ -120,31 +81,63 @@ std::string reproducingCommand(const ReportRequest& r) {
     return command;
 }
 
-// The calculation's samples for the diagram, and the points its zero labels
-// show.
-class CurveObserver final : public SampleObserver {
-public:
-    CurveObserver(std::vector<Point>& curve, std::size_t total) : thinner_(curve, total) {}
-    void observe(const MomentSample& s) override { thinner_.add(Point{s.x, s.M}); }
-    void finish() { thinner_.finish(); }
+ReportCurve::ReportCurve(const BeamInputs& inputs) {
+    const std::int64_t last = std::int64_t{intervalCount(inputs.L)} + 1;
+    const std::size_t total = last < 0 ? 0 : static_cast<std::size_t>(last + 1);
+    if (total > maxDrawnPoints) run_ = (total + maxDrawnPoints / 4 - 1) / (maxDrawnPoints / 4);
+}
 
-private:
-    Thinner thinner_;
-};
+void ReportCurve::observe(const MomentSample& s) {
+    ++seen_;
+    const Point p{s.x, s.M};
+    if (run_ <= 1) {
+        points_.push_back(p);
+        return;
+    }
+    if (count_ == 0) first_ = low_ = high_ = p;
+    if (p.y < low_.y) low_ = p;
+    if (p.y > high_.y) high_ = p;
+    last_ = p;
+    if (++count_ == run_) {
+        flush(points_);
+        count_ = 0;
+    }
+}
+
+std::vector<Point> ReportCurve::points() const {
+    std::vector<Point> out = points_;
+    if (count_ > 0) flush(out);
+    return out;
+}
+
+void ReportCurve::flush(std::vector<Point>& out) const {
+    Point inner[2] = {low_, high_};
+    if (inner[1].x < inner[0].x) std::swap(inner[0], inner[1]);
+    out.push_back(first_);
+    for (const Point& p : inner) {
+        if (p.x > out.back().x && p.x < last_.x) out.push_back(p);
+    }
+    if (last_.x > first_.x) out.push_back(last_);
+}
 
 Report buildReport(const ReportRequest& r) {
-    const char sep = r.separator;
-    const FormReading reading = readForm(r.texts, sep);
-    Report report;
-    // The count first: it sizes the curve's thinning, and the calculation
+    const FormReading reading = readForm(r.texts, r.separator);
+    // The curve first: the count sizes its thinning, and the calculation
     // fails on it as the command does.
-    const BeamInputs in = reading.beamInputs();
-    const std::int64_t last = std::int64_t{intervalCount(in.L)} + 1;
-    const std::size_t total = last < 0 ? 0 : static_cast<std::size_t>(last + 1);
-    CurveObserver curve(report.moment.curve, total);
-    const Results results = calculateResults(reading, sep, &curve);
-    curve.finish();
+    ReportCurve curve(reading.beamInputs());
+    const Results results = calculateResults(reading, r.separator, &curve);
+    return buildReport(r, reading, results, curve);
+}
+
+Report buildReport(const ReportRequest& r, const FormReading& reading, const Results& results,
+                   const ReportCurve& curve) {
+    const std::size_t total = static_cast<std::size_t>(results.sampled.sampleCount);
+    if (curve.seenCount() != total) throw std::logic_error("the report's curve did not see this calculation");
+    const char sep = r.separator;
+    const BeamInputs& in = results.inputs;
     const ShownLabels& shown = results.labels;
+    Report report;
+    report.moment.curve = curve.points();
 
     report.program = "menutrave";
     report.version = versionText;
@@ -184,7 +177,7 @@ Report buildReport(const ReportRequest& r) {
 
     // The window's captions, with units as an engineer writes them.
     for (const form::Result& label : form::results) {
-        const std::string unit = label.unit == nullptr                      ? ""
+        const std::string unit = label.unit == nullptr                    ? ""
                                  : std::string_view(label.unit) == "KN*m" ? kiloNewtonMetres
                                                                           : metres;
         report.results.push_back({label.caption, shown.*label.text, unit});

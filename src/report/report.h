@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "command/calculate.h"
 #include "command/form.h"
 
 namespace menutrave::report {
@@ -92,6 +93,39 @@ struct Report {
 // Most points kept on the drawn moment curve; beyond it each run of samples
 // is drawn by its first, lowest, highest and last.
 inline constexpr std::size_t maxDrawnPoints = 4000;
+
+// The drawn moment curve, collected from the calculation's own samples:
+// given to calculate() as its observer, so that the report needs no second
+// pass over the span. A long curve keeps its shape in few points: each run
+// of samples is drawn by its first, lowest, highest and last sample.
+class ReportCurve final : public SampleObserver {
+public:
+    // Sized for the samples these inputs give. Throws Error as the
+    // calculation does when L gives no interval count.
+    explicit ReportCurve(const BeamInputs& inputs);
+
+    void observe(const MomentSample& sample) override;
+
+    // The samples seen so far, thinned out when there are more than
+    // maxDrawnPoints in all.
+    std::vector<Point> points() const;
+    std::size_t seenCount() const { return seen_; }
+
+private:
+    void flush(std::vector<Point>& out) const;
+
+    std::vector<Point> points_;
+    std::size_t seen_ = 0;
+    std::size_t run_ = 1;  // samples drawn by at most four points
+    std::size_t count_ = 0;
+    Point first_, low_, high_, last_;
+};
+
+// The report of a calculation already made: `reading` is request.texts read
+// with request.separator, and `results` and `curve` come from one calculate()
+// of that reading with `curve` as its observer.
+Report buildReport(const ReportRequest& request, const FormReading& reading, const Results& results,
+                   const ReportCurve& curve);
 
 // Runs the calculate command on the texts, once: the results and the drawn
 // curve come from the same samples. Throws Error as the command does when the

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "calc/checks.h"
+#include "command/checks.h"
 #include "command/saved_inputs.h"
 #include "diagram/annotated_dxf.h"
 #include "support/calc_command.h"
@@ -52,9 +52,9 @@ TEST_F(BatchFiles, ChecksDrawingAndTableInOneRun) {
     EXPECT_EQ(o.err, "");
     // The five lines, then the checks of the same texts beside the labels.
     ASSERT_EQ(o.out.substr(0, fiveLines.size()), fiveLines);
-    const CheckFields fields{"4,6", "70,75", "37,31", "129,19", "191,59", "196,26"};
-    const SampledLabels labels{"0,31", "3,34", "80,6404", "1,83"};
-    EXPECT_EQ(o.out.substr(fiveLines.size()), checksText(runChecks(fields, ',', labels)));
+    const TypedTexts fields{"4,6", "70,75", "37,31", "191,59", "129,19", "196,26"};
+    const ShownLabels labels{"459", "0,31", "3,34", "80,6404", "1,83"};
+    EXPECT_EQ(o.out.substr(fiveLines.size()), checksText(runChecks(readForm(fields, ','), ',', labels)));
     // Both equilibrium checks pass: 325,45 against 325,45; -191,571 against -191,59.
     EXPECT_NE(o.out.find("Q*L = 325,45 KN; differenza = 0 KN; tolleranza = "), std::string::npos);
     EXPECT_NE(o.out.find("-Md = -191,59 KN*m; differenza = 0,019 KN*m"), std::string::npos);
@@ -93,7 +93,7 @@ TEST_F(BatchFiles, AnUnreadableRightEndActionFailsOnlyItsCheck) {
 }
 
 TEST_F(BatchFiles, SavedInputsInsteadOfOperands) {
-    const BeamTexts texts{"4,6", "70,75", "37,31", "191,59", "129,19", "196,26"};
+    const TypedTexts texts{"4,6", "70,75", "37,31", "191,59", "129,19", "196,26"};
     std::ofstream(path("a.trave"), std::ios::binary) << savedInputsText(texts);
     const Outcome fromFile = run({"--sep", ",", "--controlli", "--dati", "a.trave"});
     const Outcome fromOperands = run(

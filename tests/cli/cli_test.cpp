@@ -70,11 +70,11 @@ std::string resultLines(const std::string& n, const std::string& pn, const std::
            "\nMomento in campata: " + mcamp + "\nPosizione da inizio trave: " + xmax + "\n";
 }
 
-std::vector<std::string> withSep(const std::string& sep, const TypedInputs& in) {
-    return {"--sep", sep, in.L, in.Q, in.Ms, in.Ts};
+std::vector<std::string> withSep(const std::string& sep, const TypedTexts& in) {
+    return {"--sep", sep, *in.L, *in.Q, *in.Ms, *in.Ts};
 }
 
-const TypedInputs stopDefaults{"4.6", "70.75", "37.31", "129.19"};
+const TypedTexts stopDefaults = testing::spanTexts("4.6", "70.75", "37.31", "129.19");
 
 struct SuccessCase {
     const char* name;
@@ -92,7 +92,7 @@ const SuccessCase successCases[] = {
     {"DefaultsFullStop", withSep(".", stopDefaults), "C",
      resultLines("459", "0.31", "3.34", "80.6404", "1.83")},
     {"ItalianLocaleGivesComma",
-     {defaultInputs.L, defaultInputs.Q, defaultInputs.Ms, defaultInputs.Ts},
+     {*defaultInputs.L, *defaultInputs.Q, *defaultInputs.Ms, *defaultInputs.Ts},
      "it_IT.UTF-8",
      resultLines("459", "0,31", "3,34", "80,6404", "1,83")},
     {"CLocaleGivesFullStop",
@@ -192,8 +192,8 @@ TEST_F(CalcCommand, DxfFileHoldsTheDocumentOfTheSameCalculation) {
     calculate(defaultInputs, ',', reference);
     const std::string expected = reference.doc.text();
 
-    const Outcome o = run({"--sep", ",", "--dxf", path("x.dxf"), defaultInputs.L, defaultInputs.Q,
-                           defaultInputs.Ms, defaultInputs.Ts});
+    const Outcome o = run({"--sep", ",", "--dxf", path("x.dxf"), *defaultInputs.L, *defaultInputs.Q,
+                           *defaultInputs.Ms, *defaultInputs.Ts});
     ASSERT_EQ(o.exitCode, 0) << o.err;
     const std::string written = readFile(path("x.dxf"));
     EXPECT_EQ(written.size(), 35815u);
@@ -201,9 +201,9 @@ TEST_F(CalcCommand, DxfFileHoldsTheDocumentOfTheSameCalculation) {
 
     // A comma locale changes the labels only, never the DXF numbers.
     ASSERT_EQ(::unlink(path("x.dxf").c_str()), 0);
-    const Outcome italian =
-        run({"--dxf", path("x.dxf"), defaultInputs.L, defaultInputs.Q, defaultInputs.Ms, defaultInputs.Ts},
-            RunSettings{"it_IT.UTF-8", "", ""});
+    const Outcome italian = run(
+        {"--dxf", path("x.dxf"), *defaultInputs.L, *defaultInputs.Q, *defaultInputs.Ms, *defaultInputs.Ts},
+        RunSettings{"it_IT.UTF-8", "", ""});
     ASSERT_EQ(italian.exitCode, 0) << italian.err;
     EXPECT_TRUE(readFile(path("x.dxf")) == expected) << "the locale reached the DXF text";
 }
@@ -213,8 +213,8 @@ TEST_F(CalcCommand, PngFileDecodesToTheSurfaceOfTheSameCalculation) {
     calculate(defaultInputs, ',', reference);
     const Surface& surface = *reference.drawing;
 
-    const Outcome o = run({"--sep", ",", "--png", path("x.png"), "--dxf", path("x.dxf"), defaultInputs.L,
-                           defaultInputs.Q, defaultInputs.Ms, defaultInputs.Ts});
+    const Outcome o = run({"--sep", ",", "--png", path("x.png"), "--dxf", path("x.dxf"), *defaultInputs.L,
+                           *defaultInputs.Q, *defaultInputs.Ms, *defaultInputs.Ts});
     ASSERT_EQ(o.exitCode, 0) << o.err;
     EXPECT_EQ(o.out, resultLines("459", "0,31", "3,34", "80,6404", "1,83"));
     const auto image = PngReader::decode(readFile(path("x.png")));

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "command/new_window.h"
+#include "command/form.h"
 #include "support/calc_command.h"
 #include "support/files.h"
 #include "support/run.h"
@@ -111,8 +111,8 @@ std::string results(const std::string& n, const std::string& pn, const std::stri
            "\nMomento in campata: " + mcamp + "\nPosizione da inizio trave: " + xmax + "\n";
 }
 
-const std::vector<std::string> defaults{menutrave::newWindow::L, menutrave::newWindow::Q,
-                                        menutrave::newWindow::Ms, menutrave::newWindow::Ts};
+const menutrave::TypedTexts initial = menutrave::form::initialTexts();
+const std::vector<std::string> defaults{*initial.L, *initial.Q, *initial.Ms, *initial.Ts};
 const char* const fieldNames[] = {"L", "Q", "Ms", "Ts"};
 
 std::vector<std::string> withField(int field, const std::string& text) {

@@ -21,6 +21,7 @@
 #include "diagram/png.h"
 #include "support/calc_command.h"
 #include "support/child_binary.h"
+#include "support/default_inputs.h"
 #include "support/run.h"
 #include "support/scratch.h"
 
@@ -70,13 +71,14 @@ std::vector<std::string> exportArgs(const std::string& dxf, const std::string& L
 
 MemoryWindow calculated(const std::string& L) {
     MemoryWindow window;
-    calculate(TypedInputs{L, "70,75", "37,31", "129,19"}, ',', window);
+    calculate(testing::spanTexts(L, "70,75", "37,31", "129,19"), ',', window);
     return window;
 }
 
 std::string resultsOf(const MemoryWindow& w) {
-    return "intervalli usati: " + w.ntxt + "\nprimo nullo: " + w.pntxt + "\nultimo nullo: " + w.untxt +
-           "\nMomento in campata: " + w.Mcamptxt + "\nPosizione da inizio trave: " + w.xmaxtxt + "\n";
+    const ShownLabels& l = w.labels;
+    return "intervalli usati: " + l.ntxt + "\nprimo nullo: " + l.pntxt + "\nultimo nullo: " + l.untxt +
+           "\nMomento in campata: " + l.Mcamptxt + "\nPosizione da inizio trave: " + l.xmaxtxt + "\n";
 }
 
 std::string shown(const std::string& s) { return s.size() > 300 ? s.substr(0, 300) + "..." : s; }

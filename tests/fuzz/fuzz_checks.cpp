@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "calc/checks.h"
 #include "calc/currency.h"
 #include "calc/error.h"
+#include "calc/exact.h"
+#include "command/checks.h"
+#include "command/form.h"
 #include "command/saved_inputs.h"
 
 namespace {
@@ -28,13 +30,13 @@ using namespace menutrave;
 }
 
 void checkSavedInputs(const std::string& bytes) {
-    BeamTexts texts;
+    TypedTexts texts;
     try {
         texts = parseSavedInputs(bytes);
     } catch (const Error&) {
         return;
     }
-    BeamTexts back;
+    TypedTexts back;
     try {
         back = parseSavedInputs(savedInputsText(texts));
     } catch (const Error& e) {
@@ -62,10 +64,14 @@ void checkChecks(const std::string& bytes) {
         else parts.back() += bytes[k];
     }
     parts.resize(6);
-    const CheckFields fields{parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]};
+    const TypedTexts fields{parts[0], parts[1], parts[2], parts[4], parts[3], parts[5]};
+    ShownLabels labels;
+    labels.pntxt = parts[4];
+    labels.untxt = parts[5];
+    labels.Mcamptxt = parts[0];
+    labels.xmaxtxt = parts[1];
     try {
-        const auto lines =
-            runChecks(fields, separator, SampledLabels{parts[4], parts[5], parts[0], parts[1]});
+        const auto lines = runChecks(readForm(fields, separator), separator, labels);
         (void)checksText(lines);
     } catch (...) {
         fail("runChecks threw", bytes);
@@ -75,7 +81,7 @@ void checkChecks(const std::string& bytes) {
                Ts = read(parts[3], separator);
     if (!L || !Q || !Ms || !Ts) return;
     const BeamInputs in{*L, *Q, *Ms, *Ts};
-    const ExactPoints p = exactPoints(in);
+    const ExactResults p = exactResults(in);
     for (int k = 0; k < p.zeroCount; ++k) {
         const double z = p.zeros[k].store();
         if (z < 0 || z > in.L) fail("a zero outside the span", bytes);

@@ -1,6 +1,7 @@
 // The report's PDF read back with poppler's tools: its text, its fonts, its
 // pages, and the command it closes with, run.
 #include "report/pdf.h"
+#include "report/pdf_loaded.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
 #include "calc/error.h"
 #include "default_request.h"
+#include "support/default_inputs.h"
 #include "support/files.h"
 #include "support/run.h"
 #include "support/scratch.h"
@@ -95,8 +98,8 @@ TEST_F(PdfTest, A4WithEveryFontEmbedded) {
 // line gives the text to the shell unchanged.
 TEST_F(PdfTest, HostileTextsStayText) {
     ReportRequest r = defaultRequest();
-    r.Md = std::string("it's $(id)\x01\xFF");
-    r.Td = std::string(3000, '9');
+    r.texts.Md = std::string("it's $(id)\x01\xFF");
+    r.texts.Td = std::string(3000, '9');
     const Report report = buildReport(r);
     const std::string text = saveAndRead(report);
     EXPECT_NE(text.find("it's $(id)"), std::string::npos);
@@ -108,7 +111,7 @@ TEST_F(PdfTest, HostileTextsStayText) {
 // than laid out over hundreds of pages.
 TEST_F(PdfTest, HugeTypedTextIsShortened) {
     ReportRequest r = defaultRequest();
-    r.Md = std::string(1 << 20, 'x');
+    r.texts.Md = std::string(1 << 20, 'x');
     const std::string text = saveAndRead(buildReport(r));
     // Each of the two cells that show it (the input and the check's note)
     // holds 300 characters and an ellipsis.
@@ -133,10 +136,10 @@ TEST_F(PdfTest, DegenerateSpans) {
                           {"0,01", "1000000", "0", "0"}};
     for (const Case& c : cases) {
         ReportRequest r = defaultRequest();
-        r.L = c.L;
-        r.Q = c.Q;
-        r.Ms = c.Ms;
-        r.Ts = c.Ts;
+        r.texts.L = c.L;
+        r.texts.Q = c.Q;
+        r.texts.Ms = c.Ms;
+        r.texts.Ts = c.Ts;
         const Report report = buildReport(r);
         const std::string text = saveAndRead(report);
         EXPECT_NE(text.find("Momento in campata"), std::string::npos) << c.L;
@@ -202,7 +205,7 @@ TEST_F(PdfTest, AReportThatDoesNotFitFailsAndKeepsTheEarlierOne) {
 // The closing command, run, prints the results the report shows.
 TEST_F(PdfTest, ClosingCommandReproducesTheResults) {
     ReportRequest r = defaultRequest();
-    r.Ms = "-0,5";  // a negative operand after "--"
+    r.texts.Ms = "-0,5";  // a negative operand after "--"
     const Report report = buildReport(r);
     const std::string prefix = "menutrave-calc ";
     ASSERT_EQ(report.command.rfind(prefix, 0), 0u);
@@ -238,6 +241,82 @@ TEST_F(PdfTest, BatchCommandWritesTheReportWithTheOtherFiles) {
                                              " 4,6 70,75 37,31 129,19 2>&1; echo \"exit $?\"");
     EXPECT_NE(failed.find("exit 1"), std::string::npos) << failed;
     EXPECT_NE(::access((dir + "/r.pdf").c_str(), F_OK), 0);
+}
+
+// The moment the file was made, which cairo writes, set aside.
+std::string withoutCreationDate(std::string pdf) {
+    const std::string key = "/CreationDate (D:";
+    const std::size_t at = pdf.find(key);
+    if (at == std::string::npos) return pdf;
+    const std::size_t end = pdf.find(')', at);
+    return pdf.replace(at + key.size(), end - at - key.size(), "");
+}
+
+std::string utcToday() {
+    const std::time_t now = std::time(nullptr);
+    std::tm day{};
+    if (gmtime_r(&now, &day) == nullptr) return "";
+    char text[16];
+    return std::string(text, std::strftime(text, sizeof text, "%d/%m/%Y", &day));
+}
+
+// The batch command draws the report of its own pass; the window hands the
+// module the report built from the request. Both give the same file.
+TEST_F(PdfTest, BatchCommandReportIsTheWindowsReport) {
+    struct Case {
+        std::vector<std::string> options;  // before the operands
+        std::string L, Q, Ms, Ts;
+        char separator;
+    };
+    const Case cases[] = {
+        {{"--sep", ",", "--md", "191,59", "--td", "196,26"}, "4,6", "70,75", "37,31", "129,19", ','},
+        {{"--sep", ",", "--md", "100", "--td", "0"}, "4,6", "70,75", "37,31", "129,19", ','},
+        {{"--sep", "."}, "1000", "1", "0", "500", '.'},
+        {{"--sep", ",", "--md",
+          "\xE2\x88\x9A"
+          "2 \xC3\xA8",
+          "--td", "it's $(id)"},
+         "4,6",
+         "70,75",
+         "-0,5",
+         "129,19",
+         ','},
+    };
+    testing::RunSettings settings;
+    settings.environment = {"LC_ALL=C", "TZ=UTC"};
+    settings.cwd = dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.L + " " + c.options.back());
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"--relazione", "r.pdf", "--", c.L, c.Q, c.Ms, c.Ts});
+        // A run across midnight is run again.
+        std::string date;
+        for (int attempt = 0; attempt < 2 && date.empty(); ++attempt) {
+            const std::string before = utcToday();
+            const testing::Outcome o = testing::runCalc(args, dir, settings);
+            ASSERT_EQ(o.exitCode, 0) << o.err;
+            if (utcToday() == before) date = before;
+        }
+        ASSERT_FALSE(date.empty());
+
+        ReportRequest request;
+        request.texts = testing::spanTexts(c.L, c.Q, c.Ms, c.Ts);
+        for (std::size_t k = 0; k + 1 < c.options.size(); k += 2) {
+            if (c.options[k] == "--md") request.texts.Md = c.options[k + 1];
+            if (c.options[k] == "--td") request.texts.Td = c.options[k + 1];
+        }
+        request.separator = c.separator;
+        request.date = date;
+        std::string window;
+        ASSERT_TRUE(loadedPdfContent(request)([&window](const char* data, std::size_t size) {
+            window.append(data, size);
+            return true;
+        }));
+        const std::string batch = testing::readFile(dir + "/r.pdf");
+        ASSERT_NE(batch.find("/CreationDate (D:"), std::string::npos);
+        EXPECT_TRUE(withoutCreationDate(batch) == withoutCreationDate(window))
+            << batch.size() << " bytes from the batch command, " << window.size() << " from the window's way";
+    }
 }
 
 }  // namespace

@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "calc/error.h"
 #include "command/memory_window.h"
 #include "default_request.h"
+#include "same_report.h"
+#include "support/default_inputs.h"
 #include "support/files.h"
 
 namespace menutrave::report {
@@ -19,7 +22,7 @@ namespace {
 
 TEST(Report, ShowsTheInputsAsTypedAndTheResultsAsTheLabels) {
     ReportRequest r = defaultRequest();
-    r.Ms = " 37,31";  // blanks are part of what was typed
+    r.texts.Ms = " 37,31";  // blanks are part of what was typed
     const Report report = buildReport(r);
     ASSERT_EQ(report.inputs.size(), 6u);
     EXPECT_EQ(report.inputs[0].text, "4,6");
@@ -31,9 +34,9 @@ TEST(Report, ShowsTheInputsAsTypedAndTheResultsAsTheLabels) {
     EXPECT_FALSE(report.commit.empty());
 
     MemoryWindow window;
-    calculate(TypedInputs{r.L, r.Q, r.Ms, r.Ts}, ',', window);
-    const std::vector<std::string> shown{window.ntxt, window.pntxt, window.untxt, window.Mcamptxt,
-                                         window.xmaxtxt};
+    calculate(testing::spanTexts(*r.texts.L, *r.texts.Q, *r.texts.Ms, *r.texts.Ts), ',', window);
+    const std::vector<std::string> shown{window.labels.ntxt, window.labels.pntxt, window.labels.untxt,
+                                         window.labels.Mcamptxt, window.labels.xmaxtxt};
     ASSERT_EQ(report.results.size(), shown.size());
     for (std::size_t k = 0; k < shown.size(); ++k) EXPECT_EQ(report.results[k].text, shown[k]) << k;
     EXPECT_EQ(report.results[3].text, "80,6404");
@@ -59,10 +62,10 @@ TEST(Report, TableAtTenthsOfTheSpan) {
 TEST(Report, SeparatorOfTheRequest) {
     ReportRequest r = defaultRequest();
     r.separator = '.';
-    r.L = "4.6";
-    r.Q = "70.75";
-    r.Ms = "37.31";
-    r.Ts = "129.19";
+    r.texts.L = "4.6";
+    r.texts.Q = "70.75";
+    r.texts.Ms = "37.31";
+    r.texts.Ts = "129.19";
     const Report report = buildReport(r);
     EXPECT_EQ(report.results[3].text, "80.6404");
     EXPECT_EQ(report.table[10].M, "-191.571");
@@ -87,7 +90,7 @@ TEST(Report, MarksTheMaximumAndTheZeroPointsOfTheSamples) {
 
 TEST(Report, NoZeroMarkWhereNoSampleReportedOne) {
     ReportRequest r = defaultRequest();
-    r.Ts = "0";  // every moment negative: only a first zero, no last zero
+    r.texts.Ts = "0";  // every moment negative: only a first zero, no last zero
     const Report report = buildReport(r);
     ASSERT_EQ(report.moment.marks.size(), 2u);
     EXPECT_NE(report.moment.marks[1].caption.find("primo nullo"), std::string::npos);
@@ -97,10 +100,10 @@ TEST(Report, NoZeroMarkWhereNoSampleReportedOne) {
 
 TEST(Report, LongSpanIsThinnedKeepingEndsAndExtremes) {
     ReportRequest r = defaultRequest();
-    r.L = "1000";
-    r.Q = "1";
-    r.Ms = "0";
-    r.Ts = "500";
+    r.texts.L = "1000";
+    r.texts.Q = "1";
+    r.texts.Ms = "0";
+    r.texts.Ts = "500";
     const Report report = buildReport(r);
     EXPECT_EQ(report.sampleCount, 100001u);
     EXPECT_LE(report.drawnCount, maxDrawnPoints + 4);
@@ -117,7 +120,7 @@ TEST(Report, LongSpanIsThinnedKeepingEndsAndExtremes) {
 
 TEST(Report, FailsAsTheCalculationWithTheFirstBadField) {
     ReportRequest r = defaultRequest();
-    r.Q = "abc";
+    r.texts.Q = "abc";
     try {
         buildReport(r);
         FAIL() << "no error";
@@ -128,8 +131,8 @@ TEST(Report, FailsAsTheCalculationWithTheFirstBadField) {
 
 TEST(Report, RightEndActionsNeedNotBeGivenNorValid) {
     ReportRequest r = defaultRequest();
-    r.Md.reset();
-    r.Td = "xyz";
+    r.texts.Md.reset();
+    r.texts.Td = "xyz";
     const Report report = buildReport(r);
     EXPECT_EQ(report.inputs[3].text, "non indicato");
     EXPECT_EQ(report.inputs[5].text, "xyz");
@@ -151,6 +154,37 @@ TEST(Report, ChecksOfTheInitialInputsPass) {
     EXPECT_TRUE(named);
 }
 
+// The batch command's way: one calculate() with the window's effects and
+// the report's curve as its observer, the report made from that pass.
+Report reportOfOnePass(const ReportRequest& r) {
+    const FormReading reading = readForm(r.texts, r.separator);
+    ReportCurve curve(reading.beamInputs());
+    MemoryWindow window;
+    const Results results = calculate(reading, r.separator, window, &curve);
+    return buildReport(r, reading, results, curve);
+}
+
+TEST(ReportOfOnePass, IsTheReportOfTheRequest) {
+    ReportRequest failing = defaultRequest();
+    failing.texts.Md = "100";
+    ReportRequest thinned = defaultRequest();
+    thinned.texts = testing::spanTexts("1000", "1", "0", "500");
+    ReportRequest degenerate = defaultRequest();
+    degenerate.texts.L = "-0,01";
+    for (const ReportRequest& r : {defaultRequest(), failing, thinned, degenerate}) {
+        SCOPED_TRACE(*r.texts.L + " " + r.texts.Md.value_or("-"));
+        expectSameReport(reportOfOnePass(r), buildReport(r));
+    }
+}
+
+TEST(ReportOfOnePass, RefusesACurveThatSawAnotherCalculation) {
+    const ReportRequest r = defaultRequest();
+    const FormReading reading = readForm(r.texts, r.separator);
+    const ReportCurve unseen(reading.beamInputs());
+    const Results results = calculateResults(reading, r.separator);
+    EXPECT_THROW(buildReport(r, reading, results, unseen), std::logic_error);
+}
+
 // What the shell reads back from a quoted word.
 std::string throughShell(const std::string& word) { return testing::commandOutput("printf '%s' " + word); }
 
@@ -167,10 +201,10 @@ TEST(ShellQuoting, CommandOfTheReport) {
     EXPECT_EQ(buildReport(defaultRequest()).command,
               "menutrave-calc --sep , --md 191,59 --td 196,26 --controlli -- 4,6 70,75 37,31 129,19");
     ReportRequest r = defaultRequest();
-    r.Md.reset();
-    r.Td.reset();
+    r.texts.Md.reset();
+    r.texts.Td.reset();
     r.separator = ' ';
-    r.L = "4 6";  // no number, but the text is what the command gets
+    r.texts.L = "4 6";  // no number, but the text is what the command gets
     EXPECT_EQ(reproducingCommand(r), "menutrave-calc --sep ' ' --controlli -- '4 6' 70,75 37,31 129,19");
 }
 

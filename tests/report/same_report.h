@@ -1,0 +1,86 @@
+// Two report models member by member, every number to the bit (NaN and -0
+// included), each difference named.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "report/report.h"
+
+namespace menutrave::report {
+
+inline std::uint64_t bitsOf(double d) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return bits;
+}
+
+inline void expectSamePoint(const Point& a, const Point& b, const std::string& where) {
+    EXPECT_EQ(bitsOf(a.x), bitsOf(b.x)) << where << ".x: " << a.x << " against " << b.x;
+    EXPECT_EQ(bitsOf(a.y), bitsOf(b.y)) << where << ".y: " << a.y << " against " << b.y;
+}
+
+inline void expectSameDiagram(const Diagram& a, const Diagram& b, const std::string& where) {
+    ASSERT_EQ(a.curve.size(), b.curve.size()) << where;
+    for (std::size_t k = 0; k < a.curve.size(); ++k)
+        expectSamePoint(a.curve[k], b.curve[k], where + ".curve[" + std::to_string(k) + "]");
+    ASSERT_EQ(a.marks.size(), b.marks.size()) << where;
+    for (std::size_t k = 0; k < a.marks.size(); ++k) {
+        expectSamePoint(a.marks[k].at, b.marks[k].at, where + ".marks[" + std::to_string(k) + "]");
+        EXPECT_EQ(a.marks[k].caption, b.marks[k].caption) << where;
+    }
+    EXPECT_EQ(bitsOf(a.xMin), bitsOf(b.xMin)) << where;
+    EXPECT_EQ(bitsOf(a.xMax), bitsOf(b.xMax)) << where;
+    EXPECT_EQ(bitsOf(a.yMin), bitsOf(b.yMin)) << where;
+    EXPECT_EQ(bitsOf(a.yMax), bitsOf(b.yMax)) << where;
+}
+
+inline void expectSameReport(const Report& a, const Report& b) {
+    EXPECT_EQ(a.program, b.program);
+    EXPECT_EQ(a.version, b.version);
+    EXPECT_EQ(a.commit, b.commit);
+    EXPECT_EQ(a.date, b.date);
+    EXPECT_EQ(a.separator, b.separator);
+    ASSERT_EQ(a.inputs.size(), b.inputs.size());
+    for (std::size_t k = 0; k < a.inputs.size(); ++k) {
+        EXPECT_EQ(a.inputs[k].quantity, b.inputs[k].quantity) << k;
+        EXPECT_EQ(a.inputs[k].symbol, b.inputs[k].symbol) << k;
+        EXPECT_EQ(a.inputs[k].text, b.inputs[k].text) << k;
+        EXPECT_EQ(a.inputs[k].unit, b.inputs[k].unit) << k;
+    }
+    EXPECT_EQ(a.signConvention, b.signConvention);
+    EXPECT_EQ(a.formula, b.formula);
+    EXPECT_EQ(a.shearFormula, b.shearFormula);
+    EXPECT_EQ(a.sampling, b.sampling);
+    ASSERT_EQ(a.results.size(), b.results.size());
+    for (std::size_t k = 0; k < a.results.size(); ++k) {
+        EXPECT_EQ(a.results[k].caption, b.results[k].caption) << k;
+        EXPECT_EQ(a.results[k].text, b.results[k].text) << k;
+        EXPECT_EQ(a.results[k].unit, b.results[k].unit) << k;
+    }
+    ASSERT_EQ(a.checks.size(), b.checks.size());
+    for (std::size_t k = 0; k < a.checks.size(); ++k) {
+        EXPECT_EQ(a.checks[k].quantity, b.checks[k].quantity) << k;
+        EXPECT_EQ(a.checks[k].values, b.checks[k].values) << k;
+        EXPECT_EQ(a.checks[k].verdict, b.checks[k].verdict) << k;
+        EXPECT_EQ(a.checks[k].note, b.checks[k].note) << k;
+        EXPECT_EQ(a.checks[k].outcome, b.checks[k].outcome) << k;
+    }
+    expectSameDiagram(a.moment, b.moment, "moment");
+    expectSameDiagram(a.shear, b.shear, "shear");
+    EXPECT_EQ(a.sampleCount, b.sampleCount);
+    EXPECT_EQ(a.drawnCount, b.drawnCount);
+    ASSERT_EQ(a.table.size(), b.table.size());
+    for (std::size_t k = 0; k < a.table.size(); ++k) {
+        EXPECT_EQ(a.table[k].x, b.table[k].x) << k;
+        EXPECT_EQ(a.table[k].M, b.table[k].M) << k;
+        EXPECT_EQ(a.table[k].V, b.table[k].V) << k;
+    }
+    EXPECT_EQ(a.command, b.command);
+}
+
+}  // namespace menutrave::report
