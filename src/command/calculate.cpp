@@ -1,5 +1,7 @@
 #include "command/calculate.h"
 
+#include <stdexcept>
+
 #include "calc/currency.h"
 #include "calc/error.h"
 #include "calc/moment.h"
@@ -48,9 +50,8 @@ private:
     char separator_;
 };
 
-// A window nobody sees: the command's failures, which its surface and its
-// drawing can raise, stay those of the results.
-struct UnseenWindow final : CalculationEffects {
+// Effects nobody sees, for results alone.
+struct NoEffects final : CalculationEffects {
     void showIntervalCount(const std::string&) override {}
     void showFirstZero(const std::string&) override {}
     void showLastZero(const std::string&) override {}
@@ -58,17 +59,15 @@ struct UnseenWindow final : CalculationEffects {
     void showMaxPosition(const std::string&) override {}
     void setBarMaximum(std::int32_t) override {}
     void setBarPosition(std::int32_t) override {}
-    Surface& surface() override { return drawing; }
-    DxfDocument& document() override { return doc; }
-
-    Surface drawing{form::drawing.box.width, form::drawing.box.height};
-    DxfDocument doc;
+    Surface& surface() override { throw std::logic_error("no surface without a window"); }
+    DxfDocument& document() override { throw std::logic_error("no drawing without a window"); }
 };
 
-}  // namespace
-
-Results calculate(const FormReading& reading, char separator, CalculationEffects& effects,
-                  SampleObserver* observer) {
+// With `draws` false nothing is drawn, yet every pixel and every number of
+// the drawing is still worked out to the point where it could fail, so the
+// results fail exactly where the command would in a window.
+Results run(const FormReading& reading, char separator, CalculationEffects& effects, bool draws,
+            SampleObserver* observer) {
     Results results;
     results.inputs = reading.beamInputs();
     const BeamInputs& in = results.inputs;
@@ -79,15 +78,17 @@ Results calculate(const FormReading& reading, char separator, CalculationEffects
     results.labels.ntxt = IntegerText(n);
     effects.showIntervalCount(results.labels.ntxt);
 
-    Surface& surface = effects.surface();
-    clearSurface(surface);
-    const double W = surface.width();
-    const double H = surface.height();
+    Surface* surface = draws ? &effects.surface() : nullptr;
+    if (surface) clearSurface(*surface);
+    const double W = surface ? surface->width() : form::drawing.box.width;
+    const double H = surface ? surface->height() : form::drawing.box.height;
     const double r = drawingScale(in.L, W);
 
-    DxfDocument& document = effects.document();
-    document.clear();
-    document.beginEntities();
+    DxfDocument* document = draws ? &effects.document() : nullptr;
+    if (document) {
+        document->clear();
+        document->beginEntities();
+    }
 
     MomentTracker tracker;
     tracker.reset();
@@ -114,8 +115,9 @@ Results calculate(const FormReading& reading, char separator, CalculationEffects
             if (wide % progressStride == 0) effects.setBarPosition(position);
             const DiagramPoint current = diagramPoint(sample);
             const Pixel end = pixelOf(current, r, b);
-            document.addSampleLine(in, i, previous, current);
-            drawSegment(surface, start, end);
+            if (document) document->addSampleLine(in, i, previous, current);
+            else DxfDocument::checkSampleEnd(current);
+            if (surface) drawSegment(*surface, start, end);
             previous = current;
             start = end;
         }
@@ -133,16 +135,27 @@ Results calculate(const FormReading& reading, char separator, CalculationEffects
     results.labels.xmaxtxt = RealText(Ext(tracker.xmax), separator);
     effects.showMaxPosition(results.labels.xmaxtxt);
 
-    document.addLine(Ext(previous.X), Ext(previous.Y), Ext(previous.X), Ext(0));
-    document.addLine(Ext(0), Ext(0), Ext(in.L) * Ext(100), Ext(0));
-
-    drawClosingLine(surface, previous, r, b);
-    drawAxis(surface, in.L, r, b);
-
-    document.endEntities();
+    // The closing and axis records take numbers already checked, and the
+    // span's end within the interval count's range.
+    if (document) {
+        document->addLine(Ext(previous.X), Ext(previous.Y), Ext(previous.X), Ext(0));
+        document->addLine(Ext(0), Ext(0), Ext(in.L) * Ext(100), Ext(0));
+    }
+    if (surface) {
+        drawClosingLine(*surface, previous, r, b);
+        drawAxis(*surface, in.L, r, b);
+    }
+    if (document) document->endEntities();
 
     results.exact = exactResults(in);
     return results;
+}
+
+}  // namespace
+
+Results calculate(const FormReading& reading, char separator, CalculationEffects& effects,
+                  SampleObserver* observer) {
+    return run(reading, separator, effects, true, observer);
 }
 
 Results calculate(const TypedTexts& typed, char separator, CalculationEffects& effects,
@@ -151,8 +164,8 @@ Results calculate(const TypedTexts& typed, char separator, CalculationEffects& e
 }
 
 Results calculateResults(const FormReading& reading, char separator, SampleObserver* observer) {
-    UnseenWindow window;
-    return calculate(reading, separator, window, observer);
+    NoEffects none;
+    return run(reading, separator, none, false, observer);
 }
 
 }  // namespace menutrave

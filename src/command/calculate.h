@@ -82,7 +82,9 @@ Results calculate(const FormReading& reading, char separator, CalculationEffects
 Results calculate(const TypedTexts& typed, char separator, CalculationEffects& effects,
                   SampleObserver* observer = nullptr);
 
-// The same samples without a window: no bar, surface or drawing.
+// The same samples without a window: no bar, nothing drawn, yet failing
+// where the command fails in a window (a pixel or a number of the drawing
+// beyond its range).
 Results calculateResults(const FormReading& reading, char separator, SampleObserver* observer = nullptr);
 
 }  // namespace menutrave

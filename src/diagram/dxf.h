@@ -73,6 +73,14 @@ public:
     }
     void endEntities();
 
+    // Throws as addSampleLine does for the record that ends at `current`
+    // after one that ended where it starts, without keeping anything: for a
+    // calculation that draws nothing and must fail where a drawing fails.
+    static void checkSampleEnd(const DiagramPoint& current) {
+        if (!surelyFitsCurrency(current.X)) CurrencyFromReal(Ext(current.X));
+        if (!surelyFitsCurrency(current.Y)) CurrencyFromReal(Ext(current.Y));
+    }
+
     std::int64_t lineCount() const { return lineCount_; }
     bool empty() const { return lineCount_ == 0; }
 
