@@ -1,5 +1,8 @@
 #include "command/form.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "calc/currency.h"
 #include "calc/display.h"
 
@@ -44,10 +47,13 @@ TypedTexts initialTexts() {
 }
 
 std::string copiedResults(const ShownLabels& labels) {
-    constexpr const char* order[] = {"Mcamptxt", "xmaxtxt", "pntxt", "untxt", "ntxt"};
+    constexpr std::string ShownLabels::*order[] = {&ShownLabels::Mcamptxt, &ShownLabels::xmaxtxt,
+                                                   &ShownLabels::pntxt, &ShownLabels::untxt,
+                                                   &ShownLabels::ntxt};
     std::string text;
-    for (const char* name : order) {
-        const Result& r = *resultNamed(name);
+    for (const auto member : order) {
+        const Result& r = *std::find_if(std::begin(results), std::end(results),
+                                        [member](const Result& result) { return result.text == member; });
         text += r.caption;
         text += '\t';
         text += labels.*r.text;
