@@ -12,10 +12,11 @@
 
 #include "calc/wide.h"
 
-// The fast paths inline into the caller, the general roads stay out of line.
+// The fast paths inline into the caller; the general roads stay out of line,
+// marked as rarely taken so that the fast paths keep the registers.
 #if defined(__GNUC__) || defined(__clang__)
 #define MENUTRAVE_SOFT_HOT inline __attribute__((always_inline))
-#define MENUTRAVE_SOFT_COLD inline __attribute__((noinline))
+#define MENUTRAVE_SOFT_COLD inline __attribute__((noinline, cold))
 #else
 #define MENUTRAVE_SOFT_HOT inline
 #define MENUTRAVE_SOFT_COLD inline
@@ -218,12 +219,13 @@ MENUTRAVE_SOFT_HOT bool addFast(SoftExt a, SoftExt b, bool negateB, SoftExt& out
     const unsigned signB = (b.signExp ^ (negateB ? 0x8000u : 0u)) & 0x8000u;
     const bool subtract = ((a.signExp & 0x8000u) ^ signB) != 0;
     // The larger magnitude as x, whose sign the result takes: normals order
-    // by field, then significand.
-    const bool swap = fb > fa || (fb == fa && b.sig > a.sig);
+    // by field, then significand, so one borrow decides.
+    const int dab = fa - fb;
+    const bool swap = dab - (a.sig < b.sig ? 1 : 0) < 0;
     const std::uint64_t x = swap ? b.sig : a.sig, y = swap ? a.sig : b.sig;
     const unsigned sign = swap ? signB : a.signExp & 0x8000u;
     int field = swap ? fb : fa;
-    const int d = swap ? fb - fa : fa - fb;
+    const int d = swap ? -dab : dab;
     if (d >= 64) return false;
     // y aligned below x: exact in 128 bits.
     const std::uint64_t yLo = (y << (63 - d)) << 1;
