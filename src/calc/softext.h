@@ -12,10 +12,11 @@
 
 #include "calc/wide.h"
 
-// The fast paths inline into the caller, the general roads stay out of line.
+// The fast paths inline into the caller; the general roads stay out of line,
+// marked as rarely taken so that the fast paths keep the registers.
 #if defined(__GNUC__) || defined(__clang__)
 #define MENUTRAVE_SOFT_HOT inline __attribute__((always_inline))
-#define MENUTRAVE_SOFT_COLD inline __attribute__((noinline))
+#define MENUTRAVE_SOFT_COLD inline __attribute__((noinline, cold))
 #else
 #define MENUTRAVE_SOFT_HOT inline
 #define MENUTRAVE_SOFT_COLD inline
@@ -200,86 +201,86 @@ MENUTRAVE_SOFT_COLD SoftExt addSigned(SoftExt a, SoftExt b, bool negateB) {
 MENUTRAVE_SOFT_HOT bool isNormalField(int field) { return static_cast<unsigned>(field - 1) < maxField - 1; }
 
 // Rounds hi, the top of a significand, by lo, the bits below it; false when
-// the exponent field leaves the normal range.
+// the exponent field leaves the normal range. Up when lo is above half, or
+// at half with hi odd: one comparison decides both, with no branch on the
+// bits.
 MENUTRAVE_SOFT_HOT bool roundNormal(std::uint64_t& hi, std::uint64_t lo, int& field) {
-    if (lo > topBit || (lo == topBit && (hi & 1u))) {
-        if (++hi == 0) {
-            hi = topBit;
-            ++field;
-        }
+    hi += (lo | (hi & 1u)) > topBit ? 1u : 0u;
+    if (hi == 0) {  // all ones rounded up
+        hi = topBit;
+        ++field;
     }
     return isNormalField(field);
 }
 
 MENUTRAVE_SOFT_HOT bool addFast(SoftExt a, SoftExt b, bool negateB, SoftExt& out) {
-    int fa = fieldOf(a), fb = fieldOf(b);
+    const int fa = fieldOf(a), fb = fieldOf(b);
     if (!isNormalField(fa) || !isNormalField(fb)) return false;
-    bool sa = signOf(a);
-    const bool sb = signOf(b) != negateB;
-    const bool subtract = sa != sb;
-    std::uint64_t x = a.sig, y = b.sig;
-    if (fb > fa || (fb == fa && y > x)) {
-        std::uint64_t t = x;
-        x = y;
-        y = t;
-        const int f = fa;
-        fa = fb;
-        fb = f;
-        sa = sb;
-    }
-    const int d = fa - fb;
+    const unsigned signB = (b.signExp ^ (negateB ? 0x8000u : 0u)) & 0x8000u;
+    const bool subtract = ((a.signExp & 0x8000u) ^ signB) != 0;
+    // The larger magnitude as x, whose sign the result takes: normals order
+    // by field, then significand, so one borrow decides.
+    const int dab = fa - fb;
+    const bool swap = dab - (a.sig < b.sig ? 1 : 0) < 0;
+    const std::uint64_t x = swap ? b.sig : a.sig, y = swap ? a.sig : b.sig;
+    const unsigned sign = swap ? signB : a.signExp & 0x8000u;
+    int field = swap ? fb : fa;
+    const int d = swap ? -dab : dab;
     if (d >= 64) return false;
     // y aligned below x: exact in 128 bits.
-    const std::uint64_t yLo = d == 0 ? 0 : y << (64 - d);
+    const std::uint64_t yLo = (y << (63 - d)) << 1;
     const std::uint64_t yHi = y >> d;
     std::uint64_t hi, lo;
-    int field = fa;
     if (!subtract) {
-        lo = yLo;
         hi = x + yHi;
-        if (hi < x) {                     // carry: one bit more, the lost one kept as sticky
-            lo = (lo >> 1) | (hi << 63);  // the bit shifted out is 0: d < 64
-            hi = (hi >> 1) | topBit;
-            ++field;
-        }
+        // A carry gives one bit more; the bit shifted out of lo is 0, as d < 64.
+        const std::uint64_t carry = hi < x ? 1u : 0u;
+        lo = (yLo >> carry) | ((hi & carry) << 63);
+        hi = (hi >> carry) | (carry << 63);
+        field += static_cast<int>(carry);
     } else {
-        // Exact; more than one bit cancels only when d < 2, and then the
-        // difference fits 64 bits once normalised.
+        // Exact. Apart by two or more, at most one bit cancels.
         lo = 0 - yLo;
-        hi = x - yHi - (yLo != 0 ? 1u : 0u);
-        if (hi == 0) {
-            if (lo == 0) {
-                out = zero(false);
-                return true;
+        hi = x - yHi - (lo != 0 ? 1u : 0u);
+        if (d >= 2) {
+            const std::uint64_t low = ~hi >> 63;
+            hi = (hi << low) | ((lo >> 63) & low);
+            lo <<= low;
+            field -= static_cast<int>(low);
+        } else {
+            // Closer, more may cancel, and then the difference fits 64 bits.
+            if (hi == 0) {
+                if (lo == 0) {
+                    out = zero(false);
+                    return true;
+                }
+                hi = lo;
+                lo = 0;
+                field -= 64;
             }
-            hi = lo;
-            lo = 0;
-            field -= 64;
-        }
-        const int shift = countLeadingZeros(hi);
-        if (shift != 0) {
-            hi = (hi << shift) | (lo >> (64 - shift));
+            const int shift = countLeadingZeros(hi);
+            hi = (hi << shift) | ((lo >> 1) >> (63 - shift));
             lo <<= shift;
             field -= shift;
         }
     }
     if (!roundNormal(hi, lo, field)) return false;
-    out = make(sa, field, hi);
+    out = SoftExt{static_cast<std::uint16_t>(sign | static_cast<unsigned>(field)), hi};
     return true;
 }
 
 MENUTRAVE_SOFT_HOT bool mulFast(SoftExt a, SoftExt b, SoftExt& out) {
     const int fa = fieldOf(a), fb = fieldOf(b);
     if (!isNormalField(fa) || !isNormalField(fb)) return false;
-    Wide p = mul64(a.sig, b.sig);
-    int field = fa + fb - bias + 1;
-    if ((p.hi & topBit) == 0) {
-        p.hi = (p.hi << 1) | (p.lo >> 63);
-        p.lo <<= 1;
-        --field;
-    }
-    if (!roundNormal(p.hi, p.lo, field)) return false;
-    out = make(signOf(a) != signOf(b), field, p.hi);
+    const Wide p = mul64(a.sig, b.sig);
+    // At least 2^126: below 2^127 it takes one step left.
+    const std::uint64_t low = ~p.hi >> 63;
+    std::uint64_t hi = (p.hi << low) | ((p.lo >> 63) & low);
+    const std::uint64_t lo = p.lo << low;
+    int field = fa + fb - bias + 1 - static_cast<int>(low);
+    if (!roundNormal(hi, lo, field)) return false;
+    out = SoftExt{
+        static_cast<std::uint16_t>(((a.signExp ^ b.signExp) & 0x8000u) | static_cast<unsigned>(field)), hi};
     return true;
 }
 
@@ -311,23 +312,34 @@ MENUTRAVE_SOFT_HOT SoftExt fromInt64(std::int64_t v) {
     return detail::make(negative, detail::bias + 63 - shift, magnitude << shift);
 }
 
-// Exact: every double, subnormals included, is a normal extended value.
-MENUTRAVE_SOFT_HOT SoftExt fromDoubleBits(std::uint64_t bits) {
+namespace detail {
+MENUTRAVE_SOFT_COLD SoftExt fromDoubleGeneral(std::uint64_t bits) {
     const bool negative = (bits >> 63) != 0;
     const int field = static_cast<int>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-    if (static_cast<unsigned>(field - 1) < 0x7FE)
-        return detail::make(negative, field - 1023 + detail::bias, detail::topBit | (fraction << 11));
     if (field == 0x7FF) {
-        if (fraction == 0) return detail::infinity(negative);
-        return detail::make(negative, detail::maxField, detail::topBit | detail::quietBit | (fraction << 11));
+        if (fraction == 0) return infinity(negative);
+        return make(negative, maxField, topBit | quietBit | (fraction << 11));
     }
     if (field == 0) {
-        if (fraction == 0) return detail::zero(negative);
-        const int shift = detail::countLeadingZeros(fraction);
-        return detail::make(negative, detail::bias - 1022 - (shift - 11), fraction << shift);
+        if (fraction == 0) return zero(negative);
+        const int shift = countLeadingZeros(fraction);
+        return make(negative, bias - 1022 - (shift - 11), fraction << shift);
     }
-    return detail::make(negative, field - 1023 + detail::bias, detail::topBit | (fraction << 11));
+    return make(negative, field - 1023 + bias, topBit | (fraction << 11));
+}
+}  // namespace detail
+
+// Exact: every double, subnormals included, is a normal extended value.
+MENUTRAVE_SOFT_HOT SoftExt fromDoubleBits(std::uint64_t bits) {
+    // A normal double: the field rebiased, the sign kept, the integer bit
+    // made explicit over the fraction.
+    const unsigned top = static_cast<unsigned>(bits >> 52);
+    const unsigned field = top & 0x7FF;
+    if (field - 1 < 0x7FE)
+        return SoftExt{static_cast<std::uint16_t>(((top & 0x800) << 4) | (field + (detail::bias - 1023))),
+                       detail::topBit | (bits << 11)};
+    return detail::fromDoubleGeneral(bits);
 }
 
 namespace detail {
@@ -349,21 +361,17 @@ MENUTRAVE_SOFT_COLD std::uint64_t toDoubleGeneral(SoftExt v) {
 // overflow to infinity included. A NaN keeps its sign and the top of its
 // payload, quieted.
 MENUTRAVE_SOFT_HOT std::uint64_t toDoubleBits(SoftExt v) {
-    // Fast path: a normal double, rounded by the 11 bits below its 53.
-    const int normalExp = detail::fieldOf(v) - detail::bias;
-    if (normalExp >= -1022 && normalExp <= 1023) {
-        std::uint64_t kept = v.sig >> 11;
-        const std::uint64_t rest = v.sig & 0x7FF;
-        std::uint64_t field = static_cast<std::uint64_t>(normalExp + 1023);
-        if (rest > 0x400 || (rest == 0x400 && (kept & 1u))) {
-            if (++kept >> 53) {
-                kept >>= 1;
-                ++field;
-            }
-        }
-        if (field < 0x7FF)
-            return (std::uint64_t{detail::signOf(v)} << 63) | (field << 52) |
-                   (kept & ((std::uint64_t{1} << 52) - 1));
+    // Fast path: a normal double, rounded by the 11 bits below its 53. The
+    // field goes in one below its value, for the integer bit adds one; a
+    // carry out of the fraction adds another.
+    const unsigned fieldBelow = static_cast<unsigned>(detail::fieldOf(v) - (detail::bias - 1022));
+    if (fieldBelow < 2046u) {
+        const std::uint64_t kept = v.sig >> 11;
+        // Above half, or at half with kept odd; the sign of a difference
+        // says so without a branch.
+        const std::uint64_t up = (0x400u - ((v.sig & 0x7FF) | (kept & 1u))) >> 63;
+        const std::uint64_t magnitude = (std::uint64_t{fieldBelow} << 52) + kept + up;
+        if ((magnitude >> 52) != 0x7FF) return (std::uint64_t{v.signExp & 0x8000u} << 48) | magnitude;
     }
     return detail::toDoubleGeneral(v);
 }
@@ -432,9 +440,8 @@ MENUTRAVE_SOFT_HOT SoftExt div(SoftExt a, SoftExt b) {
     return detail::divFast(a, b, r) ? r : detail::divGeneral(a, b);
 }
 
-// Three-way order; false from every comparison with a NaN.
-inline bool less(SoftExt a, SoftExt b) {
-    using namespace detail;
+namespace detail {
+MENUTRAVE_SOFT_COLD bool lessGeneral(SoftExt a, SoftExt b) {
     if (isNaN(a) || isNaN(b)) return false;
     if (isZero(a) && isZero(b)) return false;
     const bool sa = signOf(a), sb = signOf(b);
@@ -443,6 +450,21 @@ inline bool less(SoftExt a, SoftExt b) {
     const bool magnitudeLess = fa != fb ? fa < fb : a.sig < b.sig;
     const bool magnitudeEqual = fa == fb && a.sig == b.sig;
     return sa ? !magnitudeLess && !magnitudeEqual : magnitudeLess;
+}
+}  // namespace detail
+
+// False from every comparison with a NaN.
+MENUTRAVE_SOFT_HOT bool less(SoftExt a, SoftExt b) {
+    using namespace detail;
+    if (isNormalField(fieldOf(a)) && isNormalField(fieldOf(b))) {
+        // Nonzero: opposite signs decide; of two negatives the larger
+        // magnitude is the less. Of one sign, the whole sign-and-field word
+        // orders as the field.
+        if (((a.signExp ^ b.signExp) & 0x8000u) != 0) return signOf(a);
+        const SoftExt x = signOf(a) ? b : a, y = signOf(a) ? a : b;
+        return x.signExp != y.signExp ? x.signExp < y.signExp : x.sig < y.sig;
+    }
+    return lessGeneral(a, b);
 }
 inline bool equal(SoftExt a, SoftExt b) {
     using namespace detail;

@@ -411,6 +411,82 @@ TEST(SoftExt, AgreesWithTheFpuOnRandomOperands) {
     std::printf("random operands: %llu comparisons\n", static_cast<unsigned long long>(c.compared));
 }
 
+// The shortcuts for normal operands give way to the general road where a
+// result leaves the normal range, where operands lie two or 64 fields apart,
+// where rounding carries into the exponent and where a quotient by a power
+// of two reaches the subnormals: each border from both sides, both signs.
+TEST(SoftExt, AgreesWithTheFpuWhereTheShortcutsEnd) {
+    Checker c;
+    // Ties, carries and cancellations at the 64th bit and, for the store to
+    // double, at the 53rd.
+    const u64 sigs[] = {topBit,
+                        topBit + 1,
+                        allOnes,
+                        allOnes - 1,
+                        topBit | (topBit >> 1),
+                        topBit | 1,
+                        0xFFFFFFFFFFFFF800,
+                        0xFFFFFFFFFFFFFC00,
+                        0xFFFFFFFFFFFFFBFF,
+                        0x8000000000000400,
+                        0x8000000000000C00,
+                        0xC000000000000001};
+    const auto bothSigns = [&](SoftExt a, SoftExt b, auto check) {
+        for (const unsigned sa : {0u, 0x8000u})
+            for (const unsigned sb : {0u, 0x8000u})
+                check(ext(a.signExp | sa, a.sig), ext(b.signExp | sb, b.sig));
+    };
+    const auto pair = [&](SoftExt a, SoftExt b) { checkPair(c, a, b); };
+
+    // Sums and differences across the exponent distances that change the road.
+    for (const int field : {1, 2, 3, 65, 16383, 0x7FFD, 0x7FFE})
+        for (const int distance : {0, 1, 2, 3, 62, 63, 64, 65})
+            if (field - distance >= 1)
+                for (const u64 x : sigs)
+                    for (const u64 y : sigs) {
+                        bothSigns(ext(static_cast<unsigned>(field), x),
+                                  ext(static_cast<unsigned>(field - distance), y), pair);
+                        bothSigns(ext(static_cast<unsigned>(field - distance), y),
+                                  ext(static_cast<unsigned>(field), x), pair);
+                    }
+
+    // Products and quotients whose field lands around both ends of the range.
+    for (const int target : {-64, -1, 0, 1, 2, 3, 0x7FFC, 0x7FFD, 0x7FFE, 0x7FFF, 0x8000})
+        for (const int fa : {1, 2, 64, 16383, 16383 + 62, 0x7FFD, 0x7FFE})
+            for (const int shift : {0, 1}) {
+                const int forProduct = target - fa + 16383 - 1 + shift;  // a*b lands at target or one above
+                const int forQuotient = fa - target + 16383 - shift;     // a/b likewise
+                for (const int fb : {forProduct, forQuotient}) {
+                    if (fb < 1 || fb > 0x7FFE) continue;
+                    for (const u64 x : sigs) {
+                        for (const u64 y : {topBit, topBit + 1, allOnes, topBit | (topBit >> 1)})
+                            bothSigns(ext(static_cast<unsigned>(fa), x), ext(static_cast<unsigned>(fb), y),
+                                      pair);
+                    }
+                }
+            }
+
+    // Halving, the one quotient the sampling takes, down into the subnormals.
+    for (int field = 0; field <= 70; ++field)
+        for (const u64 x : sigs) {
+            const u64 sig = field == 0 ? x >> 1 : x;
+            bothSigns(ext(static_cast<unsigned>(field), sig), ext(16384, topBit), pair);
+            bothSigns(ext(static_cast<unsigned>(0x7FFE - field), sig | topBit), ext(16382, topBit), pair);
+        }
+
+    // Stores to double at the ends of its normal range and conversions back.
+    for (const int field : {15358, 15359, 15360, 15361, 15362, 16383, 17405, 17406, 17407, 17408})
+        for (const u64 x : sigs) {
+            checkOne(c, ext(static_cast<unsigned>(field), x), 0);
+            checkOne(c, ext(static_cast<unsigned>(field) | 0x8000u, x), 0);
+        }
+    for (const u64 field : {0u, 1u, 2u, 0x3FFu, 0x7FDu, 0x7FEu, 0x7FFu})
+        for (const u64 fraction : {u64{0}, u64{1}, (u64{1} << 52) - 1, u64{1} << 51, u64{0xABCDEF}})
+            for (const u64 sign : {u64{0}, topBit}) checkDouble(c, sign | (field << 52) | fraction);
+    c.finish();
+    std::printf("shortcut borders: %llu comparisons\n", static_cast<unsigned long long>(c.compared));
+}
+
 // The integer steps without __int128 or the bit-scan builtin are what other
 // compilers use; they must give the same products, quotients and counts.
 TEST(SoftExt, PortableWideArithmeticAgrees) {
