@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: deps deps-run configure build test run bench bench-soft package clean cross-deps native-calc cross-arm64 \
+.PHONY: deps deps-run configure build test run bench bench-soft bench-ratios package clean cross-deps native-calc cross-arm64 \
         cross-windows web serve bench-web
 
 deps:
@@ -30,6 +30,12 @@ run: deps-run
 
 bench: build
 	$(BUILD)/bench/menutrave_bench
+
+# Every speed target as a ratio against a floor timed in the same run; the
+# page's figure only where the page is built.
+bench-ratios: build
+	if [ -f build-web/index.html ]; then bash tests/web/npm-ci.sh $(BUILD)/tests/web/npm; fi
+	bash bench/ratios.sh $(BUILD)
 
 # The same benchmarks with the software extended type forced.
 SOFT_BUILD ?= build-bench-soft

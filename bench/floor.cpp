@@ -1,15 +1,18 @@
 // The least work that writes the batch command's DXF drawing: the same
 // samples through sampleAt, the same numbers rounded to ten-thousandths,
 // written with plain digit loops into one buffer and handed to the file in
-// large pieces. Nothing else: no window, no labels, no pixels, no safe save.
+// large pieces. Nothing else: no window, no labels, no pixels, no safe save;
+// with --sync, the one fsync that makes the file durable as the command's is.
 // bench/ratios.sh times the command against it and checks that both write
 // the same bytes.
 //
-//   menutrave_floor FILE L Q Ms Ts   (numbers with a decimal comma)
+//   menutrave_floor [--sync] FILE L Q Ms Ts   (numbers with a decimal comma)
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include <unistd.h>
 
 #include "calc/currency.h"
 #include "calc/error.h"
@@ -114,7 +117,7 @@ char* putRecord(char* o, const Text& sx, const Text& sy, const Text& ex, const T
 
 double number(const char* text) { return currencyToDouble(ParseCurrency(text, ',')); }
 
-int run(const char* path, const BeamInputs& in) {
+int run(const char* path, const BeamInputs& in, bool sync) {
     std::FILE* f = std::fopen(path, "wb");
     if (f == nullptr) {
         std::perror(path);
@@ -139,7 +142,7 @@ int run(const char* path, const BeamInputs& in) {
     out.commit(putRecord(out.reserve(), sx, sy, sx, zero));
     o = putRecord(out.reserve(), zero, zero, Text(Ext(in.L) * Ext(100)), zero);
     out.commit(put(o, "0\r\nENDSEC\r\n0\r\nEOF\r\n"));
-    const bool ok = out.flush();
+    const bool ok = out.flush() && (!sync || ::fsync(fileno(f)) == 0);
     if (std::fclose(f) != 0 || !ok) {
         std::fprintf(stderr, "%s: write failed\n", path);
         return 1;
@@ -150,12 +153,15 @@ int run(const char* path, const BeamInputs& in) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: menutrave_floor FILE L Q Ms Ts\n");
+    const bool sync = argc > 1 && std::strcmp(argv[1], "--sync") == 0;
+    char** args = argv + (sync ? 1 : 0);
+    if (argc - (sync ? 1 : 0) != 6) {
+        std::fprintf(stderr, "usage: menutrave_floor [--sync] FILE L Q Ms Ts\n");
         return 2;
     }
     try {
-        return run(argv[1], BeamInputs{number(argv[2]), number(argv[3]), number(argv[4]), number(argv[5])});
+        return run(args[1], BeamInputs{number(args[2]), number(args[3]), number(args[4]), number(args[5])},
+                   sync);
     } catch (const Error& e) {
         std::fprintf(stderr, "menutrave_floor: %s\n", e.what());
         return 1;
