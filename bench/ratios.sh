@@ -85,8 +85,8 @@ PY
 # The table's rows: figure, measured, target, met.
 rows=()
 row() { rows+=("$(printf '%-34s %-15s %-7s %s' "$1" "$2" "$3" "$4")"); }
-# "yes" when VALUE <= LIMIT.
-met() { python3 -c "import sys; print('yes' if float(sys.argv[1]) <= float(sys.argv[2]) else 'no')" "$1" "$2"; }
+# "yes" when NUMERATOR / DENOMINATOR <= LIMIT, unrounded.
+met() { python3 -c "import sys; a, b, c = map(float, sys.argv[1:]); print('yes' if a / b <= c else 'no')" "$@"; }
 ms() { python3 -c "import sys; print(f'{int(sys.argv[1]) / 1e6:.{sys.argv[2]}f} ms')" "$1" "${2:-1}"; }
 ratio() { python3 -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}')" "$1" "$2"; }
 all_measured=1
@@ -100,7 +100,7 @@ read -r calc_med true_med calc_min true_min < <(interleaved "$start_runs" - "$ca
 r=$(ratio "$calc_med" "$true_med")
 echo "1. start-up, median of $start_runs interleaved runs: menutrave-calc --version $(ms "$calc_med" 3)," \
      "/bin/true $(ms "$true_med" 3) (minima $(ms "$calc_min" 3), $(ms "$true_min" 3))"
-row "start-up: --version / /bin/true" "$r" "<= 1.3" "$(met "$r" 1.3)"
+row "start-up: --version / /bin/true" "$r" "<= 1.3" "$(met "$calc_med" "$true_med" 1.3)"
 
 # 2. The sampling loop, software type over the x87.
 json=$work/loop.json
@@ -111,27 +111,27 @@ if ! "$bench" --benchmark_filter='^BM_SampleLoopSoftOverX87$' --benchmark_repeti
   exit 1
 fi
 # No such benchmark where the processor has no x87 extended type.
-read -r loop_ratio x87_ns soft_ns < <(python3 - "$json" <<'PY'
+read -r loop_ratio x87_ns soft_ns x87_text soft_text < <(python3 - "$json" <<'PY'
 import json, sys
 try:
     runs = [b for b in json.load(open(sys.argv[1]))['benchmarks'] if b.get('run_type') == 'iteration']
 except (ValueError, KeyError):
     runs = []
 if not runs:
-    print('- - -')
+    print('- - - - -')
 else:
     x87 = min(b['x87_ns'] for b in runs)
     soft = min(b['soft_ns'] for b in runs)
-    print(f'{soft / x87:.2f} {x87:.2f} {soft:.2f}')
+    print(f'{soft / x87:.2f} {x87} {soft} {x87:.2f} {soft:.2f}')
 PY
 )
 if [ "$loop_ratio" = "-" ]; then
   echo "2. sampling loop: skipped, this processor has no x87 extended type"
   row "sampling: soft / x87 per sample" "skipped" "<= 2" "-"
 else
-  echo "2. sampling loop per sample, minima of 5 repetitions (thread time): x87 $x87_ns ns," \
-       "software type $soft_ns ns"
-  row "sampling: soft / x87 per sample" "$loop_ratio" "<= 2" "$(met "$loop_ratio" 2)"
+  echo "2. sampling loop per sample, minima of 5 repetitions (thread time): x87 $x87_text ns," \
+       "software type $soft_text ns"
+  row "sampling: soft / x87 per sample" "$loop_ratio" "<= 2" "$(met "$soft_ns" "$x87_ns" 2)"
 fi
 
 # 3. The batch command's DXF at L = 10000 against the floor.
@@ -153,8 +153,8 @@ if cmp -s "$calc_dxf" "$floor_dxf"; then
        "minima of $dxf_runs interleaved runs (medians in brackets):"
   echo "   menutrave-calc $(ms "$calc_min") ($(ms "$calc_med")), menutrave_floor $(ms "$floor_min")" \
        "($(ms "$floor_med")), menutrave_floor --sync $(ms "$sync_min") ($(ms "$sync_med"))"
-  row "DXF L=10000: calc / floor" "$r" "<= 1.3" "$(met "$r" 1.3)"
-  row "  the same, floor with fsync" "$r_sync" "<= 1.3" "$(met "$r_sync" 1.3)"
+  row "DXF L=10000: calc / floor" "$r" "<= 1.3" "$(met "$calc_min" "$floor_min" 1.3)"
+  row "  the same, floor with fsync" "$r_sync" "<= 1.3" "$(met "$calc_min" "$sync_min" 1.3)"
 else
   echo "3. DXF at L = 10000: NOT REPORTED, menutrave_floor's file differs from menutrave-calc's" \
        "($(stat -c %s "$calc_dxf") and $(stat -c %s "$floor_dxf") bytes, first difference: $(cmp "$calc_dxf" "$floor_dxf" 2>&1 | head -1 || true))"
@@ -187,7 +187,7 @@ else
     r=$(ratio "$page_ms" "$native_ms")
     echo "4. page, median of $web_runs runs (bench/web_bench.js):"
     grep -v 'ratio:' "$web_out" | sed 's/^/   /'
-    row "page L=1000: page / calc" "$r" "<= 1.3" "$(met "$r" 1.3)"
+    row "page L=1000: page / calc" "$r" "<= 1.3" "$(met "$page_ms" "$native_ms" 1.3)"
   fi
 fi
 
