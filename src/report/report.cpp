@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
+#include <string_view>
 
 #include "calc/currency.h"
 #include "calc/exact.h"
@@ -20,6 +21,16 @@ namespace {
 constexpr const char* metres = "m";
 constexpr const char* kiloNewtonMetres = "kN\u00b7m";
 constexpr const char* kiloNewtons = "kN";
+
+// A unit of the window's captions as the report writes it; none stays none.
+std::string reportUnit(const char* windowUnit) {
+    if (windowUnit == nullptr) return {};
+    const std::string_view unit = windowUnit;
+    if (unit == "metri") return metres;
+    if (unit == "KN*m") return kiloNewtonMetres;
+    if (unit == "KN") return kiloNewtons;
+    throw std::logic_error("no report unit for " + std::string(unit));
+}
 
 // Beyond the text forms' range a value is named, not written.
 std::string textOf(Ext v, char separator) {
@@ -175,13 +186,8 @@ Report buildReport(const ReportRequest& r, const FormReading& reading, const Res
         "met\u00e0, con momento maggiore di quello del primo nullo. I valori sono scritti con al "
         "pi\u00f9 quattro decimali.";
 
-    // The window's captions, with units as an engineer writes them.
-    for (const form::Result& label : form::results) {
-        const std::string unit = label.unit == nullptr                    ? ""
-                                 : std::string_view(label.unit) == "KN*m" ? kiloNewtonMetres
-                                                                          : metres;
-        report.results.push_back({label.caption, shown.*label.text, unit});
-    }
+    for (const form::Result& label : form::results)
+        report.results.push_back({label.caption, shown.*label.text, reportUnit(label.unit)});
 
     report.checks = checkRows(reading, sep, shown);
 
