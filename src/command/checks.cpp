@@ -77,6 +77,12 @@ void addComparison(CheckLine& line, const Writer& w, Ext exact, const std::strin
 
 }  // namespace
 
+bool anyCheckFailed(const std::vector<CheckLine>& lines) {
+    for (const CheckLine& line : lines)
+        if (line.verdict == Verdict::beyondTolerance) return true;
+    return false;
+}
+
 const char* verdictText(Verdict verdict) {
     switch (verdict) {
         case Verdict::withinTolerance:

@@ -73,6 +73,9 @@ struct CheckLine {
 std::vector<CheckLine> runChecks(const FormReading& fields, char separator,
                                  const std::optional<ShownLabels>& labels);
 
+// Whether any check was made and found beyond its tolerance.
+bool anyCheckFailed(const std::vector<CheckLine>& lines);
+
 // "entro la tolleranza", "fuori tolleranza", "" or "non eseguito".
 const char* verdictText(Verdict verdict);
 

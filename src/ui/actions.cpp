@@ -256,4 +256,8 @@ void WindowActions::copyResults() {
     QGuiApplication::clipboard()->setText(fromUtf8(form::copiedResults(window_->shownLabels())));
 }
 
+// Not yet wired to a command.
+void WindowActions::fillShearsFromEquilibrium() {}
+void WindowActions::editProjectData() {}
+
 }  // namespace menutrave::ui

@@ -68,6 +68,10 @@ public:
     void saveInputs();
     void openInputs();
     void copyResults();
+    // Ts and Td written into their fields from L, Q, Ms and Md.
+    void fillShearsFromEquilibrium();
+    // The work, the element, the load combination and the designer.
+    void editProjectData();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
