@@ -163,6 +163,12 @@ inline const char* const tableNegativeSpan = "la luce L è negativa: nessuna tab
 inline std::string tableTooLong(std::int64_t rows) {
     return "la tabella avrebbe più di " + std::to_string(rows) + " righe: scegliere un passo più lungo";
 }
+
+// The annotated drawing's scale, 1:N.
+inline std::string badDrawingScale(const std::string& text, int largest) {
+    return "scala del disegno \"" + text + "\" non valida: indicare un numero intero da 1 a " +
+           std::to_string(largest) + ", come 50 per 1:50";
+}
 }  // namespace messages
 
 }  // namespace menutrave

@@ -44,6 +44,7 @@ struct Options {
     std::optional<std::string> reportPath;  // --relazione, where the report is built in
     std::optional<std::string> annotatedPath, tablePath, stepText;
     std::optional<std::string> mdText, tdText, dataPath;
+    std::optional<std::string> scaleText;  // --scala, of the annotated drawing
     bool checks = false;
     std::vector<std::string> operands;
 };
@@ -75,6 +76,8 @@ constexpr OptionSpec optionTable[] = {
     {"--controlli", nullptr, Takes::flag, nullptr, "print the checks after the results\n"},
     {"--dxf-quotato", "FILE", Takes::text, &Options::annotatedPath,
      "save the annotated drawing (DXF R12) to FILE\n"},
+    {"--scala", "N", Takes::text, &Options::scaleText,
+     "the annotated drawing's scale 1:N, a whole number from 1\nto 1000, written N or 1:N (default: 50)\n"},
     {"--tabella", "FILE", Takes::text, &Options::tablePath, "save the table of x, M and V (CSV) to FILE\n"},
 #ifdef MENUTRAVE_REPORT_PDF
     {"--relazione", "FILE", Takes::text, &Options::reportPath, "save the calculation report (PDF) to FILE\n"},
@@ -189,6 +192,7 @@ Options parseArguments(const std::vector<std::string>& args, Request& request) {
         throw UsageError{"expected four operands: L Q Ms Ts"};
     }
     if (options.stepText && !options.tablePath) throw UsageError{"--passo needs --tabella"};
+    if (options.scaleText && !options.annotatedPath) throw UsageError{"--scala needs --dxf-quotato"};
     return options;
 }
 
@@ -250,7 +254,8 @@ int run(const Options& options) {
     if (options.annotatedPath) {
         // Md and Td are only named in the drawing's title: one that does not
         // read is left out.
-        const AnnotatedInputs annotated{in, reading.Md.value, reading.Td.value};
+        const int scale = options.scaleText ? drawingScale(*options.scaleText) : defaultDrawingScale;
+        const AnnotatedInputs annotated{in, reading.Md.value, reading.Td.value, separator, scale};
         files.push_back(annotatedDxfFile(*options.annotatedPath, annotated));
     }
     if (options.tablePath) {

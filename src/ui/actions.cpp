@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDate>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -47,6 +48,32 @@ const EntrySpec entrySpecs[WindowActions::entryCount] = {
 };
 
 QString fromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+// The annotated drawing's scale, offered with the last one chosen; nothing
+// when the dialog is cancelled.
+std::optional<int> askDrawingScale(QWidget* parent, const WindowActions::DialogRunner& run, int current) {
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("scalaDxfQuotato"));
+    dialog.setWindowTitle(QString::fromUtf8(scaleDialog::title));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* prompt = new QLabel(QString::fromUtf8(scaleDialog::prompt), &dialog);
+    layout->addWidget(prompt);
+    auto* scales = new QComboBox(&dialog);
+    scales->setObjectName(QStringLiteral("scalaDisegno"));
+    prompt->setBuddy(scales);
+    for (int scale : offeredDrawingScales) {
+        scales->addItem(fromUtf8(drawingScaleText(scale)), scale);
+        if (scale == current) scales->setCurrentIndex(scales->count() - 1);
+    }
+    layout->addWidget(scales);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    run(dialog);
+    if (dialog.result() != QDialog::Accepted) return std::nullopt;
+    return scales->currentData().toInt();
+}
 
 }  // namespace
 
@@ -218,9 +245,13 @@ void WindowActions::saveAnnotatedDxf() {
     const FormReading reading = readForm(window_->typedTexts(), window_->decimalSeparator());
     // Md and Td are only named in the drawing's title: one that does not
     // read is left out.
-    const AnnotatedInputs annotated{reading.beamInputs(), reading.Md.value, reading.Td.value};
-    // Made before the prompt: a drawing that cannot be made asks for no name.
+    AnnotatedInputs annotated{reading.beamInputs(), reading.Md.value, reading.Td.value,
+                              window_->decimalSeparator(), drawingScale_};
+    // Made before the prompts: a drawing that cannot be made asks nothing.
     annotatedDxfText(annotated);
+    const std::optional<int> scale = askDrawingScale(window_, dialogRunner_, drawingScale_);
+    if (!scale) return;
+    drawingScale_ = annotated.scale = *scale;
     if (!annotatedDialog_->execute(window_)) return;
     saveFiles({annotatedDxfFile(QFile::encodeName(annotatedDialog_->fileName()).toStdString(), annotated)});
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "diagram/annotated_dxf.h"
 #include "ui/savedialog.h"
 
 class QAction;
@@ -63,6 +64,8 @@ public:
     // The commands; each shows its own failure in the error display.
     void showChecks();
     void saveReport();
+    // Asks for the scale (a dialog shown through the DialogRunner), then
+    // for the file's name.
     void saveAnnotatedDxf();
     void saveTable();
     void saveInputs();
@@ -90,6 +93,7 @@ private:
     MenuRunner menuRunner_;
     DialogRunner dialogRunner_;
     OpenPrompt openPrompt_;
+    int drawingScale_ = defaultDrawingScale;  // of "DXF quotato", the last one chosen
 };
 
 }  // namespace menutrave::ui

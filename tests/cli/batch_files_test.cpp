@@ -63,7 +63,8 @@ TEST_F(BatchFiles, ChecksDrawingAndTableInOneRun) {
         ++within;
     EXPECT_EQ(within, 2u);
 
-    EXPECT_EQ(readFile(path("q.dxf")), annotatedDxfText({{4.6, 70.75, 37.31, 129.19}, 191.59, 196.26}));
+    EXPECT_EQ(readFile(path("q.dxf")),
+              annotatedDxfText({{4.6, 70.75, 37.31, 129.19}, 191.59, 196.26, ',', 50}));
     const std::string table = readFile(path("t.csv"));
     EXPECT_EQ(table.substr(0, 50), "x (metri);M (KN*m);V (KN);nota\r\n0;-37,31;129,19;\r\n");
     EXPECT_NE(table.find("\r\n1,826;80,6409;0;massimo\r\n"), std::string::npos);
