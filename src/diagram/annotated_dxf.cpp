@@ -397,8 +397,8 @@ std::string annotatedDxfText(const AnnotatedInputs& inputs) {
         "M(0) = " + shown(exact.M0) + kNm + "   M(L) = " + shown(exact.ML) + kNm + "   V(0) = " + shown(V0) +
             kN + "   V(L) = " + shown(VL) + kN,
         inputsLine,
-        "Scala " + drawingScaleText(inputs.scale) +
-            ", testi alti 2,5 mm; unit\u00e0 del disegno: x in cm lungo la trave (1 m = 100)",
+        "Scala " + drawingScaleText(inputs.scale) + ", testi alti " + shown(Ext(2.5)) +
+            " mm; unit\u00e0 del disegno: x in cm lungo la trave (1 m = 100)",
         std::string("M: 1") + kNm + " = 1 unit\u00e0, positivo in basso; V: 1" + kN +
             " = 1 unit\u00e0, positivo in alto",
     };

@@ -206,11 +206,42 @@ TEST_F(BatchFiles, TheStepIsAMultipleOfTheSmallest) {
         EXPECT_NE(table.find(x), std::string::npos) << x << "\n" << table;
 }
 
+// --scala N or 1:N sets the annotated drawing's scale; a scale that cannot
+// be is refused in Italian before any file is written.
+TEST_F(BatchFiles, TheAnnotatedDrawingsScale) {
+    const std::pair<const char*, int> accepted[] = {{"20", 20}, {"1:100", 100}, {"1:1", 1}};
+    for (const auto& [text, scale] : accepted) {
+        const Outcome o =
+            run({"--sep", ",", "--dxf-quotato", "q.dxf", "--scala", text, "5", "-10", "0", "-25"});
+        ASSERT_EQ(o.exitCode, 0) << o.err;
+        EXPECT_EQ(readFile(path("q.dxf")),
+                  annotatedDxfText({{5, -10, 0, -25}, std::nullopt, std::nullopt, ',', scale}))
+            << text;
+    }
+    const Outcome byDefault = run({"--sep", ".", "--dxf-quotato", "d.dxf", "5", "-10", "0", "-25"});
+    ASSERT_EQ(byDefault.exitCode, 0) << byDefault.err;
+    EXPECT_EQ(readFile(path("d.dxf")),
+              annotatedDxfText({{5, -10, 0, -25}, std::nullopt, std::nullopt, '.', 50}));
+
+    for (const char* text : {"0", "1:0", "1001", "-50", "50,5", "uno"}) {
+        const Outcome o = run({"--sep", ",", "--dxf", "x.dxf", "--dxf-quotato", "r.dxf", "--scala", text, "5",
+                               "-10", "0", "-25"});
+        EXPECT_EQ(o.exitCode, 1) << text;
+        EXPECT_EQ(o.err, "scala del disegno \"" + std::string(text) +
+                             "\" non valida: indicare un numero intero da 1 a 1000, come 50 per 1:50.\n");
+        EXPECT_EQ(o.out, "");
+        EXPECT_FALSE(fileExists(path("x.dxf")));
+        EXPECT_FALSE(fileExists(path("r.dxf")));
+    }
+}
+
 TEST_F(BatchFiles, UsageErrors) {
     const std::vector<std::vector<std::string>> cases = {
         {"--dati", "a.trave", "4,6", "70,75", "37,31", "129,19"},
         {"--dati", "a.trave", "--md", "1"},
         {"--passo", "0,5", "4,6", "70,75", "37,31", "129,19"},
+        {"--scala", "50", "4,6", "70,75", "37,31", "129,19"},
+        {"--dxf-quotato", "q.dxf", "--scala", "50", "--scala", "20", "4,6", "70,75", "37,31", "129,19"},
         {"--controlli", "--controlli", "4,6", "70,75", "37,31", "129,19"},
         {"--tabella", "t.csv", "--tabella", "u.csv", "4,6", "70,75", "37,31", "129,19"},
         {"--md"},

@@ -250,38 +250,41 @@ def check_ezdxf(calc, folder):
 
 
 def check_librecad(calc, folder):
-    path = save(calc, folder, "q.dxf", ["--md", "191,59", "--td", "196,26", "4,6", "70,75", "37,31", "129,19"])
-    pdf = os.path.join(folder, "q.pdf")
     home = os.path.join(folder, "home")
     os.mkdir(home, 0o700)
     env = {"QT_QPA_PLATFORM": "offscreen", "HOME": home, "XDG_RUNTIME_DIR": home, "LC_ALL": "C"}
-    run = subprocess.run(["librecad", "dxf2pdf", "-a", "-o", pdf, path], capture_output=True, text=True,
-                         env=env, timeout=120)
-    if run.returncode != 0 or not os.path.exists(pdf):
-        print(run.stdout, run.stderr)
-        print("LibreCAD did not print the drawing")
-        return 1
-    with open(pdf, "rb") as f:
-        data = f.read()
-    colours = collections.Counter()
-    segments = 0
-    for m in re.finditer(rb"stream\r?\n(.*?)endstream", data, re.S):
-        try:
-            content = zlib.decompress(m.group(1))
-        except zlib.error:
-            continue
-        colours.update(re.findall(rb"([0-9. ]+) SCN", content))
-        segments += len(re.findall(rb" l\n", content))
-    wanted = {b"1 0 0": "MOMENTO", b"0 0 1": "TAGLIO", b"0 1 0": "SEGNI", b"0 0 0": "TESTI"}
-    missing = [layer for colour, layer in wanted.items() if not colours[colour]]
-    if missing or not any(c.startswith(b"0.50") for c in colours):
-        print("colours drawn: %r; none for %r" % (dict(colours), missing))
-        return 1
-    # The moment outline alone has 463 segments; the texts are drawn too.
-    if segments < 463:
-        print("only %d line segments drawn" % segments)
-        return 1
-    print("LibreCAD drew %d segments in the colours of every layer" % segments)
+    wanted = {b"1 0 0": "MOMENTO", b"0 0 1": "TAGLIO", b"0 1 0": "SEGNI", b"0 1 1": "QUOTE", b"0 0 0": "TESTI"}
+    # The initial inputs (the moment outline alone has 463 segments) and the
+    # uplift, each with its texts drawn too.
+    for name, args in (("initial", ["--md", "191,59", "--td", "196,26", "4,6", "70,75", "37,31", "129,19"]),
+                       ("uplift", ["5", "-10", "0", "-25"])):
+        path = save(calc, folder, name + ".dxf", args)
+        pdf = os.path.join(folder, name + ".pdf")
+        run = subprocess.run(["librecad", "dxf2pdf", "-a", "-o", pdf, path], capture_output=True, text=True,
+                             env=env, timeout=120)
+        if run.returncode != 0 or not os.path.exists(pdf):
+            print(run.stdout, run.stderr)
+            print("LibreCAD did not print the drawing of the %s case" % name)
+            return 1
+        with open(pdf, "rb") as f:
+            data = f.read()
+        colours = collections.Counter()
+        segments = 0
+        for m in re.finditer(rb"stream\r?\n(.*?)endstream", data, re.S):
+            try:
+                content = zlib.decompress(m.group(1))
+            except zlib.error:
+                continue
+            colours.update(re.findall(rb"([0-9. ]+) SCN", content))
+            segments += len(re.findall(rb" l\n", content))
+        missing = [layer for colour, layer in wanted.items() if not colours[colour]]
+        if missing or not any(c.startswith(b"0.50") for c in colours):
+            print("%s: colours drawn: %r; none for %r" % (name, dict(colours), missing))
+            return 1
+        if segments < 463:
+            print("%s: only %d line segments drawn" % (name, segments))
+            return 1
+        print("LibreCAD drew %d segments of the %s case in the colours of every layer" % (segments, name))
     return 0
 
 

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QFile>
@@ -26,6 +27,7 @@
 #include "command/calculate.h"
 #include "command/form.h"
 #include "command/memory_window.h"
+#include "diagram/annotated_dxf.h"
 #include "support/default_inputs.h"
 #include "support/files.h"
 #include "support/unwritten_fifo.h"
@@ -72,6 +74,17 @@ protected:
         });
         actions.setDialogRunner([this](QDialog& dialog) {
             dialogTitle = dialog.windowTitle();
+            if (dialog.objectName() == QStringLiteral("scalaDxfQuotato")) {
+                auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("scalaDisegno"));
+                ASSERT_NE(combo, nullptr);
+                offeredScales.clear();
+                for (int i = 0; i < combo->count(); ++i) offeredScales.push_back(combo->itemText(i));
+                offeredScale = combo->currentText();
+                if (!scaleChoice.isEmpty()) combo->setCurrentIndex(combo->findText(scaleChoice));
+                if (cancelScale) dialog.reject();
+                else dialog.accept();
+                return;
+            }
             checkRows.clear();
             auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("tabellaControlli"));
             ASSERT_NE(table, nullptr);
@@ -100,6 +113,10 @@ protected:
     std::vector<QString> menuEntries;
     QString dialogTitle;
     std::vector<QString> checkRows;
+    // The scale dialog of "DXF quotato": what it offered, what to choose.
+    std::vector<QString> offeredScales;
+    QString offeredScale, scaleChoice;
+    bool cancelScale = false;
 };
 
 TEST_F(ActionsTest, MenuOpensFromAnyPartOfTheWindow) {
@@ -363,7 +380,41 @@ TEST_F(ActionsTest, TableAndAnnotatedDrawingGoToTheirFiles) {
     window->actions().action(WindowActions::dxfQuotato)->trigger();
     const QByteArray dxf = fileBytes(path("quotato.dxf"));
     EXPECT_TRUE(dxf.contains("AC1009"));
-    EXPECT_TRUE(dxf.contains("191.59"));
+    // Md in the title block, with the window's separator and the ANSI_1252 middle dot.
+    EXPECT_TRUE(dxf.contains("Md = 191,59 kN\xb7m"));
+    EXPECT_TRUE(shown.empty());
+}
+
+// The scale is asked before the file's name, offered as last chosen, and
+// decides the drawing; cancelling it asks for no name and writes nothing.
+TEST_F(ActionsTest, TheAnnotatedDrawingsScaleIsChosenBeforeItsName) {
+    const FormReading reading = readForm(window->typedTexts(), window->decimalSeparator());
+    const auto drawing = [&](int scale) {
+        return QByteArray::fromStdString(annotatedDxfText(
+            {reading.beamInputs(), reading.Md.value, reading.Td.value, window->decimalSeparator(), scale}));
+    };
+    answer = path("a");
+    window->actions().action(WindowActions::dxfQuotato)->trigger();
+    EXPECT_EQ(dialogTitle, QStringLiteral("DXF quotato"));
+    const std::vector<QString> scales = {"1:10", "1:20", "1:25", "1:50", "1:100", "1:200"};
+    EXPECT_EQ(offeredScales, scales);
+    EXPECT_EQ(offeredScale, QStringLiteral("1:50"));
+    EXPECT_EQ(fileBytes(path("a.dxf")), drawing(50));
+
+    scaleChoice = QStringLiteral("1:100");
+    answer = path("b");
+    window->actions().action(WindowActions::dxfQuotato)->trigger();
+    EXPECT_EQ(fileBytes(path("b.dxf")), drawing(100));
+    EXPECT_NE(drawing(100), drawing(50));
+
+    scaleChoice.clear();
+    cancelScale = true;
+    const std::size_t prompts = filters.size();
+    answer = path("c");
+    window->actions().action(WindowActions::dxfQuotato)->trigger();
+    EXPECT_EQ(offeredScale, QStringLiteral("1:100"));
+    EXPECT_EQ(filters.size(), prompts);
+    EXPECT_FALSE(QFile::exists(path("c.dxf")));
     EXPECT_TRUE(shown.empty());
 }
 
