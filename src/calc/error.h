@@ -163,6 +163,12 @@ inline const char* const tableNegativeSpan = "la luce L è negativa: nessuna tab
 inline std::string tableTooLong(std::int64_t rows) {
     return "la tabella avrebbe più di " + std::to_string(rows) + " righe: scegliere un passo più lungo";
 }
+
+// Ts and Td worked out from L, Q, Ms and Md.
+inline std::string shearsNotFromEquilibrium(const std::string& problem) {
+    return "Ts e Td non ricavabili dall'equilibrio: " + problem;
+}
+inline const char* const spanNotPositive = "la luce L deve essere maggiore di zero";
 }  // namespace messages
 
 }  // namespace menutrave
