@@ -53,38 +53,56 @@
       return decoder.decode(core.HEAPU8.subarray(p, p + size));
     }
 
+    // Calls `f` with the typed texts as two arrays of 32-bit words in the
+    // module, the texts' addresses (0: not given) and their sizes, freeing
+    // them after.
+    function withTyped(typed, f) {
+      for (const name of Object.keys(typed)) {
+        if (!fieldNames.includes(name)) throw new Error(`no field ${name}`);
+      }
+      const given = fieldNames.map((name) => (typed[name] === undefined ? null : encoder.encode(typed[name])));
+      const words = fieldNames.length;
+      const pointers = [];
+      try {
+        const table = copied(new Uint8Array(8 * words));
+        pointers.push(table);
+        given.forEach((bytes, k) => {
+          const p = bytes === null ? 0 : copied(bytes);
+          if (p !== 0) pointers.push(p);
+          core.HEAPU32[table / 4 + k] = p;
+          core.HEAP32[table / 4 + words + k] = bytes === null ? 0 : bytes.length;
+        });
+        return f(table, table + 4 * words);
+      } finally {
+        pointers.forEach((p) => core._free(p));
+      }
+    }
+
     return {
       // typed: the texts as typed, by the fields' object names; a field left
       // out is not given. separator: one character.
       calculate(typed, separator) {
-        for (const name of Object.keys(typed)) {
-          if (!fieldNames.includes(name)) throw new Error(`no field ${name}`);
-        }
-        const given = fieldNames.map((name) => (typed[name] === undefined ? null : encoder.encode(typed[name])));
-        // Two arrays of 32-bit words: the texts' addresses (0: not given)
-        // and their sizes.
-        const words = fieldNames.length;
-        const pointers = [];
-        let ok;
-        try {
-          const table = copied(new Uint8Array(8 * words));
-          pointers.push(table);
-          given.forEach((bytes, k) => {
-            const p = bytes === null ? 0 : copied(bytes);
-            if (p !== 0) pointers.push(p);
-            core.HEAPU32[table / 4 + k] = p;
-            core.HEAP32[table / 4 + words + k] = bytes === null ? 0 : bytes.length;
-          });
-          ok = core._menutrave_calculate(table, table + 4 * words, separator.charCodeAt(0)) === 1;
-        } finally {
-          pointers.forEach((p) => core._free(p));
-        }
+        const ok = withTyped(typed, (texts, sizes) => core._menutrave_calculate(texts, sizes, separator.charCodeAt(0)) === 1);
         return {
           ok,
           message: ok ? '' : message(),
           labels: labels(),
           bar: { maximum: core._menutrave_bar_maximum(), position: core._menutrave_bar_position() },
         };
+      },
+
+      // Ts and Td from L, Q, Ms and Md of `typed`, as the fields take them:
+      // { ok, texts } (by the fields' object names) or { ok: false, message }
+      // as the error display shows it.
+      shearsFromEquilibrium(typed, separator) {
+        const size = withTyped(typed, (texts, sizes) => core._menutrave_shears_from_equilibrium(texts, sizes, separator.charCodeAt(0)));
+        if (size < 0) return { ok: false, message: message() };
+        const texts = {};
+        for (const line of answer(size).split('\n')) {
+          const tab = line.indexOf('\t');
+          if (tab > 0) texts[line.slice(0, tab)] = line.slice(tab + 1);
+        }
+        return { ok: true, texts };
       },
 
       // The fields' object names, in tab order.

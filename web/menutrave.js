@@ -208,6 +208,16 @@ async function calcoloClick() {
   if (!result.ok) await showError(result.message);
 }
 
+// Ts and Td from L, Q, Ms and Md written into their fields; the labels and
+// the drawing stay as they are.
+async function equilibrioClick() {
+  const { fields } = await core.ready;
+  const typed = Object.fromEntries(fields.map((name) => [name, $(name).value]));
+  const result = await core.ask('shearsFromEquilibrium', { typed, separator });
+  if (!result.ok) throw new ShownError(result.message);
+  for (const [id, text] of Object.entries(result.texts)) $(id).value = text;
+}
+
 // Hands each part of the document to write(), waiting for it before the
 // next: one part in memory at a time.
 async function writeDocument(write) {
@@ -331,6 +341,7 @@ function esportaClick() {
 
 $('calcolo').addEventListener('click', () => enqueue(calcoloClick));
 $('esporta').addEventListener('click', esportaClick);
+$('equilibrio').addEventListener('click', () => enqueue(equilibrioClick));
 // Tab cycles through the window's controls, as on the desktop: the page has
 // them in tab order.
 const controls = Array.from($('tmenutrave').querySelectorAll('input, button'));

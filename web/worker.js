@@ -26,6 +26,9 @@ const handlers = {
     const reply = { kind: 'calculated', ...result, surface };
     return { reply, transfer: surface ? [surface.pixels.buffer] : [] };
   },
+  shearsFromEquilibrium(api, request) {
+    return { reply: { kind: 'shears', ...api.shearsFromEquilibrium(request.typed, request.separator) }, transfer: [] };
+  },
   dxfRewind(api) {
     api.dxfRewind();
     return { reply: { kind: 'dxfRewound', lines: api.dxfLines() }, transfer: [] };

@@ -169,6 +169,11 @@ inline std::string badDrawingScale(const std::string& text, int largest) {
     return "scala del disegno \"" + text + "\" non valida: indicare un numero intero da 1 a " +
            std::to_string(largest) + ", come 50 per 1:50";
 }
+// Ts and Td worked out from L, Q, Ms and Md.
+inline std::string shearsNotFromEquilibrium(const std::string& problem) {
+    return "Ts e Td non ricavabili dall'equilibrio: " + problem;
+}
+inline const char* const spanNotPositive = "la luce L deve essere maggiore di zero";
 }  // namespace messages
 
 }  // namespace menutrave

@@ -15,6 +15,7 @@
 #include "calc/failure.h"
 #include "calc/separator.h"
 #include "command/checks.h"
+#include "command/equilibrium.h"
 #include "command/memory_window.h"
 #include "command/saved_inputs.h"
 #include "command/value_table.h"
@@ -35,6 +36,8 @@ using namespace menutrave;
 
 constexpr int exitFailure = 1;
 constexpr int exitUsage = 2;
+// The run went through, and a check is beyond its tolerance.
+constexpr int exitCheckFailed = 3;
 
 void write(std::FILE* stream, const std::string& text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
@@ -46,6 +49,7 @@ struct Options {
     std::optional<std::string> mdText, tdText, dataPath;
     std::optional<std::string> scaleText;  // --scala, of the annotated drawing
     bool checks = false;
+    bool fromEquilibrium = false;  // Ts and Td from L, Q, Ms and Md
     std::vector<std::string> operands;
 };
 
@@ -56,12 +60,14 @@ struct UsageError {
 // Every option, in the order --help lists them: the parser and the usage
 // text both read this table.
 enum class Takes { text, separator, flag, help, version };
+// A flag option's place in Options.
 struct OptionSpec {
     const char* name;
     const char* value;  // what --help calls its value; null when it takes none
     Takes takes;
     std::optional<std::string> Options::*text;  // where a text goes
     const char* help;                           // its lines, each ended by '\n'
+    bool Options::*flag = nullptr;              // where a flag goes
 };
 constexpr OptionSpec optionTable[] = {
     {"--sep", "C", Takes::separator, nullptr,
@@ -69,11 +75,18 @@ constexpr OptionSpec optionTable[] = {
      "locale's)\n"},
     {"--dxf", "FILE", Takes::text, &Options::dxfPath, "save the DXF drawing to FILE\n"},
     {"--png", "FILE", Takes::text, &Options::pngPath, "save the diagram to FILE as a PNG image\n"},
-    {"--md", "TEXT", Takes::text, &Options::mdText, "the right end moment Md (KN*m), read as typed\n"},
-    {"--td", "TEXT", Takes::text, &Options::tdText, "the right end shear Td (KN), read as typed\n"},
+    {"--md", "TEXT", Takes::text, &Options::mdText, "the right end moment Md (kN\u00b7m), read as typed\n"},
+    {"--td", "TEXT", Takes::text, &Options::tdText, "the right end shear Td (kN), read as typed\n"},
     {"--dati", "FILE", Takes::text, &Options::dataPath,
      "read L, Q, Ms, Md, Ts and Td from a saved .trave file\ninstead of the operands\n"},
-    {"--controlli", nullptr, Takes::flag, nullptr, "print the checks after the results\n"},
+    {"--controlli", nullptr, Takes::flag, nullptr,
+     "print the checks after the results, their verdict first;\nexit status 3 when a check fails\n",
+     &Options::checks},
+    {"--da-equilibrio", nullptr, Takes::flag, nullptr,
+     "Ts = Q\u00b7L/2 + (Ms \u2212 Md)/L and Td = Q\u00b7L \u2212 Ts: print them\nfirst and use them for "
+     "every "
+     "output (operands L Q Ms\nand --md, or --dati)\n",
+     &Options::fromEquilibrium},
     {"--dxf-quotato", "FILE", Takes::text, &Options::annotatedPath,
      "save the annotated drawing (DXF R12) to FILE\n"},
     {"--scala", "N", Takes::text, &Options::scaleText,
@@ -83,8 +96,7 @@ constexpr OptionSpec optionTable[] = {
     {"--relazione", "FILE", Takes::text, &Options::reportPath, "save the calculation report (PDF) to FILE\n"},
 #endif
     {"--passo", "S", Takes::text, &Options::stepText,
-     "the table's step in metri, written with the separator, a\nmultiple of 0.0001 (default: a tenth of a "
-     "metre)\n"},
+     "the table's step in m, written with the separator, a\nmultiple of 0.0001 (default: 0.1 m)\n"},
     {"--help", nullptr, Takes::help, nullptr, "show this text\n"},
     {"--version", nullptr, Takes::version, nullptr, "show the version\n"},
 };
@@ -100,9 +112,10 @@ std::string usageText() {
     constexpr std::size_t helpColumn = 21;
     std::string text =
         "usage: menutrave-calc [options] [--] L Q Ms Ts\n"
+        "       menutrave-calc [options] --da-equilibrio --md Md [--] L Q Ms\n"
         "       menutrave-calc [options] --dati FILE.trave\n"
-        "Runs the \"calcola\" command on the span L (metri), the load Q (KN), the left\n"
-        "end moment Ms (KN*m) and the left end shear Ts (KN), read as typed, and\n"
+        "Runs the \"calcola\" command on the span L (m), the load Q (kN/m), the left\n"
+        "end moment Ms (kN\u00b7m) and the left end shear Ts (kN), read as typed, and\n"
         "prints the five results.\n";
     for (const OptionSpec& option : optionTable) {
         std::string line = std::string("  ") + option.name;
@@ -160,8 +173,8 @@ Options parseArguments(const std::vector<std::string>& args, Request& request) {
                     request = option->takes == Takes::help ? Request::help : Request::version;
                     return options;
                 case Takes::flag:
-                    if (options.checks) throw UsageError{"option " + name + " given twice"};
-                    options.checks = true;
+                    if (options.*(option->flag)) throw UsageError{"option " + name + " given twice"};
+                    options.*(option->flag) = true;
                     continue;
                 case Takes::separator:
                 case Takes::text:
@@ -188,6 +201,10 @@ Options parseArguments(const std::vector<std::string>& args, Request& request) {
     if (options.dataPath) {
         if (!options.operands.empty()) throw UsageError{"no operands with --dati: the file gives them"};
         if (options.mdText || options.tdText) throw UsageError{"--md and --td cannot go with --dati"};
+    } else if (options.fromEquilibrium) {
+        if (options.operands.size() != 3)
+            throw UsageError{"expected three operands with --da-equilibrio: L Q Ms"};
+        if (options.tdText) throw UsageError{"--td cannot go with --da-equilibrio, which works it out"};
     } else if (options.operands.size() != 4) {
         throw UsageError{"expected four operands: L Q Ms Ts"};
     }
@@ -199,6 +216,9 @@ Options parseArguments(const std::vector<std::string>& args, Request& request) {
 // The six texts: the operands with --md and --td, or a saved file.
 TypedTexts typedTexts(const Options& options) {
     if (options.dataPath) return readSavedInputs(*options.dataPath);
+    if (options.fromEquilibrium)
+        return TypedTexts{options.operands[0], options.operands[1], options.operands[2],
+                          options.mdText,      std::nullopt,        std::nullopt};
     return TypedTexts{options.operands[0], options.operands[1], options.operands[2],
                       options.mdText,      options.operands[3], options.tdText};
 }
@@ -217,7 +237,15 @@ std::string today() {
 
 int run(const Options& options) {
     const char separator = options.separator ? *options.separator : userDecimalSeparator();
-    const TypedTexts texts = typedTexts(options);
+    TypedTexts texts = typedTexts(options);
+    std::string out;
+    if (options.fromEquilibrium) {
+        // In place of any typed Ts and Td, for every output that follows.
+        const ShearsFromEquilibrium shears = shearsFromEquilibrium(readForm(texts, separator), separator);
+        texts.Ts = shears.Ts;
+        texts.Td = shears.Td;
+        out += "Ts: " + shears.Ts + "\nTd: " + shears.Td + "\n";
+    }
     const FormReading reading = readForm(texts, separator);
     MemoryWindow effects;
     SampleObserver* observer = nullptr;
@@ -260,17 +288,26 @@ int run(const Options& options) {
     }
     if (options.tablePath) {
         const double step = options.stepText ? tableStep(*options.stepText, separator) : defaultTableStep;
-        files.push_back(valueTableFile(*options.tablePath, in, step, separator));
+        files.push_back(valueTableFile(*options.tablePath, in, step, separator, results.labels));
     }
     saveFiles(files);
 
-    std::string out;
     for (const form::Result& label : form::results)
         out += label.caption + (": " + results.labels.*label.text) + "\n";
-    if (options.checks) out += checksText(runChecks(reading, separator, results.labels));
+    bool failed = false;
+    std::string verdict;
+    if (options.checks) {
+        const std::vector<CheckLine> lines = runChecks(reading, separator, results.labels);
+        out += checksText(lines);
+        failed = anyCheckFailed(lines);
+        verdict = checksVerdict(lines);
+    }
     write(stdout, out);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) throw Error(messages::streamWriteError);
-    return 0;
+    if (!failed) return 0;
+    // Seen also where standard output goes to a file.
+    write(stderr, "menutrave-calc: " + verdict + "\n");
+    return exitCheckFailed;
 }
 
 }  // namespace

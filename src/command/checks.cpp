@@ -1,5 +1,6 @@
 #include "command/checks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -7,14 +8,17 @@
 #include "calc/display.h"
 #include "calc/error.h"
 #include "calc/exact.h"
+#include "command/calculate.h"
+#include "command/exact_summary.h"
+#include "command/units.h"
 
 namespace menutrave {
 
 namespace {
 
-constexpr const char* unitLength = "metri";
-constexpr const char* unitForce = "KN";
-constexpr const char* unitMoment = "KN*m";
+constexpr const char* unitLength = units::length;
+constexpr const char* unitForce = units::force;
+constexpr const char* unitMoment = units::moment;
 
 bool isZero(Ext v) { return !(v < Ext(0.0)) && !(v > Ext(0.0)); }
 Ext absolute(Ext v) { return v < Ext(0.0) ? Ext(0.0) - v : v; }
@@ -32,10 +36,7 @@ public:
     explicit Writer(char separator) : separator_(separator) {}
     // Beyond the Currency range a value has no text form; say so instead of
     // failing the whole list.
-    std::string number(Ext v) const {
-        if (!fitsCurrency(v)) return "fuori scala";
-        return RealText(v, separator_);
-    }
+    std::string number(Ext v) const { return summaryNumber(v, separator_); }
     char separator() const { return separator_; }
 
 private:
@@ -75,7 +76,114 @@ void addComparison(CheckLine& line, const Writer& w, Ext exact, const std::strin
     }
 }
 
+// The exact extremes and zeros, which lead the list.
+std::vector<CheckLine> exactLines(const FormReading& fields, const Writer& w) {
+    const char* const saggingCaption = "massimo momento positivo";
+    const char* const hoggingCaption = "massimo momento negativo";
+    const char* const zerosCaption = "nulli del momento";
+    std::vector<CheckLine> lines;
+    if (std::string problem = problemOf({&fields.L, &fields.Q, &fields.Ms, &fields.Ts}); !problem.empty()) {
+        for (auto [kind, caption] : {std::pair{CheckKind::largestSagging, saggingCaption},
+                                     std::pair{CheckKind::largestHogging, hoggingCaption},
+                                     std::pair{CheckKind::momentZeros, zerosCaption}})
+            lines.push_back(notChecked(kind, caption, problem));
+        return lines;
+    }
+    const BeamInputs in{*fields.L.value, *fields.Q.value, *fields.Ms.value, *fields.Ts.value};
+    const ExactResults p = exactResults(in);
+    const Ext L(in.L);
+    auto extreme = [&](CheckKind kind, const char* caption, const std::optional<ExactMoment>& m,
+                       const char* none) {
+        CheckLine line{kind, caption, {}, Verdict::information, {}};
+        if (!m) {
+            line.terms = {{"M", missingValue, {}}};
+            line.note = none;
+        } else {
+            line.terms = {{"M", w.number(m->M), unitMoment}, {"x", w.number(m->x), unitLength}};
+            const bool atEnd = isZero(m->x) || (!(m->x < L) && !(m->x > L));
+            line.note = !atEnd ? "in campata" : isZero(m->x) ? "all'estremo sinistro" : "all'estremo destro";
+        }
+        lines.push_back(std::move(line));
+    };
+    extreme(CheckKind::largestSagging, saggingCaption, p.sagging, "nessun momento positivo nella campata");
+    extreme(CheckKind::largestHogging, hoggingCaption, p.hogging, "nessun momento negativo nella campata");
+    CheckLine zeros{CheckKind::momentZeros, zerosCaption, {}, Verdict::information, {}};
+    for (int k = 0; k < p.zeroCount; ++k) zeros.terms.push_back({"x", w.number(p.zeros[k]), unitLength});
+    if (p.zeroCount == 0) {
+        zeros.terms = {{"x", missingValue, {}}};
+        const bool allZero = isZero(Ext(in.Q)) && isZero(Ext(in.Ts)) && isZero(Ext(in.Ms));
+        zeros.note = allZero ? "il momento è nullo su tutta la campata" : "nessun nullo nella campata";
+    }
+    lines.push_back(std::move(zeros));
+    return lines;
+}
+
+// The exact lines first, then every line in the order of its group.
+std::vector<CheckLine> grouped(std::vector<CheckLine> exact, std::vector<CheckLine> others) {
+    exact.insert(exact.end(), std::make_move_iterator(others.begin()), std::make_move_iterator(others.end()));
+    std::stable_sort(exact.begin(), exact.end(), [](const CheckLine& a, const CheckLine& b) {
+        return groupOf(a.kind) < groupOf(b.kind);
+    });
+    return exact;
+}
+
 }  // namespace
+
+CheckGroup groupOf(CheckKind kind) {
+    switch (kind) {
+        case CheckKind::verticalEquilibrium:
+        case CheckKind::endMoment:
+            return CheckGroup::equilibrium;
+        case CheckKind::maxMoment:
+        case CheckKind::maxPosition:
+        case CheckKind::firstZero:
+        case CheckKind::lastZero:
+            return CheckGroup::shownValues;
+        case CheckKind::largestSagging:
+        case CheckKind::largestHogging:
+        case CheckKind::momentZeros:
+        case CheckKind::shearLeft:
+        case CheckKind::shearRight:
+        case CheckKind::shearZero:
+            break;
+    }
+    return CheckGroup::exactValues;
+}
+
+const char* groupTitle(CheckGroup group) {
+    switch (group) {
+        case CheckGroup::exactValues:
+            return exactValuesTitle;
+        case CheckGroup::equilibrium:
+            return "Equilibrio delle azioni di estremit\u00e0";
+        case CheckGroup::shownValues:
+            return shownValuesTitle;
+    }
+    return "";
+}
+
+std::string termText(const CheckTerm& term) {
+    std::string text = term.name + " = " + term.value;
+    if (!term.unit.empty()) text += " " + term.unit;
+    return text;
+}
+
+std::string checksVerdict(const std::vector<CheckLine>& lines) {
+    std::string failed, notMade;
+    for (const CheckLine& line : lines) {
+        if (line.verdict == Verdict::beyondTolerance) failed += (failed.empty() ? "" : ", ") + line.caption;
+        // Elsewhere "not checked" means a value that does not exist, not a check left undone.
+        if (line.verdict == Verdict::notChecked && groupOf(line.kind) == CheckGroup::equilibrium)
+            notMade += (notMade.empty() ? "" : ", ") + line.caption +
+                       (line.note.empty() ? "" : " (" + line.note + ")");
+    }
+    std::string text = "esito: ";
+    if (!failed.empty()) text += "fuori tolleranza: " + failed;
+    else if (notMade.empty()) return text + "tutti i controlli entro la tolleranza";
+    else text += "nessun controllo fuori tolleranza";
+    if (!notMade.empty()) text += "; non eseguiti: " + notMade;
+    return text;
+}
 
 bool anyCheckFailed(const std::vector<CheckLine>& lines) {
     for (const CheckLine& line : lines)
@@ -114,8 +222,8 @@ std::vector<CheckLine> runChecks(const FormReading& fields, char separator,
         lines.push_back(notChecked(CheckKind::verticalEquilibrium, verticalCaption, problem));
     } else {
         lines.push_back(equilibrium(CheckKind::verticalEquilibrium, verticalCaption, w, "Ts + Td",
-                                    Ext(*Ts.value) + Ext(*Td.value), "Q*L", Ext(*Q.value) * Ext(*L.value),
-                                    unitForce));
+                                    Ext(*Ts.value) + Ext(*Td.value), "Q\u00b7L",
+                                    Ext(*Q.value) * Ext(*L.value), unitForce));
     }
 
     const char* const momentCaption = "momento all'estremo destro";
@@ -123,8 +231,9 @@ std::vector<CheckLine> runChecks(const FormReading& fields, char separator,
         lines.push_back(notChecked(CheckKind::endMoment, momentCaption, problem));
     } else {
         const BeamInputs in{*L.value, *Q.value, *Ms.value, *Ts.value};
-        lines.push_back(equilibrium(CheckKind::endMoment, momentCaption, w, "Ts*L - Ms - Q*L^2/2",
-                                    momentAt(in, Ext(in.L)), "-Md", Ext(-*Md.value), unitMoment));
+        lines.push_back(equilibrium(CheckKind::endMoment, momentCaption, w,
+                                    "Ts\u00b7L \u2212 Ms \u2212 Q\u00b7L\u00b2/2", momentAt(in, Ext(in.L)),
+                                    "\u2212Md", Ext(-*Md.value), unitMoment));
     }
 
     const char* const maxCaption = "controllo del momento massimo";
@@ -157,8 +266,8 @@ std::vector<CheckLine> runChecks(const FormReading& fields, char separator,
             } else if (Ext(in.Q) < zero) {
                 why = "Q negativo: nessun massimo interno";
             } else {
-                why = "x = Ts/Q = " + w.number(Ext(in.Ts) / Ext(in.Q)) +
-                      " metri fuori dalla campata: nessun massimo interno";
+                why = "x = Ts/Q = " + w.number(Ext(in.Ts) / Ext(in.Q)) + " " + unitLength +
+                      " fuori dalla campata: nessun massimo interno";
             }
             lines.push_back(notChecked(CheckKind::maxMoment, maxCaption, why));
             lines.push_back(notChecked(CheckKind::maxPosition, positionCaption, why));
@@ -190,14 +299,15 @@ std::vector<CheckLine> runChecks(const FormReading& fields, char separator,
         zeroLine(CheckKind::lastZero, lastCaption, last, labels ? &labels->untxt : nullptr);
     }
 
-    const char* const leftCaption = "taglio all'estremo sinistro";
-    const char* const rightCaption = "taglio all'estremo destro";
+    const char* const leftCaption = "estremo sinistro";
+    const char* const rightCaption = "estremo destro";
     const char* const shearZeroCaption = "taglio nullo";
     if (std::string problem = problemOf({&Ts}); !problem.empty()) {
         lines.push_back(notChecked(CheckKind::shearLeft, leftCaption, problem));
     } else {
         CheckLine line{CheckKind::shearLeft, leftCaption, {}, Verdict::information, {}};
-        line.terms = {{"V(0) = Ts", w.number(Ext(*Ts.value)), unitForce}};
+        if (Ms.value) line.terms.push_back({"M(0) = \u2212Ms", w.number(Ext(-*Ms.value)), unitMoment});
+        line.terms.push_back({"V(0) = Ts", w.number(Ext(*Ts.value)), unitForce});
         lines.push_back(std::move(line));
     }
     if (std::string problem = problemOf({&L, &Q, &Ts}); !problem.empty()) {
@@ -206,8 +316,11 @@ std::vector<CheckLine> runChecks(const FormReading& fields, char separator,
     } else {
         const BeamInputs in{*L.value, *Q.value, 0.0, *Ts.value};
         CheckLine right{CheckKind::shearRight, rightCaption, {}, Verdict::information, {}};
-        right.terms = {{"V(L) = Ts - Q*L", w.number(shearAt(in, Ext(in.L))), unitForce}};
-        if (Td.value) right.terms.push_back({"-Td", w.number(Ext(-*Td.value)), unitForce});
+        if (Ms.value)
+            right.terms.push_back(
+                {"M(L)", w.number(momentAt({in.L, in.Q, *Ms.value, in.Ts}, Ext(in.L))), unitMoment});
+        right.terms.push_back({"V(L) = Ts \u2212 Q\u00b7L", w.number(shearAt(in, Ext(in.L))), unitForce});
+        if (Td.value) right.terms.push_back({"\u2212Td", w.number(Ext(-*Td.value)), unitForce});
         lines.push_back(std::move(right));
 
         if (isZero(Ext(in.Q))) {
@@ -222,19 +335,36 @@ std::vector<CheckLine> runChecks(const FormReading& fields, char separator,
             lines.push_back(std::move(zero));
         }
     }
-    return lines;
+    return grouped(exactLines(fields, w), std::move(lines));
+}
+
+std::vector<CheckLine> runChecksOn(const TypedTexts& texts, char separator) {
+    const FormReading reading = readForm(texts, separator);
+    std::optional<ShownLabels> labels;
+    try {
+        labels = calculateResults(reading, separator).labels;
+    } catch (const Error&) {
+        // The checks say which field they could not read.
+    }
+    return runChecks(reading, separator, labels);
 }
 
 std::string checksText(const std::vector<CheckLine>& lines) {
-    std::string text;
+    std::string text = checksVerdict(lines) + "\n";
+    std::optional<CheckGroup> group;
     for (const CheckLine& line : lines) {
+        if (group != groupOf(line.kind)) {
+            group = groupOf(line.kind);
+            text += groupTitle(*group);
+            text += '\n';
+        }
         text += line.caption;
         text += ':';
         bool firstTerm = true;
         for (const CheckTerm& term : line.terms) {
             text += firstTerm ? " " : "; ";
             firstTerm = false;
-            text += term.name + " = " + term.value + " " + term.unit;
+            text += termText(term);
         }
         const std::string verdict = verdictText(line.verdict);
         if (!verdict.empty()) text += (line.terms.empty() ? " " : ": ") + verdict;

@@ -22,7 +22,10 @@
 //   it lies before mid-span (x < L/2, the half where that label is set) and
 //   to "ultimo nullo" otherwise.
 // - Differences are always the first term minus the second: sampled minus
-//   exact, (Ts + Td) minus Q*L, M(L) minus (-Md).
+//   exact, (Ts + Td) minus Q·L, M(L) minus (−Md).
+// - The verdict names every line beyond its tolerance, and the equilibrium
+//   checks not made (elsewhere "non eseguito" means a value that does not
+//   exist).
 #pragma once
 
 #include <optional>
@@ -44,7 +47,19 @@ enum class CheckKind {
     shearLeft,            // V(0) = Ts
     shearRight,           // V(L) = Ts - Q*L
     shearZero,            // V = 0 at x = Ts/Q
+    largestSagging,       // the exact largest M > 0 and its abscissa
+    largestHogging,       // the exact smallest M < 0 (an end or the interior minimum)
+    momentZeros,          // every exact zero of M within [0, L]
 };
+
+// The parts of the list, in the order they are handed in: the exact values
+// (with M and V at the ends), the equilibrium of the typed end actions, then
+// the labels beside the exact values they sample.
+enum class CheckGroup { exactValues, equilibrium, shownValues };
+CheckGroup groupOf(CheckKind kind);
+// "Valori esatti", "Equilibrio delle azioni di estremità", "Valori mostrati
+// nella finestra".
+const char* groupTitle(CheckGroup group);
 
 enum class Verdict {
     withinTolerance,
@@ -56,8 +71,11 @@ enum class Verdict {
 struct CheckTerm {
     std::string name;   // "Ts + Td", "esatto", "differenza", ...
     std::string value;  // RealText with the caller's separator, or a label as shown
-    std::string unit;   // "metri", "KN", "KN*m"
+    std::string unit;   // "m", "kN", "kN·m"; empty for a missing value
 };
+
+// "name = value unit", or "name = value" without a unit.
+std::string termText(const CheckTerm& term);
 
 struct CheckLine {
     CheckKind kind;
@@ -70,8 +88,13 @@ struct CheckLine {
 // Never throws for a field's text: a field that does not read makes each
 // check that needs it notChecked, its note naming the field and carrying the
 // reading's message. Without labels the lines give the exact values alone.
+// The lines come grouped, in the order of CheckGroup.
 std::vector<CheckLine> runChecks(const FormReading& fields, char separator,
                                  const std::optional<ShownLabels>& labels);
+
+// The checks of typed texts beside the labels a calculation of them shows;
+// when the calculation fails, beside no labels.
+std::vector<CheckLine> runChecksOn(const TypedTexts& texts, char separator);
 
 // Whether any check was made and found beyond its tolerance.
 bool anyCheckFailed(const std::vector<CheckLine>& lines);
@@ -79,7 +102,13 @@ bool anyCheckFailed(const std::vector<CheckLine>& lines);
 // "entro la tolleranza", "fuori tolleranza", "" or "non eseguito".
 const char* verdictText(Verdict verdict);
 
-// One line per check, for the batch command:
+// The verdict in one line, for the top of every list of checks:
+//   "esito: tutti i controlli entro la tolleranza"
+//   "esito: fuori tolleranza: <captions>[; non eseguiti: <caption> (<note>), ...]"
+//   "esito: nessun controllo fuori tolleranza; non eseguiti: ..."
+std::string checksVerdict(const std::vector<CheckLine>& lines);
+
+// For the batch command: the verdict, then each group's title and its lines,
 //   caption: name = value unit; name = value unit: verdict (note)
 std::string checksText(const std::vector<CheckLine>& lines);
 

@@ -5,6 +5,7 @@
 
 #include "calc/currency.h"
 #include "calc/display.h"
+#include "command/exact_summary.h"
 
 namespace menutrave {
 
@@ -46,20 +47,23 @@ TypedTexts initialTexts() {
     return texts;
 }
 
-std::string copiedResults(const ShownLabels& labels) {
-    constexpr std::string ShownLabels::*order[] = {&ShownLabels::Mcamptxt, &ShownLabels::xmaxtxt,
-                                                   &ShownLabels::pntxt, &ShownLabels::untxt,
-                                                   &ShownLabels::ntxt};
+std::string copiedResults(const ShownLabels& labels, const ExactResults* exact, char separator) {
     std::string text;
-    for (const auto member : order) {
-        const Result& r = *std::find_if(std::begin(results), std::end(results),
-                                        [member](const Result& result) { return result.text == member; });
-        text += r.caption;
+    auto add = [&text](const SummaryItem& item) {
+        text += item.caption;
         text += '\t';
-        text += labels.*r.text;
-        if (r.unit) text.append("\t").append(r.unit);
+        text += item.value;
+        if (!item.unit.empty()) text.append("\t").append(item.unit);
         text += '\n';
+    };
+    text.append(exactValuesTitle).append("\n");
+    if (exact) {
+        for (const SummaryItem& item : exactSummary(*exact, separator)) add(item);
+    } else {
+        add({noExactValues, missingValue, {}});
     }
+    text.append(shownValuesTitle).append("\n");
+    for (const SummaryItem& item : shownSummary(labels)) add(item);
     return text;
 }
 

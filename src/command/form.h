@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "calc/error.h"
+#include "calc/exact.h"
 #include "calc/moment.h"
 
 namespace menutrave {
@@ -160,8 +161,11 @@ std::string labelText(const Label& label);
 TypedTexts initialTexts();
 
 // The results for the clipboard, one per line: caption, tab, text, and tab,
-// unit where it has one. The largest moment first, as an engineer reads them.
-std::string copiedResults(const ShownLabels& labels);
+// unit where it has one. The exact values first (exactSummary, under their
+// title; "—" when the fields give none), then the labels under theirs, the
+// largest moment first, as an engineer reads them.
+inline constexpr const char* noExactValues = "i dati non si leggono";
+std::string copiedResults(const ShownLabels& labels, const ExactResults* exact, char separator);
 
 }  // namespace form
 

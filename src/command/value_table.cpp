@@ -6,6 +6,8 @@
 #include "calc/currency.h"
 #include "calc/error.h"
 #include "calc/exact.h"
+#include "command/exact_summary.h"
+#include "command/units.h"
 
 namespace menutrave {
 
@@ -23,12 +25,26 @@ public:
         buffer_.reserve(flushSize + 256);
     }
 
-    bool header() {
-        buffer_ += "x (metri)";
+    // The summary, exact values first, as rows of caption, value and unit,
+    // then a blank line and the table's own header.
+    bool header(const std::optional<ShownLabels>& labels) {
+        buffer_ += "\xef\xbb\xbf";
+        auto line = [this](const std::string& a, const std::string& b, const std::string& c) {
+            buffer_.append(a).append(1, delimiter_).append(b).append(1, delimiter_).append(c).append("\r\n");
+        };
+        line(exactValuesTitle, "", "");
+        for (const SummaryItem& item : exactSummary(exactResults(in_), separator_))
+            line(item.caption, item.value, item.unit);
+        if (labels) {
+            line(shownValuesTitle, "", "");
+            for (const SummaryItem& item : shownSummary(*labels)) line(item.caption, item.value, item.unit);
+        }
+        buffer_ += "\r\n";
+        buffer_ += std::string("x (") + units::length + ")";
         buffer_ += delimiter_;
-        buffer_ += "M (KN*m)";
+        buffer_ += std::string("M (") + units::moment + ")";
         buffer_ += delimiter_;
-        buffer_ += "V (KN)";
+        buffer_ += std::string("V (") + units::force + ")";
         buffer_ += delimiter_;
         buffer_ += "nota\r\n";
         return true;
@@ -80,9 +96,10 @@ std::vector<ExactRow> exactRows(const BeamInputs& in) {
     return rows;
 }
 
-bool writeTable(const BeamInputs& in, double step, char separator, const ByteSink& sink) {
+bool writeTable(const BeamInputs& in, double step, char separator, const std::optional<ShownLabels>& labels,
+                const ByteSink& sink) {
     TableWriter out(in, separator, sink);
-    out.header();
+    out.header(labels);
     const std::vector<ExactRow> exact = exactRows(in);
     std::size_t next = 0;
     // The exact points before x, then x's own row with the note of a point
@@ -116,7 +133,8 @@ double tableStep(std::string_view text, char separator) {
     return currencyToDouble(step);
 }
 
-FileToSave valueTableFile(const std::string& path, const BeamInputs& in, double step, char separator) {
+FileToSave valueTableFile(const std::string& path, const BeamInputs& in, double step, char separator,
+                          const std::optional<ShownLabels>& labels) {
     if (!(step > 0)) throw Error(messages::tableStepNotPositive);
     if (in.L < 0) throw Error(messages::tableNegativeSpan);
     if (Ext(in.L) / Ext(step) > Ext(maximumTableRows - 1))
@@ -134,8 +152,9 @@ FileToSave valueTableFile(const std::string& path, const BeamInputs& in, double 
     for (Ext v : extremes)
         if (!(v < Ext(900000000000000.0)) || !(v > Ext(-900000000000000.0)))
             throw Error(messages::invalidOperation);
-    return {path,
-            [in, step, separator](const ByteSink& sink) { return writeTable(in, step, separator, sink); }};
+    return {path, [in, step, separator, labels](const ByteSink& sink) {
+                return writeTable(in, step, separator, labels, sink);
+            }};
 }
 
 }  // namespace menutrave

@@ -7,14 +7,25 @@
 // that row. M and V are computed in extended at each x and written with
 // RealText and the caller's separator, as the labels are. Fields are
 // separated by ';' when the decimal separator is a comma, else by ','; lines
-// end with CR LF; the first line names the columns and their units.
+// end with CR LF.
+//
+// The file is UTF-8 with a byte-order mark (a spreadsheet then reads "kN·m"
+// and "—" as written). Before the table, as rows of three fields (caption,
+// value, unit) that any spreadsheet shows as cells: "Valori esatti" and the
+// exact summary, then, when given, "Valori mostrati nella finestra" and the
+// labels; a blank line; then the table, its first line naming the columns
+// and their units. The summary goes first, not after the last row, so that
+// an engineer sees it on opening; a program reading the columns skips to the
+// line after the first blank one.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "calc/moment.h"
+#include "command/form.h"
 #include "io/save.h"
 
 namespace menutrave {
@@ -33,6 +44,7 @@ double tableStep(std::string_view text, char separator);
 // exceed maximumTableRows, or a value would come near the end of the
 // Currency range ("Invalid floating point operation"). The content streams
 // the rows and gives the same bytes on every call.
-FileToSave valueTableFile(const std::string& path, const BeamInputs& in, double step, char separator);
+FileToSave valueTableFile(const std::string& path, const BeamInputs& in, double step, char separator,
+                          const std::optional<ShownLabels>& labels = std::nullopt);
 
 }  // namespace menutrave

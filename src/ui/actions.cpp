@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFont>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -17,6 +18,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "command/calculate.h"
+#include "command/checks.h"
+#include "command/equilibrium.h"
 #include "command/form.h"
 #include "command/saved_inputs.h"
 #include "command/value_table.h"
@@ -185,40 +189,66 @@ bool WindowActions::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void WindowActions::showChecks() {
-    const std::vector<report::CheckRow> rows =
-        report::checkRowsFor(window_->typedTexts(), window_->decimalSeparator());
+    const std::vector<CheckLine> lines = runChecksOn(window_->typedTexts(), window_->decimalSeparator());
+    const bool failed = anyCheckFailed(lines);
 
     QDialog dialog(window_);
     dialog.setObjectName(QStringLiteral("controlli"));
     dialog.setWindowTitle(QStringLiteral("Controlli"));
     auto* layout = new QVBoxLayout(&dialog);
+    // The verdict before anything else: what failed, what could not be checked.
+    auto* verdict = new QLabel(fromUtf8(checksVerdict(lines)), &dialog);
+    verdict->setObjectName(QStringLiteral("esitoControlli"));
+    verdict->setWordWrap(true);
+    verdict->setTextFormat(Qt::PlainText);
+    QFont bold = verdict->font();
+    bold.setBold(true);
+    verdict->setFont(bold);
+    if (failed) verdict->setStyleSheet(QStringLiteral("color: rgb(190, 20, 30)"));
+    layout->addWidget(verdict);
     auto* intro = new QLabel(
-        QStringLiteral("Equilibrio delle azioni di estremit\u00e0 e valori esatti accanto a quelli "
-                       "campionati, per i dati digitati."),
+        QStringLiteral("Valori esatti, equilibrio delle azioni di estremit\u00e0 e valori mostrati nella "
+                       "finestra accanto a quelli esatti, per i dati digitati."),
         &dialog);
     intro->setWordWrap(true);
     layout->addWidget(intro);
-    auto* table = new QTableWidget(int(rows.size()), 3, &dialog);
+    auto* table = new QTableWidget(0, 3, &dialog);
     table->setObjectName(QStringLiteral("tabellaControlli"));
     table->setHorizontalHeaderLabels(
         {QStringLiteral("Controllo"), QStringLiteral("Valori"), QStringLiteral("Esito")});
     table->verticalHeader()->setVisible(false);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setWordWrap(true);
-    for (int r = 0; r < int(rows.size()); ++r) {
-        const report::CheckRow& row = rows[std::size_t(r)];
+    std::optional<CheckGroup> group;
+    for (const CheckLine& line : lines) {
+        const int r = table->rowCount();
+        if (group != groupOf(line.kind)) {
+            // The part's title across the three columns.
+            group = groupOf(line.kind);
+            table->insertRow(r);
+            auto* title = new QTableWidgetItem(QString::fromUtf8(groupTitle(*group)));
+            QFont font = title->font();
+            font.setBold(true);
+            title->setFont(font);
+            table->setItem(r, 0, title);
+            table->setItem(r, 1, new QTableWidgetItem());
+            table->setItem(r, 2, new QTableWidgetItem());
+            table->setSpan(r, 0, 1, 3);
+        }
+        const int row = table->rowCount();
+        table->insertRow(row);
         QString values;
-        for (const std::string& v : row.values)
-            values += (values.isEmpty() ? QString() : QStringLiteral("\n")) + fromUtf8(v);
-        QString verdict = fromUtf8(row.verdict);
-        if (!row.note.empty())
-            verdict += (verdict.isEmpty() ? QString() : QStringLiteral("\n")) + fromUtf8(row.note);
-        table->setItem(r, 0, new QTableWidgetItem(fromUtf8(row.quantity)));
-        table->setItem(r, 1, new QTableWidgetItem(values));
-        auto* verdictItem = new QTableWidgetItem(verdict);
-        if (row.outcome == report::CheckRow::Outcome::passed) verdictItem->setForeground(QColor(20, 120, 50));
-        if (row.outcome == report::CheckRow::Outcome::failed) verdictItem->setForeground(QColor(190, 20, 30));
-        table->setItem(r, 2, verdictItem);
+        for (const CheckTerm& term : line.terms)
+            values += (values.isEmpty() ? QString() : QStringLiteral("\n")) + fromUtf8(termText(term));
+        QString outcome = QString::fromUtf8(verdictText(line.verdict));
+        if (!line.note.empty())
+            outcome += (outcome.isEmpty() ? QString() : QStringLiteral("\n")) + fromUtf8(line.note);
+        table->setItem(row, 0, new QTableWidgetItem(fromUtf8(line.caption)));
+        table->setItem(row, 1, new QTableWidgetItem(values));
+        auto* verdictItem = new QTableWidgetItem(outcome);
+        if (line.verdict == Verdict::withinTolerance) verdictItem->setForeground(QColor(20, 120, 50));
+        if (line.verdict == Verdict::beyondTolerance) verdictItem->setForeground(QColor(190, 20, 30));
+        table->setItem(row, 2, verdictItem);
     }
     table->resizeColumnsToContents();
     table->resizeRowsToContents();
@@ -258,10 +288,18 @@ void WindowActions::saveAnnotatedDxf() {
 
 void WindowActions::saveTable() {
     const char separator = window_->decimalSeparator();
-    const BeamInputs in = readForm(window_->typedTexts(), separator).beamInputs();
+    const FormReading reading = readForm(window_->typedTexts(), separator);
+    const BeamInputs in = reading.beamInputs();
+    // The labels these inputs give, as the checks take them; none when the
+    // calculation fails (the table itself may still be made).
+    std::optional<ShownLabels> labels;
+    try {
+        labels = calculateResults(reading, separator).labels;
+    } catch (const Error&) {
+    }
     if (!tableDialog_->execute(window_)) return;
     saveFiles({valueTableFile(QFile::encodeName(tableDialog_->fileName()).toStdString(), in, defaultTableStep,
-                              separator)});
+                              separator, labels)});
 }
 
 void WindowActions::saveInputs() {
@@ -284,11 +322,27 @@ void WindowActions::openInputs() {
 }
 
 void WindowActions::copyResults() {
-    QGuiApplication::clipboard()->setText(fromUtf8(form::copiedResults(window_->shownLabels())));
+    const char separator = window_->decimalSeparator();
+    // The exact values of the fields as they stand; none when they do not read.
+    std::optional<ExactResults> exact;
+    try {
+        exact = exactResults(readForm(window_->typedTexts(), separator).beamInputs());
+    } catch (const Error&) {
+    }
+    QGuiApplication::clipboard()->setText(
+        fromUtf8(form::copiedResults(window_->shownLabels(), exact ? &*exact : nullptr, separator)));
+}
+
+void WindowActions::fillShearsFromEquilibrium() {
+    const ShearsFromEquilibrium shears = shearsFromEquilibrium(
+        readForm(window_->typedTexts(), window_->decimalSeparator()), window_->decimalSeparator());
+    TypedTexts texts = window_->typedTexts();
+    texts.Ts = shears.Ts;
+    texts.Td = shears.Td;
+    window_->setTypedTexts(texts);
 }
 
 // Not yet wired to a command.
-void WindowActions::fillShearsFromEquilibrium() {}
 void WindowActions::editProjectData() {}
 
 }  // namespace menutrave::ui

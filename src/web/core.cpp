@@ -14,6 +14,7 @@
 #include "calc/display.h"
 #include "calc/error.h"
 #include "calc/failure.h"
+#include "command/equilibrium.h"
 #include "command/file_names.h"
 #include "command/memory_window.h"
 
@@ -97,6 +98,32 @@ EMSCRIPTEN_KEEPALIVE int menutrave_calculate(const char* const* texts, const int
         message = shownMessageOfCurrentException();
     }
     return 0;
+}
+
+// Ts and Td from L, Q, Ms and Md of the typed texts (as for
+// menutrave_calculate): the size of the answer left at menutrave_answer(),
+// one line per field to write, its object name, a tab and its text; or -1
+// when they cannot be worked out, with menutrave_message().
+EMSCRIPTEN_KEEPALIVE int menutrave_shears_from_equilibrium(const char* const* texts, const int* sizes,
+                                                           int separator) {
+    message.clear();
+    try {
+        TypedTexts typed;
+        for (int k = 0; k < menutrave_field_count(); ++k) {
+            if (texts[k]) typed.*form::fields[k].text = text(texts[k], sizes[k]);
+        }
+        const char sep = static_cast<char>(separator);
+        const ShearsFromEquilibrium shears = shearsFromEquilibrium(readForm(typed, sep), sep);
+        std::string lines;
+        for (const form::Field& f : form::fields) {
+            if (f.text == &TypedTexts::Ts) lines += std::string(f.name) + "\t" + shears.Ts + "\n";
+            if (f.text == &TypedTexts::Td) lines += std::string(f.name) + "\t" + shears.Td + "\n";
+        }
+        return answered(lines);
+    } catch (...) {
+        message = shownMessageOfCurrentException();
+    }
+    return -1;
 }
 
 // As the error display shows it.

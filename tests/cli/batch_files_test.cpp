@@ -56,8 +56,8 @@ TEST_F(BatchFiles, ChecksDrawingAndTableInOneRun) {
     const ShownLabels labels{"459", "0,31", "3,34", "80,6404", "1,83"};
     EXPECT_EQ(o.out.substr(fiveLines.size()), checksText(runChecks(readForm(fields, ','), ',', labels)));
     // Both equilibrium checks pass: 325,45 against 325,45; -191,571 against -191,59.
-    EXPECT_NE(o.out.find("Q*L = 325,45 KN; differenza = 0 KN; tolleranza = "), std::string::npos);
-    EXPECT_NE(o.out.find("-Md = -191,59 KN*m; differenza = 0,019 KN*m"), std::string::npos);
+    EXPECT_NE(o.out.find("Q\u00b7L = 325,45 kN; differenza = 0 kN; tolleranza = "), std::string::npos);
+    EXPECT_NE(o.out.find("\u2212Md = -191,59 kN\u00b7m; differenza = 0,019 kN\u00b7m"), std::string::npos);
     std::size_t within = 0;
     for (std::size_t at = 0; (at = o.out.find(": entro la tolleranza\n", at)) != std::string::npos; ++at)
         ++within;
@@ -66,7 +66,15 @@ TEST_F(BatchFiles, ChecksDrawingAndTableInOneRun) {
     EXPECT_EQ(readFile(path("q.dxf")),
               annotatedDxfText({{4.6, 70.75, 37.31, 129.19}, 191.59, 196.26, ',', 50}));
     const std::string table = readFile(path("t.csv"));
-    EXPECT_EQ(table.substr(0, 50), "x (metri);M (KN*m);V (KN);nota\r\n0;-37,31;129,19;\r\n");
+    // The summary first, the labels of this very run among it, then the table.
+    EXPECT_EQ(table.rfind("\xef\xbb\xbfValori esatti;;\r\nmassimo momento positivo;80,6409;kN\u00b7m\r\n", 0),
+              0u);
+    EXPECT_NE(
+        table.find(
+            "\r\nultimo nullo;3,34;m\r\nintervalli usati;459;\r\n\r\nx (m);M (kN\u00b7m);V (kN);nota\r\n"
+            "0;-37,31;129,19;\r\n"),
+        std::string::npos)
+        << table;
     EXPECT_NE(table.find("\r\n1,826;80,6409;0;massimo\r\n"), std::string::npos);
 }
 
@@ -79,7 +87,7 @@ TEST_F(BatchFiles, WithoutRightEndActionsTheEquilibriumIsNotChecked) {
     EXPECT_NE(o.out.find("\nmomento all'estremo destro: non eseguito (Md non indicato)\n"),
               std::string::npos);
     // The rest is checked all the same.
-    EXPECT_NE(o.out.find("\ncontrollo del momento massimo: esatto = 80,6409 KN*m"), std::string::npos);
+    EXPECT_NE(o.out.find("\ncontrollo del momento massimo: esatto = 80,6409 kN\u00b7m"), std::string::npos);
 }
 
 TEST_F(BatchFiles, AnUnreadableRightEndActionFailsOnlyItsCheck) {
@@ -90,7 +98,62 @@ TEST_F(BatchFiles, AnUnreadableRightEndActionFailsOnlyItsCheck) {
                          "point value)\n"),
               std::string::npos)
         << o.out;
-    EXPECT_NE(o.out.find("Q*L = 325,45 KN"), std::string::npos);
+    EXPECT_NE(o.out.find("Q\u00b7L = 325,45 kN"), std::string::npos);
+}
+
+// A check beyond its tolerance ends the run with status 3, its verdict first
+// among the checks and on standard error; every file is still written.
+TEST_F(BatchFiles, AFailedCheckExitsWithThree) {
+    // Fixed-pinned 6 m at 20 kN/m: Md 0 and Td 45 would balance Ms 90, Ts 75.
+    const Outcome o = run({"--sep", ",", "--md", "90", "--td", "70", "--controlli", "--tabella", "t.csv", "6",
+                           "20", "90", "75"});
+    EXPECT_EQ(o.exitCode, 3) << o.err;
+    const std::string verdict =
+        "esito: fuori tolleranza: equilibrio alla traslazione verticale, momento all'estremo destro";
+    EXPECT_EQ(o.err, "menutrave-calc: " + verdict + "\n");
+    const std::size_t checks = o.out.find("\nesito: ");
+    ASSERT_NE(checks, std::string::npos) << o.out;
+    EXPECT_EQ(o.out.substr(checks + 1, verdict.size() + 1), verdict + "\n");
+    EXPECT_TRUE(fileExists(path("t.csv")));
+
+    // The initial inputs pass; so does a run whose checks cannot be made.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--sep", ",", "--md", "191,59", "--td", "196,26", "--controlli", "4,6",
+                                   "70,75", "37,31", "129,19"},
+          std::vector<std::string>{"--sep", ",", "--controlli", "4,6", "70,75", "37,31", "129,19"},
+          std::vector<std::string>{"--sep", ",", "--md", "90", "--td", "70", "6", "20", "90", "75"}}) {
+        const Outcome passed = run(args);
+        EXPECT_EQ(passed.exitCode, 0) << passed.err;
+        EXPECT_EQ(passed.err, "");
+    }
+}
+
+// Ts and Td from L, Q, Ms and Md, printed first and used for every output:
+// the same as typing them.
+TEST_F(BatchFiles, ShearsFromEquilibrium) {
+    const Outcome o = run({"--sep", ",", "--md", "191,59", "--da-equilibrio", "--controlli", "--tabella",
+                           "e.csv", "4,6", "70,75", "37,31"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    const Outcome typed = run({"--sep", ",", "--md", "191,59", "--td", "196,2641", "--controlli", "--tabella",
+                               "t.csv", "4,6", "70,75", "37,31", "129,1859"});
+    ASSERT_EQ(typed.exitCode, 0) << typed.err;
+    EXPECT_EQ(o.out, "Ts: 129,1859\nTd: 196,2641\n" + typed.out);
+    EXPECT_EQ(readFile(path("e.csv")), readFile(path("t.csv")));
+
+    const TypedTexts texts{"6", "20", "90", "0", "1", "1"};
+    std::ofstream(path("b.trave"), std::ios::binary) << savedInputsText(texts);
+    const Outcome fromFile = run({"--sep", ".", "--da-equilibrio", "--dati", "b.trave"});
+    ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err;
+    EXPECT_EQ(fromFile.out.substr(0, 14), "Ts: 75\nTd: 45\n");
+
+    const Outcome noMd = run({"--sep", ",", "--da-equilibrio", "6", "20", "90"});
+    EXPECT_EQ(noMd.exitCode, 1);
+    EXPECT_EQ(noMd.err, "Ts e Td non ricavabili dall'equilibrio: Md non indicato.\n");
+    EXPECT_EQ(noMd.out, "");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--md", "0", "--da-equilibrio", "6", "20", "90", "75"},
+          std::vector<std::string>{"--md", "0", "--td", "45", "--da-equilibrio", "6", "20", "90"}})
+        EXPECT_EQ(run(args).exitCode, 2);
 }
 
 TEST_F(BatchFiles, SavedInputsInsteadOfOperands) {
@@ -374,7 +437,9 @@ TEST_F(BatchFiles, TableStepIsReadWithTheSeparator) {
     ASSERT_EQ(o.exitCode, 0) << o.err;
     // x = 0, 2, 4, 4.6 and the three exact points, fields parted by commas.
     // M(2) = 258.38 - 37.31 - 141.5, V(2) = 129.19 - 141.5.
-    const std::string table = readFile(path("t.csv"));
+    const std::string file = readFile(path("t.csv"));
+    // The table after the summary and its blank line.
+    const std::string table = file.substr(file.find("\r\n\r\n") + 4);
     EXPECT_NE(table.find("\r\n2,79.57,-12.31,\r\n"), std::string::npos) << table;
     std::size_t rows = 0;
     for (char c : table) rows += c == '\n';

@@ -412,11 +412,11 @@ TEST_P(WithoutStandardStreams, FilesAreReplacedWhole) {
     const MemoryWindow w = calculated("4,6");
     const BeamInputs in{4.6, 70.75, 37.31, 129.19};
     std::string expectedTable;
-    ASSERT_TRUE(
-        valueTableFile(table, in, defaultTableStep, ',').content([&](const char* data, std::size_t n) {
-            expectedTable.append(data, n);
-            return true;
-        }));
+    ASSERT_TRUE(valueTableFile(table, in, defaultTableStep, ',', w.labels)
+                    .content([&](const char* data, std::size_t n) {
+                        expectedTable.append(data, n);
+                        return true;
+                    }));
     EXPECT_TRUE(readFile(table) == expectedTable) << shown(readFile(table));
     EXPECT_TRUE(readFile(drawing) == w.doc.text()) << shown(readFile(drawing));
     const bool outputOpen = std::find(c.closed.begin(), c.closed.end(), 1) == c.closed.end();

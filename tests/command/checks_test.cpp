@@ -61,22 +61,22 @@ TEST(Checks, InitialInputsBalanceWithinTolerance) {
     const CheckLine& vertical = lineOf(lines, CheckKind::verticalEquilibrium);
     // Ts + Td = 129.19 + 196.26 = 325.45 = 70.75 * 4.6.
     EXPECT_EQ(termOf(vertical, "Ts + Td"), "325,45");
-    EXPECT_EQ(termOf(vertical, "Q*L"), "325,45");
+    EXPECT_EQ(termOf(vertical, "Q\u00b7L"), "325,45");
     EXPECT_EQ(termOf(vertical, "differenza"), "0");
     // 0.005 * 325.45 = 1.62725 exactly: a tie at the fifth decimal, which the
     // doubles decide; only its size is checked.
     EXPECT_NEAR(number(*termOf(vertical, "tolleranza")), 1.62725, 0.00006);
     EXPECT_EQ(vertical.verdict, Verdict::withinTolerance);
-    EXPECT_EQ(vertical.terms[0].unit, "KN");
+    EXPECT_EQ(vertical.terms[0].unit, "kN");
 
     const CheckLine& moment = lineOf(lines, CheckKind::endMoment);
     // 129.19*4.6 - 37.31 - 70.75*4.6^2/2 = 594.274 - 37.31 - 748.535.
-    EXPECT_EQ(termOf(moment, "Ts*L - Ms - Q*L^2/2"), "-191,571");
-    EXPECT_EQ(termOf(moment, "-Md"), "-191,59");
+    EXPECT_EQ(termOf(moment, "Ts\u00b7L \u2212 Ms \u2212 Q\u00b7L\u00b2/2"), "-191,571");
+    EXPECT_EQ(termOf(moment, "\u2212Md"), "-191,59");
     EXPECT_EQ(termOf(moment, "differenza"), "0,019");
     EXPECT_NEAR(number(*termOf(moment, "tolleranza")), 0.95795, 0.00006);  // 0.005 * 191.59
     EXPECT_EQ(moment.verdict, Verdict::withinTolerance);
-    EXPECT_EQ(moment.terms[0].unit, "KN*m");
+    EXPECT_EQ(moment.terms[0].unit, "kN\u00b7m");
 }
 
 TEST(Checks, InitialInputsExtremesBesideTheLabels) {
@@ -90,7 +90,7 @@ TEST(Checks, InitialInputsExtremesBesideTheLabels) {
     const CheckLine& position = lineOf(lines, CheckKind::maxPosition);
     EXPECT_EQ(termOf(position, "esatto"), "1,826");
     EXPECT_EQ(termOf(position, "differenza"), "0,004");  // 1.83 - 1.8260071
-    EXPECT_EQ(position.terms[0].unit, "metri");
+    EXPECT_EQ(position.terms[0].unit, "m");
 
     // Roots of 35.375 x^2 - 129.19 x + 37.31: 0.3161719229..., 3.3358422113...
     const CheckLine& first = lineOf(lines, CheckKind::firstZero);
@@ -103,8 +103,8 @@ TEST(Checks, InitialInputsExtremesBesideTheLabels) {
 
     EXPECT_EQ(termOf(lineOf(lines, CheckKind::shearLeft), "V(0) = Ts"), "129,19");
     const CheckLine& right = lineOf(lines, CheckKind::shearRight);
-    EXPECT_EQ(termOf(right, "V(L) = Ts - Q*L"), "-196,26");
-    EXPECT_EQ(termOf(right, "-Td"), "-196,26");
+    EXPECT_EQ(termOf(right, "V(L) = Ts \u2212 Q\u00b7L"), "-196,26");
+    EXPECT_EQ(termOf(right, "\u2212Td"), "-196,26");
     EXPECT_EQ(termOf(lineOf(lines, CheckKind::shearZero), "x = Ts/Q"), "1,826");
 }
 
@@ -119,7 +119,7 @@ TEST(Checks, SymmetricSpan) {
     EXPECT_EQ(termOf(vertical, "differenza"), "0");
     EXPECT_EQ(termOf(vertical, "tolleranza"), "0,6");
     const CheckLine& moment = lineOf(lines, CheckKind::endMoment);
-    EXPECT_EQ(termOf(moment, "Ts*L - Ms - Q*L^2/2"), "-30");
+    EXPECT_EQ(termOf(moment, "Ts\u00b7L \u2212 Ms \u2212 Q\u00b7L\u00b2/2"), "-30");
     EXPECT_EQ(termOf(moment, "tolleranza"), "0,15");
     EXPECT_EQ(moment.verdict, Verdict::withinTolerance);
     EXPECT_EQ(termOf(lineOf(lines, CheckKind::maxMoment), "esatto"), "60");
@@ -131,7 +131,7 @@ TEST(Checks, SymmetricSpan) {
     EXPECT_EQ(termOf(last, "esatto"), "5,4495");
     EXPECT_EQ(termOf(last, "campionato"), "000,00");
     EXPECT_EQ(termOf(last, "differenza"), "-5,4495");
-    EXPECT_EQ(termOf(lineOf(lines, CheckKind::shearRight), "V(L) = Ts - Q*L"), "-60");
+    EXPECT_EQ(termOf(lineOf(lines, CheckKind::shearRight), "V(L) = Ts \u2212 Q\u00b7L"), "-60");
 }
 
 TEST(Checks, NoLoadMakesTheMomentLinear) {
@@ -144,7 +144,7 @@ TEST(Checks, NoLoadMakesTheMomentLinear) {
     EXPECT_EQ(termOf(vertical, "tolleranza"), "0,01");
     EXPECT_EQ(vertical.verdict, Verdict::withinTolerance);
     const CheckLine& moment = lineOf(lines, CheckKind::endMoment);
-    EXPECT_EQ(termOf(moment, "Ts*L - Ms - Q*L^2/2"), "10");
+    EXPECT_EQ(termOf(moment, "Ts\u00b7L \u2212 Ms \u2212 Q\u00b7L\u00b2/2"), "10");
     EXPECT_EQ(termOf(moment, "differenza"), "20");
     EXPECT_EQ(termOf(moment, "tolleranza"), "0,05");
     EXPECT_EQ(moment.verdict, Verdict::beyondTolerance);
@@ -166,7 +166,7 @@ TEST(Checks, MaximumOutsideTheSpan) {
     const auto lines = runChecks(fields, ',', sampled("0", "000,00", "40", "2,01"));
     const CheckLine& max = lineOf(lines, CheckKind::maxMoment);
     EXPECT_EQ(max.verdict, Verdict::notChecked);
-    EXPECT_NE(max.note.find("x = Ts/Q = 3 metri fuori dalla campata"), std::string::npos) << max.note;
+    EXPECT_NE(max.note.find("x = Ts/Q = 3 m fuori dalla campata"), std::string::npos) << max.note;
     EXPECT_EQ(lineOf(lines, CheckKind::maxPosition).verdict, Verdict::notChecked);
     EXPECT_EQ(termOf(lineOf(lines, CheckKind::firstZero), "esatto"), "0");
     EXPECT_EQ(termOf(lineOf(lines, CheckKind::firstZero), "differenza"), "0");
@@ -228,25 +228,133 @@ TEST(Checks, ValuesBeyondTheCurrencyRangeAreNamedNotThrown) {
 TEST(Checks, PlainText) {
     const auto lines = runChecks(initialFields, ',', initialLabels);
     const std::string text = checksText(lines);
-    EXPECT_NE(text.find("momento all'estremo destro: Ts*L - Ms - Q*L^2/2 = -191,571 KN*m; -Md = -191,59 "
-                        "KN*m; differenza = 0,019 KN*m; tolleranza = "),
-              std::string::npos)
-        << text;
-    EXPECT_NE(text.find(" KN*m: entro la tolleranza\n"), std::string::npos);
     EXPECT_NE(
-        text.find(
-            "controllo del primo nullo: esatto = 0,3162 metri; campionato = 0,31 metri; differenza = -0,0062 "
-            "metri\n"),
+        text.find("momento all'estremo destro: Ts\u00b7L \u2212 Ms \u2212 Q\u00b7L\u00b2/2 = -191,571 "
+                  "kN\u00b7m; \u2212Md = -191,59 kN\u00b7m; differenza = 0,019 kN\u00b7m; tolleranza = "),
+        std::string::npos)
+        << text;
+    EXPECT_NE(text.find(" kN\u00b7m: entro la tolleranza\n"), std::string::npos);
+    EXPECT_NE(
+        text.find("controllo del primo nullo: esatto = 0,3162 m; campionato = 0,31 m; differenza = -0,0062 "
+                  "m\n"),
         std::string::npos);
     TypedTexts noMd = initialFields;
     noMd.Md.reset();
     EXPECT_NE(checksText(runChecks(noMd, ',', initialLabels))
                   .find("momento all'estremo destro: non eseguito (Md non indicato)\n"),
               std::string::npos);
-    // One text line per check line.
+    // One text line per check line, after the verdict, and a title per part.
     std::size_t newlines = 0;
     for (char c : text) newlines += c == '\n';
-    EXPECT_EQ(newlines, lines.size());
+    EXPECT_EQ(newlines, 1 + 3 + lines.size());
+}
+
+// The exact values lead the list, in their own part, before the equilibrium
+// and the labels: as an engineer reads the results, not as the window samples.
+TEST(Checks, ExactValuesLeadTheList) {
+    // Uplift, L 5, Q -10, Ms 0, Ts -25: M = 5x^2 - 25x, hogging everywhere
+    // inside, least -31.25 at 2.5; zero at both supports; no sagging moment.
+    const auto lines = runChecks(texts("5", "-10", "0", "-25", "0", "25"), ',', std::nullopt);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0].kind, CheckKind::largestSagging);
+    EXPECT_EQ(termOf(lines[0], "M"), "\u2014");
+    EXPECT_EQ(lines[0].note, "nessun momento positivo nella campata");
+    EXPECT_EQ(lines[1].kind, CheckKind::largestHogging);
+    EXPECT_EQ(termOf(lines[1], "M"), "-31,25");
+    EXPECT_EQ(termOf(lines[1], "x"), "2,5");
+    EXPECT_EQ(lines[1].terms[0].unit, "kN\u00b7m");
+    EXPECT_EQ(lines[1].note, "in campata");
+    EXPECT_EQ(lines[2].kind, CheckKind::momentZeros);
+    ASSERT_EQ(lines[2].terms.size(), 2u);
+    EXPECT_EQ(lines[2].terms[0].value, "0");
+    EXPECT_EQ(lines[2].terms[1].value, "5");
+    const CheckLine& left = lineOf(lines, CheckKind::shearLeft);
+    EXPECT_EQ(termOf(left, "M(0) = \u2212Ms"), "0");
+    EXPECT_EQ(termOf(left, "V(0) = Ts"), "-25");
+    const CheckLine& right = lineOf(lines, CheckKind::shearRight);
+    EXPECT_EQ(termOf(right, "M(L)"), "0");
+    EXPECT_EQ(termOf(right, "V(L) = Ts \u2212 Q\u00b7L"), "25");
+    for (std::size_t k = 1; k < lines.size(); ++k)
+        EXPECT_LE(groupOf(lines[k - 1].kind), groupOf(lines[k].kind)) << k;
+    EXPECT_EQ(groupOf(lines.back().kind), CheckGroup::shownValues);
+}
+
+TEST(Checks, ExtremesAtTheEndsAndInside) {
+    struct Case {
+        TypedTexts typed;
+        const char *sagging, *saggingAt, *saggingWhere, *hogging, *hoggingAt, *hoggingWhere;
+    };
+    const Case cases[] = {
+        // Initial inputs: 80.6409265... inside at 1.8260070...; M(4.6) = -191.571.
+        {initialFields, "80,6409", "1,826", "in campata", "-191,571", "4,6", "all'estremo destro"},
+        // L 4, Q 0, Ms 10, Ts 5: M = 5x - 10 from -10 to 10.
+        {texts("4", "0", "10", "5", "10", "-5"), "10", "4", "all'estremo destro", "-10", "0",
+         "all'estremo sinistro"},
+    };
+    for (const Case& c : cases) {
+        const auto lines = runChecks(c.typed, ',', std::nullopt);
+        const CheckLine& sagging = lineOf(lines, CheckKind::largestSagging);
+        EXPECT_EQ(termOf(sagging, "M"), c.sagging);
+        EXPECT_EQ(termOf(sagging, "x"), c.saggingAt);
+        EXPECT_EQ(sagging.note, c.saggingWhere);
+        const CheckLine& hogging = lineOf(lines, CheckKind::largestHogging);
+        EXPECT_EQ(termOf(hogging, "M"), c.hogging);
+        EXPECT_EQ(termOf(hogging, "x"), c.hoggingAt);
+        EXPECT_EQ(hogging.note, c.hoggingWhere);
+    }
+    // No real zero: said, not left empty.
+    const auto noZero = runChecks(texts("4", "10", "100", "10", "0", "0"), ',', std::nullopt);
+    const CheckLine& zeros = lineOf(noZero, CheckKind::momentZeros);
+    EXPECT_EQ(termOf(zeros, "x"), "\u2014");
+    EXPECT_EQ(zeros.note, "nessun nullo nella campata");
+    // A field that does not read stops the exact values too, and says why.
+    TypedTexts bad = initialFields;
+    bad.Q = "?";
+    const auto unread = runChecks(bad, ',', std::nullopt);
+    EXPECT_EQ(lineOf(unread, CheckKind::largestSagging).note, "Q: '?' is not a valid floating point value");
+}
+
+TEST(Checks, VerdictSaysWhatFailedAndWhatWasNotChecked) {
+    struct Case {
+        TypedTexts typed;
+        bool failed;
+        const char* verdict;
+    };
+    const Case cases[] = {
+        {initialFields, false, "esito: tutti i controlli entro la tolleranza"},
+        // Fixed-pinned 6 m at 20 kN/m: Td 45 and Md 0 would balance.
+        {texts("6", "20", "90", "75", "90", "70"), true,
+         "esito: fuori tolleranza: equilibrio alla traslazione verticale, momento all'estremo destro"},
+        {texts("6", "20", "90", "75", "90", std::nullopt), true,
+         "esito: fuori tolleranza: momento all'estremo destro; non eseguiti: equilibrio alla traslazione "
+         "verticale (Td non indicato)"},
+        {texts("6", "20", "90", "75", std::nullopt, std::nullopt), false,
+         "esito: nessun controllo fuori tolleranza; non eseguiti: equilibrio alla traslazione verticale (Td "
+         "non indicato), momento all'estremo destro (Md non indicato)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.verdict);
+        const auto lines = runChecks(c.typed, ',', std::nullopt);
+        EXPECT_EQ(anyCheckFailed(lines), c.failed);
+        EXPECT_EQ(checksVerdict(lines), c.verdict);
+        // The text leads with it, then each part under its title.
+        const std::string text = checksText(lines);
+        EXPECT_EQ(text.rfind(std::string(c.verdict) + "\nValori esatti\nmassimo momento positivo: ", 0), 0u)
+            << text;
+        const std::size_t equilibrium = text.find("\nEquilibrio delle azioni di estremit\u00e0\n");
+        const std::size_t shown =
+            text.find("\nValori mostrati nella finestra\ncontrollo del momento massimo");
+        EXPECT_NE(equilibrium, std::string::npos);
+        EXPECT_NE(shown, std::string::npos);
+        EXPECT_LT(equilibrium, shown);
+    }
+}
+
+// What the batch command and the dialog show: the checks against the labels
+// the same texts give.
+TEST(Checks, ChecksOfTypedTextsUseTheirLabels) {
+    const auto lines = runChecksOn(initialFields, ',');
+    EXPECT_EQ(termOf(lineOf(lines, CheckKind::maxMoment), "campionato"), "80,6404");
 }
 
 TEST(ExactResults, RootsStayAccurateWhenOneIsTiny) {

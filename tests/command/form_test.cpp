@@ -62,15 +62,47 @@ TEST(Form, ANewWindowsTexts) {
         "Tarlemo               26-11-2008 |primo nullo|000,00|000,00|ultimo nullo|KN*m|metri|metri|metri|");
 }
 
-TEST(Form, CopiedResultsLeadWithTheMoment) {
+TEST(Form, CopiedResultsLeadWithTheExactValuesThenTheMoment) {
     MemoryWindow window;
-    calculate(testing::defaultInputs, ',', window);
-    EXPECT_EQ(form::copiedResults(window.labels),
-              "Momento in campata\t80,6404\tKN*m\n"
-              "Posizione da inizio trave\t1,83\tmetri\n"
-              "primo nullo\t0,31\tmetri\n"
-              "ultimo nullo\t3,34\tmetri\n"
+    const Results results = calculate(testing::defaultInputs, ',', window);
+    EXPECT_EQ(form::copiedResults(window.labels, &results.exact, ','),
+              "Valori esatti\n"
+              "massimo momento positivo\t80,6409\tkN\u00b7m\n"
+              "ascissa del massimo momento positivo\t1,826\tm\n"
+              "massimo momento negativo\t-191,571\tkN\u00b7m\n"
+              "ascissa del massimo momento negativo\t4,6\tm\n"
+              "nullo del momento\t0,3162\tm\n"
+              "nullo del momento\t3,3358\tm\n"
+              "M(0)\t-37,31\tkN\u00b7m\n"
+              "V(0)\t129,19\tkN\n"
+              "M(L)\t-191,571\tkN\u00b7m\n"
+              "V(L)\t-196,26\tkN\n"
+              "Valori mostrati nella finestra\n"
+              "Momento in campata\t80,6404\tkN\u00b7m\n"
+              "Posizione da inizio trave\t1,83\tm\n"
+              "primo nullo\t0,31\tm\n"
+              "ultimo nullo\t3,34\tm\n"
               "intervalli usati\t459\n");
+    // Uplift, full stop: the missing sagging moment is said; fields that do
+    // not read give no exact values, and say so.
+    const ExactResults uplift = exactResults({5, -10, 0, -25});
+    const std::string text = form::copiedResults(ShownLabels{}, &uplift, '.');
+    EXPECT_EQ(
+        text.rfind("Valori esatti\nmassimo momento positivo\t\u2014\nascissa del massimo momento positivo\t"
+                   "\u2014\nmassimo momento negativo\t-31.25\tkN\u00b7m\nascissa del massimo momento "
+                   "negativo\t2.5\tm\n",
+                   0),
+        0u)
+        << text;
+    EXPECT_EQ(form::copiedResults(ShownLabels{}, nullptr, ','),
+              "Valori esatti\n"
+              "i dati non si leggono\t\u2014\n"
+              "Valori mostrati nella finestra\n"
+              "Momento in campata\t000,00\tkN\u00b7m\n"
+              "Posizione da inizio trave\t000,00\tm\n"
+              "primo nullo\t000,00\tm\n"
+              "ultimo nullo\t000,00\tm\n"
+              "intervalli usati\t000,00\n");
 }
 
 TEST(FormReading, EachFieldReadOnceWithWhatIsWrong) {

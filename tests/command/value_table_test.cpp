@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,15 +35,22 @@ std::vector<std::string> split(const std::string& s, const std::string& by) {
 class ValueTable : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(folder_.path().empty()); }
-    // The saved table's lines, the last line break checked and removed.
-    std::vector<std::string> saveAndRead(const BeamInputs& in, double step, char separator) {
-        saveFiles({valueTableFile(path_, in, step, separator)});
+    // The saved table's lines from its header on (after the summary and the
+    // blank line), the last line break checked and removed.
+    std::vector<std::string> saveAndRead(const BeamInputs& in, double step, char separator,
+                                         const std::optional<ShownLabels>& labels = std::nullopt) {
+        saveFiles({valueTableFile(path_, in, step, separator, labels)});
         std::string text = testing::readFile(path_);
         EXPECT_GE(text.size(), 2u);
         EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
         text.resize(text.size() - 2);
-        return split(text, "\r\n");
+        EXPECT_EQ(text.rfind("\xef\xbb\xbf", 0), 0u) << "no byte-order mark";
+        const std::size_t blank = text.find("\r\n\r\n");
+        EXPECT_NE(blank, std::string::npos);
+        summary_ = split(text.substr(3, blank - 3), "\r\n");
+        return split(text.substr(blank + 4), "\r\n");
     }
+    std::vector<std::string> summary_;  // of the last table read
     testing::TempFolder folder_{"menutrave-table"};
     const std::string path_ = folder_.file("t.csv");
 };
@@ -53,7 +61,7 @@ TEST_F(ValueTable, SymmetricSpanEveryMetre) {
     // = +-48.98979485...; the maximum 60 at x = 3, a row of its own already.
     const auto lines = saveAndRead({6, 20, 30, 60}, 1, ',');
     const std::vector<std::string> expected = {
-        "x (metri);M (KN*m);V (KN);nota",
+        "x (m);M (kN\u00b7m);V (kN);nota",
         "0;-30;60;",
         "0,5505;0;48,9898;nullo",
         "1;20;40;",
@@ -72,7 +80,7 @@ TEST_F(ValueTable, FullStopSeparatorUsesCommas) {
     // M = 30x - 5x^2: the zero at 0 falls on the first row; Ts/Q = 3 is
     // outside the span, so there is no maximum row.
     const std::vector<std::string> expected = {
-        "x (metri),M (KN*m),V (KN),nota",
+        "x (m),M (kN\u00b7m),V (kN),nota",
         "0,0,30,nullo",
         "0.5,13.75,25,",
         "1,25,20,",
@@ -114,6 +122,56 @@ TEST_F(ValueTable, InitialInputsEveryTenthWithTheExactPoints) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "1,826;80,6409;0;massimo"), lines.end());
     // V = 129.19 - 70.75 * 0.3161719229... = 106.8208364...
     EXPECT_NE(std::find(lines.begin(), lines.end(), "0,3162;0;106,8208;nullo"), lines.end());
+}
+
+// Before the table, rows of caption, value and unit: the exact values first,
+// then what the window's labels show; "—" where a value does not exist.
+TEST_F(ValueTable, SummaryLeadsWithTheExactValues) {
+    ShownLabels labels;
+    labels.ntxt = "459";
+    labels.pntxt = "0,31";
+    labels.untxt = "3,34";
+    labels.Mcamptxt = "80,6404";
+    labels.xmaxtxt = "1,83";
+    const auto table = saveAndRead({4.6, 70.75, 37.31, 129.19}, 1, ',', labels);
+    const std::vector<std::string> expected = {
+        "Valori esatti;;",
+        "massimo momento positivo;80,6409;kN\u00b7m",
+        "ascissa del massimo momento positivo;1,826;m",
+        "massimo momento negativo;-191,571;kN\u00b7m",
+        "ascissa del massimo momento negativo;4,6;m",
+        "nullo del momento;0,3162;m",
+        "nullo del momento;3,3358;m",
+        "M(0);-37,31;kN\u00b7m",
+        "V(0);129,19;kN",
+        "M(L);-191,571;kN\u00b7m",
+        "V(L);-196,26;kN",
+        "Valori mostrati nella finestra;;",
+        "Momento in campata;80,6404;kN\u00b7m",
+        "Posizione da inizio trave;1,83;m",
+        "primo nullo;0,31;m",
+        "ultimo nullo;3,34;m",
+        "intervalli usati;459;",
+    };
+    EXPECT_EQ(summary_, expected);
+    EXPECT_EQ(table.front(), "x (m);M (kN\u00b7m);V (kN);nota");
+
+    // Uplift, full stop: no sagging moment, zeros at both supports.
+    saveAndRead({5, -10, 0, -25}, 1, '.');
+    const std::vector<std::string> uplift = {
+        "Valori esatti,,",
+        "massimo momento positivo,\u2014,",
+        "ascissa del massimo momento positivo,\u2014,",
+        "massimo momento negativo,-31.25,kN\u00b7m",
+        "ascissa del massimo momento negativo,2.5,m",
+        "nullo del momento,0,m",
+        "nullo del momento,5,m",
+        "M(0),0,kN\u00b7m",
+        "V(0),-25,kN",
+        "M(L),0,kN\u00b7m",
+        "V(L),25,kN",
+    };
+    EXPECT_EQ(summary_, uplift);
 }
 
 TEST(TableStep, IsReadToTheTenThousandthOrRefused) {

@@ -67,9 +67,10 @@ const Case cases[] = {
          }));
      },
      [](const Report& r) {
-         ASSERT_GE(r.checks.size(), 2u);
-         EXPECT_EQ(r.checks[0].outcome, CheckRow::Outcome::failed);
-         EXPECT_EQ(r.checks[1].outcome, CheckRow::Outcome::failed);
+         // Both equilibrium checks, wherever the list puts them.
+         int failed = 0;
+         for (const CheckRow& row : r.checks) failed += row.outcome == CheckRow::Outcome::failed;
+         EXPECT_EQ(failed, 2);
      }},
     {"LongSpanThinned",
      [] {

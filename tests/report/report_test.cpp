@@ -20,6 +20,13 @@
 namespace menutrave::report {
 namespace {
 
+// A check's row by its caption: the exact values come first in the list.
+const CheckRow& equilibriumRow(const Report& report, const std::string& quantity) {
+    for (const CheckRow& row : report.checks)
+        if (row.quantity == quantity) return row;
+    throw std::runtime_error("no check row " + quantity);
+}
+
 TEST(Report, ShowsTheInputsAsTypedAndTheResultsAsTheLabels) {
     ReportRequest r = defaultRequest();
     r.texts.Ms = " 37,31";  // blanks are part of what was typed
@@ -136,21 +143,21 @@ TEST(Report, RightEndActionsNeedNotBeGivenNorValid) {
     const Report report = buildReport(r);
     EXPECT_EQ(report.inputs[3].text, "non indicato");
     EXPECT_EQ(report.inputs[5].text, "xyz");
-    ASSERT_FALSE(report.checks.empty());
+    const CheckRow& vertical = equilibriumRow(report, "equilibrio alla traslazione verticale");
+    const CheckRow& moment = equilibriumRow(report, "momento all'estremo destro");
     // Both equilibrium checks say why they could not be made; the rest stand.
-    EXPECT_EQ(report.checks[0].outcome, CheckRow::Outcome::notDone);
-    EXPECT_EQ(report.checks[1].outcome, CheckRow::Outcome::notDone);
-    EXPECT_NE(report.checks[0].note.find("xyz"), std::string::npos) << report.checks[0].note;
+    EXPECT_EQ(vertical.outcome, CheckRow::Outcome::notDone);
+    EXPECT_EQ(moment.outcome, CheckRow::Outcome::notDone);
+    EXPECT_NE(vertical.note.find("xyz"), std::string::npos) << vertical.note;
 }
 
 TEST(Report, ChecksOfTheInitialInputsPass) {
     const Report report = buildReport(defaultRequest());
-    ASSERT_GE(report.checks.size(), 2u);
-    EXPECT_EQ(report.checks[0].outcome, CheckRow::Outcome::passed);
-    EXPECT_EQ(report.checks[1].outcome, CheckRow::Outcome::passed);
+    const CheckRow& vertical = equilibriumRow(report, "equilibrio alla traslazione verticale");
+    EXPECT_EQ(vertical.outcome, CheckRow::Outcome::passed);
+    EXPECT_EQ(equilibriumRow(report, "momento all'estremo destro").outcome, CheckRow::Outcome::passed);
     bool named = false;
-    for (const std::string& v : report.checks[0].values)
-        named = named || v.find("325,45") != std::string::npos;
+    for (const std::string& v : vertical.values) named = named || v.find("325,45") != std::string::npos;
     EXPECT_TRUE(named);
 }
 

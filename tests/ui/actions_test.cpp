@@ -25,6 +25,7 @@
 
 #include "calc/error.h"
 #include "command/calculate.h"
+#include "command/checks.h"
 #include "command/form.h"
 #include "command/memory_window.h"
 #include "diagram/annotated_dxf.h"
@@ -85,6 +86,8 @@ protected:
                 else dialog.accept();
                 return;
             }
+            auto* verdict = dialog.findChild<QLabel*>(QStringLiteral("esitoControlli"));
+            checkVerdict = verdict ? verdict->text() : QStringLiteral("<no verdict>");
             checkRows.clear();
             auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("tabellaControlli"));
             ASSERT_NE(table, nullptr);
@@ -112,11 +115,18 @@ protected:
     int menus = 0;
     std::vector<QString> menuEntries;
     QString dialogTitle;
+    QString checkVerdict;  // the line above the checks' table
     std::vector<QString> checkRows;
     // The scale dialog of "DXF quotato": what it offered, what to choose.
     std::vector<QString> offeredScales;
     QString offeredScale, scaleChoice;
     bool cancelScale = false;
+    // The first row of the checks' table that holds `text`, or "".
+    QString checkRowWith(const QString& text) const {
+        for (const QString& row : checkRows)
+            if (row.contains(text)) return row;
+        return {};
+    }
 };
 
 TEST_F(ActionsTest, MenuOpensFromAnyPartOfTheWindow) {
@@ -160,11 +170,18 @@ TEST_F(ActionsTest, CopyResultsPutsCaptionsValuesAndUnitsOnTheClipboard) {
     field("ltxt")->setFocus();
     field("ltxt")->deselect();
     press(field("ltxt"), Qt::Key_C);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Momento in campata\t80,6404\tKN*m\n"
-                                                                   "Posizione da inizio trave\t1,83\tmetri\n"
-                                                                   "primo nullo\t0,31\tmetri\n"
-                                                                   "ultimo nullo\t3,34\tmetri\n"
-                                                                   "intervalli usati\t459\n"));
+    const QString text = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("Valori esatti\nmassimo momento positivo\t80,6409\tkN\u00b7m\n")))
+        << text.toStdString();
+    EXPECT_TRUE(
+        text.endsWith(QStringLiteral("Valori mostrati nella finestra\n"
+                                     "Momento in campata\t80,6404\tkN\u00b7m\n"
+                                     "Posizione da inizio trave\t1,83\tm\n"
+                                     "primo nullo\t0,31\tm\n"
+                                     "ultimo nullo\t3,34\tm\n"
+                                     "intervalli usati\t459\n")))
+        << text.toStdString();
 }
 
 // What is copied is what the labels show, after every calculation the window
@@ -181,13 +198,25 @@ TEST_F(ActionsTest, CopyResultsCopiesWhatTheLabelsShowAfterEachCalculation) {
             labels.*r.text = child<QLabel>(r.name)->text().toStdString();
         return labels;
     };
-    EXPECT_EQ(copied(), form::copiedResults(ShownLabels{}));
+    // The exact values of the fields as typed, none when they do not read.
+    const auto exactOf = [this](const TypedTexts& texts) -> std::optional<ExactResults> {
+        try {
+            return exactResults(readForm(texts, separator).beamInputs());
+        } catch (const Error&) {
+            return std::nullopt;
+        }
+    };
+    const auto expected = [this, &exactOf](const ShownLabels& labels, const TypedTexts& texts) {
+        const std::optional<ExactResults> exact = exactOf(texts);
+        return form::copiedResults(labels, exact ? &*exact : nullptr, separator);
+    };
+    EXPECT_EQ(copied(), expected(ShownLabels{}, testing::defaultInputs));
 
     MemoryWindow memory;
     const Results first = calculate(testing::defaultInputs, separator, memory);
     QTest::mouseClick(child<QPushButton>("calcolo"), Qt::LeftButton);
     ASSERT_TRUE(shown.empty());
-    EXPECT_EQ(copied(), form::copiedResults(first.labels));
+    EXPECT_EQ(copied(), expected(first.labels, testing::defaultInputs));
 
     const TypedTexts steps[] = {
         testing::spanTexts("1", "70,75", "-10", "129,19"),        // no zero: the zero labels keep theirs
@@ -206,8 +235,8 @@ TEST_F(ActionsTest, CopyResultsCopiesWhatTheLabelsShowAfterEachCalculation) {
         }
         QTest::mouseClick(child<QPushButton>("calcolo"), Qt::LeftButton);
         shown.clear();
-        EXPECT_EQ(copied(), form::copiedResults(memory.labels));
-        EXPECT_EQ(copied(), form::copiedResults(labelsShown()));
+        EXPECT_EQ(copied(), expected(memory.labels, texts));
+        EXPECT_EQ(copied(), expected(labelsShown(), texts));
     }
 }
 
@@ -356,24 +385,74 @@ TEST_F(ActionsTest, MarkupInASavedInputsFileIsShownAsText) {
 
 TEST_F(ActionsTest, ChecksDialogShowsVerdictsAndWhatCouldNotBeRead) {
     window->actions().action(WindowActions::controlli)->trigger();
+    EXPECT_EQ(checkVerdict, QStringLiteral("esito: tutti i controlli entro la tolleranza"));
     ASSERT_GE(checkRows.size(), 2u);
-    EXPECT_NE(checkRows[0].indexOf(QStringLiteral("325,45")), -1) << checkRows[0].toStdString();
-    EXPECT_NE(checkRows[0].indexOf(QStringLiteral("entro la tolleranza")), -1) << checkRows[0].toStdString();
+    // The exact values lead, under their title.
+    EXPECT_EQ(checkRows[0], QStringLiteral("Valori esatti |  | "));
+    EXPECT_TRUE(checkRows[1].startsWith(QStringLiteral("massimo momento positivo | M = 80,6409 kN\u00b7m\n")))
+        << checkRows[1].toStdString();
+    const QString vertical = checkRowWith(QStringLiteral("equilibrio alla traslazione verticale"));
+    EXPECT_NE(vertical.indexOf(QStringLiteral("325,45")), -1) << vertical.toStdString();
+    EXPECT_NE(vertical.indexOf(QStringLiteral("entro la tolleranza")), -1) << vertical.toStdString();
 
     field("tdtxt")->setText(QStringLiteral("xyz"));
     field("ltxt")->setText(QStringLiteral("?"));
     window->actions().action(WindowActions::controlli)->trigger();
     EXPECT_TRUE(shown.empty());
-    ASSERT_FALSE(checkRows.empty());
-    EXPECT_NE(checkRows[0].indexOf(QStringLiteral("non eseguito")), -1) << checkRows[0].toStdString();
+    EXPECT_TRUE(
+        checkVerdict.startsWith(QStringLiteral("esito: nessun controllo fuori tolleranza; non eseguiti: "
+                                               "equilibrio alla traslazione verticale (L: '?' ")))
+        << checkVerdict.toStdString();
+    EXPECT_NE(checkRowWith(QStringLiteral("equilibrio alla traslazione verticale"))
+                  .indexOf(QStringLiteral("non eseguito")),
+              -1);
     EXPECT_EQ(window->children().size(), 40);
+}
+
+TEST_F(ActionsTest, ChecksDialogLeadsWithTheFailedChecks) {
+    // Fixed-pinned 6 m at 20 kN/m: Md 0 and Td 45 would balance Ms 90, Ts 75.
+    window->setTypedTexts(TypedTexts{"6", "20", "90", "90", "75", "70"});
+    window->actions().action(WindowActions::controlli)->trigger();
+    EXPECT_EQ(
+        checkVerdict,
+        QStringLiteral(
+            "esito: fuori tolleranza: equilibrio alla traslazione verticale, momento all'estremo destro"));
+    EXPECT_NE(checkRowWith(QStringLiteral("momento all'estremo destro"))
+                  .indexOf(QStringLiteral("fuori tolleranza")),
+              -1);
+}
+
+// Ts and Td written into their fields in the window's separator, the other
+// fields and the labels left alone; a missing Md is said and changes nothing.
+TEST_F(ActionsTest, ShearsFromEquilibriumFillTheirFields) {
+    window->setTypedTexts(TypedTexts{"3", "10", "0", "10", "1", "2"});
+    window->actions().fillShearsFromEquilibrium();
+    EXPECT_EQ(field("tstxt")->text(),
+              separator == ',' ? QStringLiteral("11,6667") : QStringLiteral("11.6667"));
+    EXPECT_EQ(field("tdtxt")->text(),
+              separator == ',' ? QStringLiteral("18,3333") : QStringLiteral("18.3333"));
+    EXPECT_EQ(field("mdtxt")->text(), QStringLiteral("10"));
+    EXPECT_EQ(window->shownLabels().Mcamptxt, form::initialResult);
+
+    field("mdtxt")->setText(QString());
+    try {
+        window->actions().fillShearsFromEquilibrium();
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(),
+                  "Ts e Td non ricavabili dall'equilibrio: Md: '' is not a valid floating point value");
+    }
+    EXPECT_EQ(field("tstxt")->text(),
+              separator == ',' ? QStringLiteral("11,6667") : QStringLiteral("11.6667"));
 }
 
 TEST_F(ActionsTest, TableAndAnnotatedDrawingGoToTheirFiles) {
     answer = path("tabella");
     window->actions().action(WindowActions::tabella)->trigger();
     const QByteArray csv = fileBytes(path("tabella.csv"));
-    EXPECT_TRUE(csv.startsWith("x")) << csv.left(80).toStdString();
+    // The summary first, with the labels these inputs give.
+    EXPECT_TRUE(csv.startsWith("\xef\xbb\xbfValori esatti;;\r\n")) << csv.left(80).toStdString();
+    EXPECT_TRUE(csv.contains("\r\nMomento in campata;80,6404;kN\xc2\xb7m\r\n")) << csv.toStdString();
     EXPECT_TRUE(csv.contains(";-191,571;")) << csv.toStdString();
 
     answer = path("quotato");

@@ -10,6 +10,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const crypto = require('crypto');
+const { spawnSync } = require('child_process');
 const { serve, launchChromium, runNative, decodePng, pngGreys } = require('./support.js');
 
 const [site, calc] = process.argv.slice(2);
@@ -271,6 +272,38 @@ check('calculate and export: labels, pixels and bytes as the batch command\'s', 
   assert.deepStrictEqual(await page.evaluate(() => window.lastPickerOptions.types),
     [{ description: 'Grafico momento DXF', accept: { 'application/dxf': ['.dxf'] } }]);
   await page.close();
+});
+
+// The button under the window writes Ts and Td as menutrave-calc
+// --da-equilibrio prints them; labels and drawing stay; a missing Md is said.
+check('Ts and Td from equilibrium fill their fields', async ({ browser, url }) => {
+  for (const [sep, L, Q, Ms, Md] of [[',', '4,6', '70,75', '37,31', '191,59'], ['.', '3', '10', '0', '10']]) {
+    const page = await openPage(browser, `${url}?sep=${sep}`);
+    await typeInto(page, 'ltxt', L);
+    await typeInto(page, 'qtxt', Q);
+    await typeInto(page, 'mstxt', Ms);
+    await typeInto(page, 'mdtxt', Md);
+    const before = await page.evaluate(commandsEnded);
+    await page.click('#equilibrio');
+    await page.waitForFunction(`${commandsEnded} > ${before}`, { timeout: 120000 });
+    const native = spawnSync(calc, ['--sep', sep, '--md', Md, '--da-equilibrio', L, Q, Ms], { encoding: 'utf8' });
+    assert.strictEqual(native.status, 0, native.stderr);
+    const [, Ts, Td] = native.stdout.match(/^Ts: (.*)\nTd: (.*)\n/);
+    assert.strictEqual(await page.$eval('#tstxt', (e) => e.value), Ts);
+    assert.strictEqual(await page.$eval('#tdtxt', (e) => e.value), Td);
+    assert.strictEqual((await labelsOf(page)).Mcamptxt, '000,00');
+    // Outside the window's box, which keeps its components.
+    assert.strictEqual(await page.$eval('#cornice', (frame) => frame.contains(document.getElementById('equilibrio'))), false);
+
+    await typeInto(page, 'mdtxt', '');
+    await page.click('#equilibrio');
+    await page.waitForFunction(() => document.getElementById('errore').open, { timeout: 120000 });
+    assert.strictEqual(await page.$eval('#erroremessaggio', (e) => e.textContent),
+      "Ts e Td non ricavabili dall'equilibrio: Md: '' is not a valid floating point value.");
+    assert.strictEqual(await page.$eval('#tstxt', (e) => e.value), Ts);
+    await page.click('#erroreok');
+    await page.close();
+  }
 });
 
 check('a failure shows its exact message and leaves what the failure leaves', async ({ browser, url }) => {
