@@ -5,6 +5,7 @@
 
 #include "calc/currency.h"
 #include "calc/display.h"
+#include "command/tolerance.h"
 
 namespace menutrave {
 
@@ -97,6 +98,7 @@ FormReading readForm(const TypedTexts& texts, char separator) {
         r.given = true;
         try {
             r.value = currencyToDouble(ParseCurrency(*text, separator));
+            r.halfUnit = typedHalfUnit(*text, separator);
         } catch (const Error& e) {
             r.failure = e;
         }
