@@ -230,8 +230,8 @@ std::vector<InputCase> inputCases() {
 
     // The parabola peaks at Ts / Q = 1.83 and only falls after it: the
     // maximum and both zeros are the defaults' ones.
-    cases.push_back(printing("LargeSpan", withField(0, "10000"),
-                             results("999999", "0,31", "3,34", "80,6404", "1,83")));
+    cases.push_back(
+        printing("LargeSpan", withField(0, "10000"), results("999999", "0,31", "3,34", "80,6404", "1,83")));
     // Sanitizers and emulators are slower: a shorter long span in the same
     // time bound.
     if (MENUTRAVE_UNDER_ASAN || menutrave::testing::calcEmulated()) {
