@@ -32,23 +32,11 @@ Ext momentAt(const BeamInputs& in, Ext x) {
 
 Ext shearAt(const BeamInputs& in, Ext x) { return Ext(in.Ts) - Ext(in.Q) * x; }
 
-ExactResults exactResults(const BeamInputs& in) {
-    ExactResults p;
-    const Ext L(in.L), Q(in.Q), Ms(in.Ms), Ts(in.Ts), zero(0.0);
+namespace {
 
-    if (Q > zero) {
-        const Ext x = Ts / Q;
-        if (x > zero && x < L) {
-            p.hasMax = true;
-            p.xMax = x;
-            Ext a = Ts * Ts;
-            a = a / Q;
-            a = a / Ext(2);
-            p.MMax = a - Ms;
-        }
-    }
-
-    Ext roots[2]{zero, zero};
+// Every real root of M, ascending; M identically 0 has none.
+int allRoots(const BeamInputs& in, Ext roots[2]) {
+    const Ext Q(in.Q), Ms(in.Ms), Ts(in.Ts), zero(0.0);
     int count = 0;
     if (isZero(Q)) {
         if (!isZero(Ts)) roots[count++] = Ms / Ts;
@@ -66,8 +54,27 @@ ExactResults exactResults(const BeamInputs& in) {
         }
     }
     if (count == 2 && roots[1] < roots[0]) std::swap(roots[0], roots[1]);
-    for (int k = 0; k < count; ++k)
-        if (!(roots[k] < zero) && !(roots[k] > L)) p.zeros[p.zeroCount++] = roots[k];
+    return count;
+}
+
+Ext distance(Ext a, Ext b) { return a < b ? b - a : a - b; }
+
+// Everything but the zeros.
+ExactResults extremes(const BeamInputs& in) {
+    ExactResults p;
+    const Ext L(in.L), Q(in.Q), Ms(in.Ms), Ts(in.Ts), zero(0.0);
+
+    if (Q > zero) {
+        const Ext x = Ts / Q;
+        if (x > zero && x < L) {
+            p.hasMax = true;
+            p.xMax = x;
+            Ext a = Ts * Ts;
+            a = a / Q;
+            a = a / Ext(2);
+            p.MMax = a - Ms;
+        }
+    }
 
     p.M0 = momentAt(in, zero);
     p.ML = momentAt(in, L);
@@ -92,6 +99,50 @@ ExactResults exactResults(const BeamInputs& in) {
         if (c.M < zero && (!p.hogging || c.M < p.hogging->M || (!(c.M > p.hogging->M) && c.x < p.hogging->x)))
             p.hogging = c;
     }
+    return p;
+}
+
+void keepWithinSpan(ExactResults& p, const Ext roots[2], int count, Ext L) {
+    const Ext zero(0.0);
+    for (int k = 0; k < count; ++k) {
+        if (roots[k] < zero || roots[k] > L) continue;
+        // Two roots put on one support are one zero.
+        if (p.zeroCount > 0 && !(p.zeros[p.zeroCount - 1] < roots[k])) continue;
+        p.zeros[p.zeroCount++] = roots[k];
+    }
+}
+
+}  // namespace
+
+ExactResults exactResults(const BeamInputs& in) {
+    ExactResults p = extremes(in);
+    Ext roots[2]{Ext(0.0), Ext(0.0)};
+    const int count = allRoots(in, roots);
+    for (int k = 0; k < count; ++k)
+        if (!(roots[k] < Ext(0.0)) && !(roots[k] > Ext(in.L))) p.zeros[p.zeroCount++] = roots[k];
+    return p;
+}
+
+ExactResults exactResults(const BeamInputs& in, const SupportRounding& rounding) {
+    ExactResults p = extremes(in);
+    Ext roots[2]{Ext(0.0), Ext(0.0)};
+    const int count = allRoots(in, roots);
+    const Ext L(in.L), zero(0.0), step(dx);
+    if (count > 0 && !(L < zero)) {
+        const Ext supports[2] = {zero, L};
+        const Ext moments[2] = {p.M0, p.ML};
+        const Ext widths[2] = {rounding.left, rounding.right};
+        for (int s = 0; s < 2; ++s) {
+            if (distance(moments[s], zero) > widths[s]) continue;
+            int nearest = 0;
+            if (count == 2 && distance(roots[1], supports[s]) < distance(roots[0], supports[s])) nearest = 1;
+            if (distance(roots[nearest], supports[s]) > step) continue;
+            roots[nearest] = supports[s];
+            (s == 0 ? p.zeroAtLeft : p.zeroAtRight) = true;
+        }
+        if (count == 2 && roots[1] < roots[0]) std::swap(roots[0], roots[1]);
+    }
+    keepWithinSpan(p, roots, count, L);
     return p;
 }
 

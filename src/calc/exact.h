@@ -34,8 +34,22 @@ struct ExactResults {
     std::optional<ExactMoment> hogging;  // none when M < 0 nowhere in [0, L]
     Ext M0{0.0}, ML{0.0};                // M at both ends
     Ext V0{0.0}, VL{0.0};                // V at both ends
+    // M zero as typed at that support (exactResults with a SupportRounding).
+    bool zeroAtLeft = false, zeroAtRight = false;
 };
 ExactResults exactResults(const BeamInputs& in);
+
+// How far M may lie from zero at each support and still be zero as the
+// values were typed (what their rounding can explain), kN*m.
+struct SupportRounding {
+    Ext left{0.0}, right{0.0};
+};
+
+// The same, except that where M at a support is zero within its rounding
+// and the root nearest that support lies within one sampling step of it
+// (inside the span or just past it), that root is the support's zero: a
+// pinned end whose typed actions put the zero a hair past the end keeps it.
+ExactResults exactResults(const BeamInputs& in, const SupportRounding& rounding);
 
 // M(x) with the sampling's order of operations, not stored.
 Ext momentAt(const BeamInputs& in, Ext x);

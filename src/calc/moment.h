@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "calc/currency.h"
 #include "calc/extended.h"
@@ -77,6 +78,79 @@ struct MomentTracker {
         return report;
     }
     ZeroReport observe(const BeamInputs& in, const MomentSample& s) { return observe(SampleTerms(in), s); }
+};
+
+// What the labels can soundly show, beside the rules above, which stay the
+// reference: a label keeps the tracker's sample wherever that sample means
+// what the caption says, and takes another only where it does not.
+//
+// - Only samples within the span count: the last one, a step past the end
+//   when n = 100*L, is drawn but shows nothing.
+// - "primo nullo" / "ultimo nullo": the non-positive sample next to where the
+//   sagging part of the span begins / ends, so within one step of that sign
+//   change of M. A support where M is zero as typed (`leftZero`,
+//   `rightZero`) counts as non-positive. Where the tracker's sample is not
+//   such a sample, the first beginning / the last end is taken; where there
+//   is none, nothing.
+// - The largest moment follows the tracker's rule over the samples within
+//   the span; where none has M >= 0 it stays 0 with no position.
+class SoundLabels {
+public:
+    // `lastInSpan`: the index of the last sample not past the span's end, -1
+    // when there is none.
+    SoundLabels(std::int64_t lastInSpan, bool leftZero, bool rightZero)
+        : lastInSpan_(lastInSpan), leftZero_(leftZero), rightZero_(rightZero) {}
+
+    // Every sample in order, with what the tracker reported for it.
+    void observe(const MomentSample& s, ZeroReport rules) {
+        if (s.i > lastInSpan_) {
+            if (rules == ZeroReport::lastZero) {
+                ruleLast_ = s;
+                ruleLastSound_ = false;
+            }
+            return;
+        }
+        const bool zeroSupport = (s.i == 0 && leftZero_) || (s.i == lastInSpan_ && rightZero_);
+        const bool positive = s.M > 0 && !zeroSupport;
+        if (!(s.M < Mmax_)) {
+            Mmax_ = s.M;
+            xmax_ = s.x;
+        }
+        if (!(s.M < 0)) hasMax_ = true;
+        if (previous_) {
+            if (!previousPositive_ && positive) {
+                if (!begins_) begins_ = previous_;
+                if (ruleFirst_ && ruleFirst_->i == previous_->i) ruleFirstSound_ = true;
+            }
+            if (previousPositive_ && !positive) ends_ = s;
+        }
+        if (rules == ZeroReport::firstZero) {
+            ruleFirst_ = s;
+            ruleFirstSound_ = false;
+        } else if (rules == ZeroReport::lastZero) {
+            ruleLast_ = s;
+            ruleLastSound_ = previous_ && previousPositive_ && !positive;
+        }
+        previous_ = s;
+        previousPositive_ = positive;
+    }
+
+    std::optional<MomentSample> firstZero() const { return ruleFirstSound_ ? ruleFirst_ : begins_; }
+    std::optional<MomentSample> lastZero() const { return ruleLastSound_ ? ruleLast_ : ends_; }
+    double Mmax() const { return Mmax_; }
+    // None where no sample within the span has M >= 0.
+    std::optional<double> xmax() const { return hasMax_ ? std::optional<double>(xmax_) : std::nullopt; }
+
+private:
+    std::int64_t lastInSpan_;
+    bool leftZero_, rightZero_;
+    double Mmax_ = 0, xmax_ = 0;
+    bool hasMax_ = false;
+    std::optional<MomentSample> previous_;
+    bool previousPositive_ = false;
+    std::optional<MomentSample> begins_, ends_;
+    std::optional<MomentSample> ruleFirst_, ruleLast_;
+    bool ruleFirstSound_ = false, ruleLastSound_ = false;
 };
 
 struct DiagramPoint {

@@ -5,6 +5,7 @@
 #include "calc/currency.h"
 #include "calc/error.h"
 #include "calc/moment.h"
+#include "command/tolerance.h"
 
 namespace menutrave {
 
@@ -21,27 +22,40 @@ std::int32_t lastIndex(std::int32_t n) {
     return static_cast<std::int32_t>(wrapped);
 }
 
-// The zero-point labels and the bar change at most once per sample; only
-// their last values are ever seen, so they are kept here and shown once.
+// The labels are shown once, when the samples end: sound values where the
+// run completes, and where it fails nothing, since a part of the span says
+// nothing sound about the whole.
 class PendingLabels {
 public:
     PendingLabels(CalculationEffects& effects, Results& results, char separator)
         : effects_(effects), results_(results), separator_(separator) {}
 
-    void report(ZeroReport report, const MomentSample& s) {
-        if (report == ZeroReport::firstZero) results_.sampled.firstZero = s;
-        else if (report == ZeroReport::lastZero) results_.sampled.lastZero = s;
-    }
-    void show(std::int32_t barPosition) {
-        if (const auto& first = results_.sampled.firstZero) {
-            results_.labels.pntxt = RealText(Ext(first->x), separator_);
-            effects_.showFirstZero(results_.labels.pntxt);
-        }
-        if (const auto& last = results_.sampled.lastZero) {
-            results_.labels.untxt = RealText(Ext(last->x), separator_);
-            effects_.showLastZero(results_.labels.untxt);
-        }
+    void show(const SoundLabels& sound, std::int32_t barPosition) {
+        SampledResults& sampled = results_.sampled;
+        sampled.firstZero = sound.firstZero();
+        sampled.lastZero = sound.lastZero();
+        sampled.Mmax = sound.Mmax();
+        sampled.hasMaxPosition = sound.xmax().has_value();
+        sampled.xmax = sound.xmax().value_or(0.0);
+        ShownLabels& labels = results_.labels;
+        labels.pntxt = sampled.firstZero ? RealText(Ext(sampled.firstZero->x), separator_) : form::noResult;
+        labels.untxt = sampled.lastZero ? RealText(Ext(sampled.lastZero->x), separator_) : form::noResult;
+        effects_.showFirstZero(labels.pntxt);
+        effects_.showLastZero(labels.untxt);
         effects_.setBarPosition(barPosition);
+        labels.Mcamptxt = RealText(Ext(sampled.Mmax), separator_);
+        effects_.showMaxMoment(labels.Mcamptxt);
+        labels.xmaxtxt = sampled.hasMaxPosition ? RealText(Ext(sampled.xmax), separator_) : form::noResult;
+        effects_.showMaxPosition(labels.xmaxtxt);
+    }
+    void showFailed(std::int32_t barPosition) {
+        ShownLabels& labels = results_.labels;
+        labels.pntxt = labels.untxt = labels.Mcamptxt = labels.xmaxtxt = form::noResult;
+        effects_.showFirstZero(labels.pntxt);
+        effects_.showLastZero(labels.untxt);
+        effects_.setBarPosition(barPosition);
+        effects_.showMaxMoment(labels.Mcamptxt);
+        effects_.showMaxPosition(labels.xmaxtxt);
     }
 
 private:
@@ -49,6 +63,14 @@ private:
     Results& results_;
     char separator_;
 };
+
+// The index of the last sample not past the span's end: i*0,01 <= L as
+// typed, so by the hundredths of L's own count of ten-thousandths.
+std::int64_t lastSampleInSpan(double L, std::int32_t last) {
+    std::int64_t count = 0;
+    if (!detail::roundIntoCurrency(Ext(L) * Ext(10000), count)) return last;
+    return count < 0 ? -1 : count / 100;
+}
 
 // Effects nobody sees, for results alone.
 struct NoEffects final : CalculationEffects {
@@ -105,11 +127,13 @@ Results run(const FormReading& reading, char separator, CalculationEffects& effe
     PendingLabels labels(effects, results, separator);
     std::int32_t position = 0;
     const SampleTerms terms(in);
+    results.exact = exactResults(in, supportRounding(reading));
+    SoundLabels sound(lastSampleInSpan(in.L, last), results.exact.zeroAtLeft, results.exact.zeroAtRight);
     try {
         for (std::int64_t wide = 0; wide <= last; ++wide) {
             const auto i = static_cast<std::int32_t>(wide);
             const MomentSample sample = sampleAt(terms, i);
-            labels.report(tracker.observe(terms, sample), sample);
+            sound.observe(sample, tracker.observe(terms, sample));
             if (observer) observer->observe(sample);
             position = i;
             if (wide % progressStride == 0) effects.setBarPosition(position);
@@ -122,18 +146,11 @@ Results run(const FormReading& reading, char separator, CalculationEffects& effe
             start = end;
         }
     } catch (...) {
-        labels.show(position);
+        labels.showFailed(position);
         throw;
     }
-    labels.show(position);
-
+    labels.show(sound, position);
     results.sampled.sampleCount = std::int64_t{last} + 1;
-    results.sampled.Mmax = tracker.Mmax;
-    results.sampled.xmax = tracker.xmax;
-    results.labels.Mcamptxt = RealText(Ext(tracker.Mmax), separator);
-    effects.showMaxMoment(results.labels.Mcamptxt);
-    results.labels.xmaxtxt = RealText(Ext(tracker.xmax), separator);
-    effects.showMaxPosition(results.labels.xmaxtxt);
 
     // The closing and axis records take numbers already checked, and the
     // span's end within the interval count's range.
@@ -147,7 +164,6 @@ Results run(const FormReading& reading, char separator, CalculationEffects& effe
     }
     if (document) document->endEntities();
 
-    results.exact = exactResults(in);
     return results;
 }
 

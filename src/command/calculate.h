@@ -27,8 +27,9 @@
 
 namespace menutrave {
 
-// What a calculation changes outside itself. Labels are each set at most once
-// per calculation, with their last text, when it ends or fails.
+// What a calculation changes outside itself. Every calculation that reaches
+// the samples sets each of the five labels once, when it ends or fails, so
+// no label keeps a text from an earlier calculation.
 class CalculationEffects {
 public:
     virtual ~CalculationEffects() = default;
@@ -52,10 +53,13 @@ public:
 
 // What the sampling found, beside what the labels show of it.
 struct SampledResults {
-    std::int32_t n = 0;                               // intervals
-    std::int64_t sampleCount = 0;                     // samples taken, n + 2
-    double Mmax = 0, xmax = 0;                        // the largest sampled moment, from 0, and its abscissa
-    std::optional<MomentSample> firstZero, lastZero;  // the samples the zero labels show
+    std::int32_t n = 0;            // intervals
+    std::int64_t sampleCount = 0;  // samples taken, n + 2
+    // The largest moment sampled within the span, from 0, and its abscissa;
+    // no position where no sample there has M >= 0 (xmax is then 0).
+    double Mmax = 0, xmax = 0;
+    bool hasMaxPosition = false;
+    std::optional<MomentSample> firstZero, lastZero;  // the samples the zero labels show; none: "—"
 };
 
 // One calculation: the labels as a new window would show them after it, and

@@ -11,6 +11,7 @@
 #include "command/calculate.h"
 #include "command/exact_summary.h"
 #include "command/units.h"
+#include "command/tolerance.h"
 
 namespace menutrave {
 
@@ -22,7 +23,6 @@ constexpr const char* unitMoment = units::moment;
 
 bool isZero(Ext v) { return !(v < Ext(0.0)) && !(v > Ext(0.0)); }
 Ext absolute(Ext v) { return v < Ext(0.0) ? Ext(0.0) - v : v; }
-Ext larger(Ext a, Ext b) { return a < b ? b : a; }
 
 // The first problem among the fields a check needs, or empty.
 std::string problemOf(std::initializer_list<const FieldReading*> needed) {
@@ -48,12 +48,10 @@ CheckLine notChecked(CheckKind kind, const char* caption, std::string note) {
     return line;
 }
 
-// first - second against max(0.005 * larger |term|, 0.01).
+// first - second against what the typed rounding explains (tolerance.h).
 CheckLine equilibrium(CheckKind kind, const char* caption, const Writer& w, const char* firstName, Ext first,
-                      const char* secondName, Ext second, const char* unit) {
+                      const char* secondName, Ext second, Ext tolerance, const char* unit) {
     const Ext difference = first - second;
-    Ext tolerance = larger(absolute(first), absolute(second)) * Ext(5) / Ext(1000);
-    tolerance = larger(tolerance, Ext(0.01));
     CheckLine line{kind, caption, {}, Verdict::information, {}};
     line.terms = {{firstName, w.number(first), unit},
                   {secondName, w.number(second), unit},
@@ -223,7 +221,7 @@ std::vector<CheckLine> runChecks(const FormReading& fields, char separator,
     } else {
         lines.push_back(equilibrium(CheckKind::verticalEquilibrium, verticalCaption, w, "Ts + Td",
                                     Ext(*Ts.value) + Ext(*Td.value), "Q\u00b7L",
-                                    Ext(*Q.value) * Ext(*L.value), unitForce));
+                                    Ext(*Q.value) * Ext(*L.value), verticalTolerance(fields), unitForce));
     }
 
     const char* const momentCaption = "momento all'estremo destro";
@@ -233,7 +231,7 @@ std::vector<CheckLine> runChecks(const FormReading& fields, char separator,
         const BeamInputs in{*L.value, *Q.value, *Ms.value, *Ts.value};
         lines.push_back(equilibrium(CheckKind::endMoment, momentCaption, w,
                                     "Ts\u00b7L \u2212 Ms \u2212 Q\u00b7L\u00b2/2", momentAt(in, Ext(in.L)),
-                                    "\u2212Md", Ext(-*Md.value), unitMoment));
+                                    "\u2212Md", Ext(-*Md.value), endMomentTolerance(fields), unitMoment));
     }
 
     const char* const maxCaption = "controllo del momento massimo";
@@ -247,7 +245,7 @@ std::vector<CheckLine> runChecks(const FormReading& fields, char separator,
             lines.push_back(notChecked(kind, caption, problem));
     } else {
         const BeamInputs in{*L.value, *Q.value, *Ms.value, *Ts.value};
-        const ExactResults p = exactResults(in);
+        const ExactResults p = exactResults(in, fields);
         if (p.hasMax) {
             CheckLine moment{CheckKind::maxMoment, maxCaption, {}, Verdict::information, {}};
             addComparison(moment, w, p.MMax, labels ? &labels->Mcamptxt : nullptr, unitMoment);
@@ -273,14 +271,15 @@ std::vector<CheckLine> runChecks(const FormReading& fields, char separator,
             lines.push_back(notChecked(CheckKind::maxPosition, positionCaption, why));
         }
 
-        // Which exact zero each label stands for.
+        // Which exact zero each label stands for: where the sagging part
+        // begins (M rising through zero, short of the end) and where it ends
+        // (M falling through zero, past the start), as the labels are set.
         std::optional<Ext> first, last;
-        if (p.zeroCount == 2) {
-            first = p.zeros[0];
-            last = p.zeros[1];
-        } else if (p.zeroCount == 1) {
-            if (p.zeros[0] < Ext(in.L) / Ext(2)) first = p.zeros[0];
-            else last = p.zeros[0];
+        for (int k = 0; k < p.zeroCount; ++k) {
+            const Ext x = p.zeros[k];
+            const Ext V = shearAt(in, x);
+            if (V > Ext(0.0) && x < Ext(in.L) && !first) first = x;
+            if (V < Ext(0.0) && x > Ext(0.0)) last = x;
         }
         const bool allZero = isZero(Ext(in.Q)) && isZero(Ext(in.Ts)) && isZero(Ext(in.Ms));
         auto zeroLine = [&](CheckKind kind, const char* caption, const std::optional<Ext>& x,

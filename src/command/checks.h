@@ -9,18 +9,20 @@
 // Definitions fixed here:
 // - Fields are read once, as the calculation reads them (readForm). All
 //   arithmetic after that is extended (`Ext`); only the texts round.
-// - Tolerance of an equilibrium check: 0.005 times the larger absolute value
-//   of the two compared terms, but never below 0.01. The verdict compares the
-//   extended |difference| with it, before any rounding for display.
+// - Tolerance of an equilibrium check: what the rounding of the typed values
+//   can explain, plus 0.1 % of the span's scale (tolerance.h). The verdict
+//   compares the extended |difference| with it, before any rounding for
+//   display.
 // - M(x) = Ts*x - Ms - Q*x^2/2, hogging moments negative; the right-end
 //   moment M(L) is compared with -Md (Md hogging positive, as Ms).
 // - Maximum: the exact interior maximum (exactResults); where there is none
 //   (Q = 0, Q < 0, the stationary point outside the open span) the line
 //   says why.
-// - Zero points: the exact zeros within [0, L]. Two are matched to "primo
-//   nullo" and "ultimo nullo" in order; a single one to "primo nullo" when
-//   it lies before mid-span (x < L/2, the half where that label is set) and
-//   to "ultimo nullo" otherwise.
+// - Zero points: the exact zeros within [0, L], a zero within the typed
+//   rounding of a support put on it. "primo nullo" is matched to the first
+//   where M rises through zero before the end (the sagging part begins),
+//   "ultimo nullo" to the last where it falls through zero after the start
+//   (the sagging part ends); a zero where M only touches 0 is neither.
 // - Differences are always the first term minus the second: sampled minus
 //   exact, (Ts + Td) minus Q·L, M(L) minus (−Md).
 // - The verdict names every line beyond its tolerance, and the equilibrium

@@ -6,6 +6,7 @@
 #include "calc/currency.h"
 #include "calc/display.h"
 #include "command/exact_summary.h"
+#include "command/tolerance.h"
 
 namespace menutrave {
 
@@ -101,6 +102,7 @@ FormReading readForm(const TypedTexts& texts, char separator) {
         r.given = true;
         try {
             r.value = currencyToDouble(ParseCurrency(*text, separator));
+            r.halfUnit = typedHalfUnit(*text, separator);
         } catch (const Error& e) {
             r.failure = e;
         }

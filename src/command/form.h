@@ -24,6 +24,8 @@ struct TypedTexts {
 namespace form {
 // Every result label until the first calculation writes it.
 inline constexpr const char* initialResult = "000,00";
+// A result label where the calculation has no sound value to show.
+inline constexpr const char* noResult = "\xE2\x80\x94";  // U+2014
 }  // namespace form
 
 // What the five result labels show.
@@ -175,6 +177,7 @@ struct FieldReading {
     const form::Field* field = nullptr;
     bool given = false;
     std::optional<double> value;   // when it reads
+    double halfUnit = 0;           // when it reads: half a unit of its last typed digit
     std::optional<Error> failure;  // when given and it does not read
 
     // Why there is no value, for a list of checks: "Md non indicato", or the

@@ -64,6 +64,9 @@ protected:
     const std::string& dir_ = folder_.path();
 };
 
+// A label with no sound value.
+const std::string none = form::noResult;
+
 std::string resultLines(const std::string& n, const std::string& pn, const std::string& un,
                         const std::string& mcamp, const std::string& xmax) {
     return "intervalli usati: " + n + "\nprimo nullo: " + pn + "\nultimo nullo: " + un +
@@ -102,11 +105,8 @@ const SuccessCase successCases[] = {
     {"MsZero",
      {"--sep", ",", "4,6", "70,75", "0", "129,19"},
      "C",
-     resultLines("459", "0", "000,00", "117,9504", "1,83")},
-    {"TsZero",
-     {"--sep", ",", "4,6", "70,75", "37,31", "0"},
-     "C",
-     resultLines("459", "2,29", "000,00", "0", "0")},
+     resultLines("459", "0", "3,66", "117,9504", "1,83")},
+    {"TsZero", {"--sep", ",", "4,6", "70,75", "37,31", "0"}, "C", resultLines("459", none, none, "0", none)},
     {"SymmetricSpan",
      {"--sep", ",", "10", "10", "20", "50"},
      "C",
@@ -115,15 +115,15 @@ const SuccessCase successCases[] = {
     {"NegativeSpanAfterOptions",
      {"--sep", ",", "-0,01", "70,75", "37,31", "129,19"},
      "C",
-     resultLines("-1", "000,00", "000,00", "0", "0")},
+     resultLines("-1", none, none, "0", none)},
     {"DoubleDashEndsOptions",
      {"--sep", ",", "--", "-0,01", "70,75", "37,31", "129,19"},
      "C",
-     resultLines("-1", "000,00", "000,00", "0", "0")},
+     resultLines("-1", none, none, "0", none)},
     {"ZeroSpan",
      {"--sep", ",", "0", "70,75", "37,31", "129,19"},
      "C",
-     resultLines("0", "000,00", "000,00", "0", "0")},
+     resultLines("0", none, none, "0", none)},
 };
 
 class Succeeds : public CalcCommand, public ::testing::WithParamInterface<SuccessCase> {};

@@ -229,18 +229,17 @@ std::vector<InputCase> inputCases() {
     }
 
     // The parabola peaks at Ts / Q = 1.83 and only falls after it: the
-    // maximum is the defaults' one, no last zero, and the first zero is the
-    // last sample before L / 2.
-    cases.push_back(printing("LargeSpan", withField(0, "10000"),
-                             results("999999", "4999,99", "000,00", "80,6404", "1,83")));
+    // maximum and both zeros are the defaults' ones.
+    cases.push_back(
+        printing("LargeSpan", withField(0, "10000"), results("999999", "0,31", "3,34", "80,6404", "1,83")));
     // Sanitizers and emulators are slower: a shorter long span in the same
     // time bound.
     if (MENUTRAVE_UNDER_ASAN || menutrave::testing::calcEmulated()) {
         cases.push_back(printing("LongSpan", withField(0, "20000"),
-                                 results("1999999", "9999,99", "000,00", "80,6404", "1,83")));
+                                 results("1999999", "0,31", "3,34", "80,6404", "1,83")));
     } else {
         cases.push_back(printing("LongSpan", withField(0, "100000"),
-                                 results("9999999", "49999,99", "000,00", "80,6404", "1,83")));
+                                 results("9999999", "0,31", "3,34", "80,6404", "1,83")));
     }
     return cases;
 }

@@ -142,13 +142,13 @@ TEST_F(AfterOneCalculation, ANegativeBarMaximumLeavesTheHeaderAndAWhiteDrawing) 
 }
 
 TEST_F(AfterOneCalculation, APixelOutOfRangeStopsInTheMiddleOfTheSamples) {
-    // Sample 1's moment lands far beyond the 32-bit rows; it is observed, and
-    // so shown as a first zero, before its pixels are worked out.
+    // Sample 1's moment lands far beyond the 32-bit rows; the run stops
+    // there, and a part of the span gives no result.
     TypedTexts typed = defaultInputs;
     typed.Q = "900000000000000";
     const std::string message = failure(typed, fx);
     EXPECT_TRUE(std::regex_match(message, std::regex("'[0-9]+' is not a valid integer value"))) << message;
-    expectLabels("459", "0,01", "3,34", "80,6404", "1,83");
+    expectLabels("459", form::noResult, form::noResult, form::noResult, form::noResult);
     EXPECT_EQ(fx.barPosition, 1);
     EXPECT_EQ(fx.barMaximum, 460);
     EXPECT_EQ(fx.doc.lineCount(), 4 + 16);  // header and the first sample's record
@@ -167,20 +167,22 @@ TEST(Calculate, ADocumentNumberOutOfRangeLeavesAnIncompleteRecord) {
     ASSERT_GT(lines.size(), 4u + 16u);
     EXPECT_EQ((lines.size() - 4) % 16, 13u);  // up to the end point's Y group code
     EXPECT_EQ(lines.back(), "21");
-    EXPECT_EQ(fx.labels.Mcamptxt, "000,00");
-    EXPECT_EQ(fx.labels.xmaxtxt, "000,00");
+    EXPECT_EQ(fx.labels.Mcamptxt, form::noResult);
+    EXPECT_EQ(fx.labels.xmaxtxt, form::noResult);
     // |M| = Q x^2 / 2 first passes 922337203685477.5807 at x = 1.44.
     EXPECT_EQ((lines.size() - 4) / 16, 144u);
     EXPECT_EQ(fx.barPosition, 144);
-    EXPECT_EQ(fx.labels.pntxt, "1,44");  // the failing sample was observed before its record
+    EXPECT_EQ(fx.labels.pntxt, form::noResult);  // a part of the span gives no result
 }
 
-TEST_F(AfterOneCalculation, LabelsNoSampleUpdatesKeepTheirText) {
+TEST_F(AfterOneCalculation, AZeroSpanShowsNoZeroAndNoPosition) {
     TypedTexts typed = defaultInputs;
     typed.L = "0";
     ASSERT_EQ(failure(typed, fx), "(no error)");
-    // Both moments are negative: the maximum stays at its start.
-    expectLabels("0", "0,31", "3,34", "0", "0");
+    // Both moments are negative, and only the first lies within the span:
+    // the maximum stays at its start, with no position, and no zero bounds
+    // a sagging part; nothing is left from the calculation before.
+    expectLabels("0", form::noResult, form::noResult, "0", form::noResult);
     EXPECT_EQ(fx.barMaximum, 1);
     EXPECT_EQ(fx.barPosition, 1);
     EXPECT_EQ(fx.doc.lineCount(), 72);

@@ -63,9 +63,10 @@ TEST(Checks, InitialInputsBalanceWithinTolerance) {
     EXPECT_EQ(termOf(vertical, "Ts + Td"), "325,45");
     EXPECT_EQ(termOf(vertical, "Q\u00b7L"), "325,45");
     EXPECT_EQ(termOf(vertical, "differenza"), "0");
-    // 0.005 * 325.45 = 1.62725 exactly: a tie at the fifth decimal, which the
-    // doubles decide; only its size is checked.
-    EXPECT_NEAR(number(*termOf(vertical, "tolleranza")), 1.62725, 0.00006);
+    // Half units 0,005 of Ts, Td and Q: 0.005 + 0.005 + 0.005 * 4.6, plus
+    // 0.001 * 325.45 = 0.35845: a tie at the fifth decimal, which the doubles
+    // decide; only its size is checked.
+    EXPECT_NEAR(number(*termOf(vertical, "tolleranza")), 0.35845, 0.00006);
     EXPECT_EQ(vertical.verdict, Verdict::withinTolerance);
     EXPECT_EQ(vertical.terms[0].unit, "kN");
 
@@ -74,7 +75,8 @@ TEST(Checks, InitialInputsBalanceWithinTolerance) {
     EXPECT_EQ(termOf(moment, "Ts\u00b7L \u2212 Ms \u2212 Q\u00b7L\u00b2/2"), "-191,571");
     EXPECT_EQ(termOf(moment, "\u2212Md"), "-191,59");
     EXPECT_EQ(termOf(moment, "differenza"), "0,019");
-    EXPECT_NEAR(number(*termOf(moment, "tolleranza")), 0.95795, 0.00006);  // 0.005 * 191.59
+    // 0.005 * 4.6 + 0.005 + 0.005 * 4.6^2/2 + 0.005 + 0.001 * 594.274 (Ts*L).
+    EXPECT_NEAR(number(*termOf(moment, "tolleranza")), 0.680174, 0.00006);
     EXPECT_EQ(moment.verdict, Verdict::withinTolerance);
     EXPECT_EQ(moment.terms[0].unit, "kN\u00b7m");
 }
@@ -113,14 +115,15 @@ TEST(Checks, SymmetricSpan) {
     // M(6) = 360 - 30 - 360 = -30, the maximum 60^2/40 - 30 = 60 at 3, the
     // zeros 3 -+ sqrt(6) = 0.5505102572..., 5.4494897427...
     const TypedTexts fields = texts("6", "20", "30", "60", "30", "60");
-    // The sampling leaves "ultimo nullo" as a new window shows it.
-    const auto lines = runChecks(fields, ',', sampled("0,55", "000,00", "60", "3"));
+    const auto lines = runChecks(fields, ',', sampled("0,55", "5,45", "60", "3"));
     const CheckLine& vertical = lineOf(lines, CheckKind::verticalEquilibrium);
     EXPECT_EQ(termOf(vertical, "differenza"), "0");
-    EXPECT_EQ(termOf(vertical, "tolleranza"), "0,6");
+    // Every field typed to units: 0.5 + 0.5 + 0.5 * 6 + 0.001 * 120.
+    EXPECT_EQ(termOf(vertical, "tolleranza"), "4,12");
     const CheckLine& moment = lineOf(lines, CheckKind::endMoment);
     EXPECT_EQ(termOf(moment, "Ts\u00b7L \u2212 Ms \u2212 Q\u00b7L\u00b2/2"), "-30");
-    EXPECT_EQ(termOf(moment, "tolleranza"), "0,15");
+    // 0.5 * 6 + 0.5 + 0.5 * 36/2 + 0.5 + 0.001 * 360.
+    EXPECT_EQ(termOf(moment, "tolleranza"), "13,36");
     EXPECT_EQ(moment.verdict, Verdict::withinTolerance);
     EXPECT_EQ(termOf(lineOf(lines, CheckKind::maxMoment), "esatto"), "60");
     EXPECT_EQ(termOf(lineOf(lines, CheckKind::maxMoment), "differenza"), "0");
@@ -129,33 +132,34 @@ TEST(Checks, SymmetricSpan) {
     EXPECT_EQ(termOf(lineOf(lines, CheckKind::firstZero), "differenza"), "-0,0005");
     const CheckLine& last = lineOf(lines, CheckKind::lastZero);
     EXPECT_EQ(termOf(last, "esatto"), "5,4495");
-    EXPECT_EQ(termOf(last, "campionato"), "000,00");
-    EXPECT_EQ(termOf(last, "differenza"), "-5,4495");
+    EXPECT_EQ(termOf(last, "campionato"), "5,45");
+    EXPECT_EQ(termOf(last, "differenza"), "0,0005");
     EXPECT_EQ(termOf(lineOf(lines, CheckKind::shearRight), "V(L) = Ts \u2212 Q\u00b7L"), "-60");
 }
 
 TEST(Checks, NoLoadMakesTheMomentLinear) {
-    // L 4, Q 0, Ms 10, Ts 5: M = 5x - 10, zero at 2 = L/2 (so "ultimo
-    // nullo"); M(4) = 10 against -Md = -10: 20 apart, the tolerance
-    // 0.005 * 10 = 0.05. Ts + Td = 0 = Q*L with the least tolerance, 0.01.
+    // L 4, Q 0, Ms 10, Ts 5: M = 5x - 10, zero at 2 where the sagging part
+    // begins (so "primo nullo"); M(4) = 10 against -Md = -10: 20 apart, the
+    // tolerance 0.5 * 4 + 0.5 + 0.5 * 8 + 0.5 + 0.001 * 20 = 7.02. Ts + Td =
+    // 0 = Q*L within 0.5 + 0.5 + 0.5 * 4 + 0.001 * 5.
     const TypedTexts fields = texts("4", "0", "10", "5", "10", "-5");
     const auto lines = runChecks(fields, ',', std::nullopt);
     const CheckLine& vertical = lineOf(lines, CheckKind::verticalEquilibrium);
-    EXPECT_EQ(termOf(vertical, "tolleranza"), "0,01");
+    EXPECT_EQ(termOf(vertical, "tolleranza"), "3,005");
     EXPECT_EQ(vertical.verdict, Verdict::withinTolerance);
     const CheckLine& moment = lineOf(lines, CheckKind::endMoment);
     EXPECT_EQ(termOf(moment, "Ts\u00b7L \u2212 Ms \u2212 Q\u00b7L\u00b2/2"), "10");
     EXPECT_EQ(termOf(moment, "differenza"), "20");
-    EXPECT_EQ(termOf(moment, "tolleranza"), "0,05");
+    EXPECT_EQ(termOf(moment, "tolleranza"), "7,02");
     EXPECT_EQ(moment.verdict, Verdict::beyondTolerance);
 
     const CheckLine& max = lineOf(lines, CheckKind::maxMoment);
     EXPECT_EQ(max.verdict, Verdict::notChecked);
     EXPECT_NE(max.note.find("Q = 0"), std::string::npos);
-    EXPECT_EQ(lineOf(lines, CheckKind::firstZero).verdict, Verdict::notChecked);
-    const CheckLine& last = lineOf(lines, CheckKind::lastZero);
-    EXPECT_EQ(termOf(last, "esatto"), "2");
-    EXPECT_FALSE(termOf(last, "campionato"));  // no labels given
+    EXPECT_EQ(lineOf(lines, CheckKind::lastZero).verdict, Verdict::notChecked);
+    const CheckLine& first = lineOf(lines, CheckKind::firstZero);
+    EXPECT_EQ(termOf(first, "esatto"), "2");
+    EXPECT_FALSE(termOf(first, "campionato"));  // no labels given
     EXPECT_EQ(lineOf(lines, CheckKind::shearZero).verdict, Verdict::notChecked);
 }
 

@@ -97,10 +97,10 @@ TEST(Report, MarksTheMaximumAndTheZeroPointsOfTheSamples) {
 
 TEST(Report, NoZeroMarkWhereNoSampleReportedOne) {
     ReportRequest r = defaultRequest();
-    r.texts.Ts = "0";  // every moment negative: only a first zero, no last zero
+    r.texts.Ts = "0";  // every moment negative: no sagging part, so no zero bounds one
     const Report report = buildReport(r);
-    ASSERT_EQ(report.moment.marks.size(), 2u);
-    EXPECT_NE(report.moment.marks[1].caption.find("primo nullo"), std::string::npos);
+    ASSERT_EQ(report.moment.marks.size(), 1u);
+    EXPECT_EQ(report.moment.marks[0].caption.find("nullo"), std::string::npos);
     // V never changes sign inside the span: only its two ends.
     EXPECT_EQ(report.shear.marks.size(), 2u);
 }

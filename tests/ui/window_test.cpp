@@ -523,7 +523,7 @@ TEST_F(WindowTest, ASpanOfMinusTwoCentimetresLeavesTheHeaderAndAWhiteDrawing) {
     EXPECT_EQ(fileBytes(path("header.dxf")), QByteArray("0\r\nSECTION\r\n2\r\nENTITIES\r\n"));
 }
 
-TEST_F(WindowTest, ZeroPointLabelsNoSampleReportsKeepTheirEarlierText) {
+TEST_F(WindowTest, ZeroPointLabelsWithoutAZeroShowNoneNotTheEarlierText) {
     MemoryWindow core;
     click("calcolo");
     runCore(defaultInputs, ',', core);
@@ -534,8 +534,8 @@ TEST_F(WindowTest, ZeroPointLabelsNoSampleReportsKeepTheirEarlierText) {
     ASSERT_EQ(runCore(positive, ',', core), QString());
     ASSERT_TRUE(shown.empty());
     EXPECT_EQ(label("ntxt"), "99");  // 1 / 0.01 in extended is just under 100
-    EXPECT_EQ(label("pntxt"), "0,31");
-    EXPECT_EQ(label("untxt"), "3,34");
+    EXPECT_EQ(label("pntxt"), QString::fromUtf8(form::noResult));
+    EXPECT_EQ(label("untxt"), QString::fromUtf8(form::noResult));
     EXPECT_NE(label("Mcamptxt"), "80,6404");
     EXPECT_TRUE(aftermath() == aftermathOf(core));
 }
