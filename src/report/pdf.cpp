@@ -535,14 +535,14 @@ double niceStep(double span, int count) {
 
 std::string tickText(double v, char separator) {
     if (std::fabs(v) < 1e-12) v = 0;
-    if (std::fabs(v) < 1e12) return RealText(Ext(v), separator);
+    if (std::fabs(v) < 1e12) return minusSign(RealText(Ext(v), separator));
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific, 2);
     std::string s(buffer, result.ptr);
     for (char& c : s) {
         if (c == '.') c = separator;
     }
-    return s;
+    return minusSign(s);
 }
 
 struct PlotStyle {
@@ -724,7 +724,7 @@ constexpr Rgb warnColour{0.70, 0.42, 0.02};
 // The verdict of the checks in a box of its colour.
 void verdictBox(Writer& w, const Report& r, bool equilibriumUnchecked) {
     const Rgb c = r.checksFailed ? failColour : equilibriumUnchecked ? warnColour : passColour;
-    w.font(9.5);
+    w.font(9.5, r.checksFailed);  // as it is drawn
     const std::vector<std::string> lines = w.wrap(printable(r.verdict), textWidth - 28);
     const double h = 26 + 13.0 * static_cast<double>(lines.size());
     w.ensure(h + 6);

@@ -401,8 +401,8 @@ Report buildReport(const ReportRequest& r, const FormReading& reading, const Res
         judgement =
             "Il programma riproduce i casi di validazione dell'allegato A entro la precisione di "
             "stampa, le azioni di estremit\u00e0 digitate sono in equilibrio con il carico entro le "
-            "tolleranze dovute all'arrotondamento dei dati, e i valori esatti del paragrafo 6 "
-            "concordano con quelli campionati. I risultati sono pertanto giudicati accettabili per la "
+            "tolleranze dovute all'arrotondamento dei dati. I risultati sono pertanto giudicati accettabili "
+            "per la "
             "campata descritta, nei limiti delle ipotesi del paragrafo 2: la loro validit\u00e0 resta "
             "legata a quella delle azioni di estremit\u00e0, che provengono dall'analisi della "
             "struttura di cui il progettista \u00e8 responsabile.";
