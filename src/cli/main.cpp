@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,7 @@ struct Options {
     std::optional<std::string> annotatedPath, tablePath, stepText;
     std::optional<std::string> mdText, tdText, dataPath;
     std::optional<std::string> scaleText;  // --scala, of the annotated drawing
+    std::optional<std::string> opera, elemento, combinazione, progettista;  // the project data
     bool checks = false;
     bool fromEquilibrium = false;  // Ts and Td from L, Q, Ms and Md
     std::vector<std::string> operands;
@@ -79,6 +81,11 @@ constexpr OptionSpec optionTable[] = {
     {"--td", "TEXT", Takes::text, &Options::tdText, "the right end shear Td (kN), read as typed\n"},
     {"--dati", "FILE", Takes::text, &Options::dataPath,
      "read L, Q, Ms, Md, Ts and Td from a saved .trave file\ninstead of the operands\n"},
+    {"--opera", "TEXT", Takes::text, &Options::opera, "the work the report is for (over --dati's)\n"},
+    {"--elemento", "TEXT", Takes::text, &Options::elemento, "the structural element (over --dati's)\n"},
+    {"--combinazione", "TEXT", Takes::text, &Options::combinazione,
+     "the load combination of the end actions (over --dati's)\n"},
+    {"--progettista", "TEXT", Takes::text, &Options::progettista, "the designer (over --dati's)\n"},
     {"--controlli", nullptr, Takes::flag, nullptr,
      "print the checks after the results, their verdict first;\nexit status 3 when a check fails\n",
      &Options::checks},
@@ -214,16 +221,29 @@ Options parseArguments(const std::vector<std::string>& args, Request& request) {
 }
 
 // The six texts: the operands with --md and --td, or a saved file.
-TypedTexts typedTexts(const Options& options) {
-    if (options.dataPath) return readSavedInputs(*options.dataPath);
+SavedData typedData(const Options& options) {
+    if (options.dataPath) return readSavedData(*options.dataPath);
     if (options.fromEquilibrium)
-        return TypedTexts{options.operands[0], options.operands[1], options.operands[2],
-                          options.mdText,      std::nullopt,        std::nullopt};
-    return TypedTexts{options.operands[0], options.operands[1], options.operands[2],
-                      options.mdText,      options.operands[3], options.tdText};
+        return SavedData{TypedTexts{options.operands[0], options.operands[1], options.operands[2],
+                                    options.mdText, std::nullopt, std::nullopt},
+                         {}};
+    return SavedData{TypedTexts{options.operands[0], options.operands[1], options.operands[2], options.mdText,
+                                options.operands[3], options.tdText},
+                     {}};
 }
 
 #ifdef MENUTRAVE_REPORT_PDF
+// The file's project data, each given option over its text.
+ProjectData projectData(const Options& options, const ProjectData& saved) {
+    ProjectData project = saved;
+    const std::optional<std::string> Options::*given[] = {&Options::opera, &Options::elemento,
+                                                          &Options::combinazione, &Options::progettista};
+    static_assert(std::size(given) == std::size(project::fields));
+    for (std::size_t k = 0; k < std::size(given); ++k)
+        if (const auto& text = options.*given[k]) project.*(project::fields[k].text) = *text;
+    return project;
+}
+
 // The report's date, dd/mm/yyyy in local time.
 std::string today() {
     const std::time_t now = std::time(nullptr);
@@ -237,7 +257,8 @@ std::string today() {
 
 int run(const Options& options) {
     const char separator = options.separator ? *options.separator : userDecimalSeparator();
-    TypedTexts texts = typedTexts(options);
+    SavedData data = typedData(options);
+    TypedTexts& texts = data.texts;
     std::string out;
     if (options.fromEquilibrium) {
         // In place of any typed Ts and Td, for every output that follows.
@@ -273,7 +294,7 @@ int run(const Options& options) {
     }
 #ifdef MENUTRAVE_REPORT_PDF
     if (options.reportPath) {
-        const report::ReportRequest request{texts, separator, today()};
+        const report::ReportRequest request{texts, separator, today(), projectData(options, data.project)};
         files.push_back({*options.reportPath,
                          report::loadedPdfContent(report::buildReport(request, reading, results, *curve))});
     }

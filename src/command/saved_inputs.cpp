@@ -14,6 +14,8 @@ namespace menutrave {
 namespace {
 
 constexpr const char* header = "# menutrave: dati della trave";
+// A comment to a reader that knows only the six fields.
+constexpr std::string_view projectMark = "#@";
 // Six short lines: anything much larger is not one of these files.
 constexpr std::size_t maximumSize = 64 * 1024;
 
@@ -42,33 +44,50 @@ std::string fieldNames(const bool* left = nullptr) {
     throw Error(messages::savedInputsLine(number, problem));
 }
 
+// One "name = text" line; a line break in the text would start a line of
+// its own, so it is refused.
+void appendLine(std::string& out, std::string_view prefix, const char* name, const std::string& text) {
+    if (text.find_first_of(std::string_view("\n\r\0", 3)) != std::string::npos)
+        throw Error(messages::fieldHasLineBreak(name));
+    if (!validUtf8(text)) throw Error(messages::fieldNotUtf8(name));
+    out += prefix;
+    out += name;
+    out += " = ";
+    out += text;
+    out += '\n';
+}
+
+std::string_view textAfterEquals(std::string_view line, std::size_t equals) {
+    std::string_view text = line.substr(equals + 1);
+    if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    return text;
+}
+
 }  // namespace
 
-std::string savedInputsText(const TypedTexts& texts) {
+std::string savedInputsText(const TypedTexts& texts, const ProjectData& project) {
     std::string out = std::string(header) + "\n";
-    for (const form::Field& slot : slots) {
-        const std::string text = (texts.*(slot.text)).value_or(std::string());
-        if (text.find_first_of(std::string_view("\n\r\0", 3)) != std::string::npos)
-            throw Error(messages::fieldHasLineBreak(slot.symbol));
-        if (!validUtf8(text)) throw Error(messages::fieldNotUtf8(slot.symbol));
-        out += slot.symbol;
-        out += " = ";
-        out += text;
-        out += '\n';
+    for (const form::Field& slot : slots)
+        appendLine(out, {}, slot.symbol, (texts.*(slot.text)).value_or(std::string()));
+    for (const project::Field& field : project::fields) {
+        const std::string& text = project.*(field.text);
+        if (!text.empty()) appendLine(out, std::string(projectMark) + " ", field.key, text);
     }
     return out;
 }
 
-FileToSave savedInputsFile(const std::string& path, const TypedTexts& texts) {
-    auto text = std::make_shared<const std::string>(savedInputsText(texts));
+FileToSave savedInputsFile(const std::string& path, const TypedTexts& texts, const ProjectData& project) {
+    auto text = std::make_shared<const std::string>(savedInputsText(texts, project));
     return {path, [text](const ByteSink& sink) { return sink(text->data(), text->size()); }};
 }
 
-TypedTexts parseSavedInputs(std::string_view content) {
+SavedData parseSavedData(std::string_view content) {
     if (content.substr(0, 3) == "\xEF\xBB\xBF") content.remove_prefix(3);
     if (!validUtf8(content)) throw Error(messages::fileNotUtf8);
-    TypedTexts texts;
+    SavedData data;
+    TypedTexts& texts = data.texts;
     bool seen[std::size(slots)] = {};
+    bool projectSeen[std::size(project::fields)] = {};
     std::size_t number = 0;
     while (!content.empty()) {
         ++number;
@@ -76,14 +95,28 @@ TypedTexts parseSavedInputs(std::string_view content) {
         std::string_view line = content.substr(0, end);
         content.remove_prefix(end == std::string_view::npos ? content.size() : end + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.substr(0, projectMark.size()) == projectMark) {
+            line.remove_prefix(projectMark.size());
+            const std::size_t equals = line.find('=');
+            if (equals == std::string_view::npos) continue;
+            const std::string_view key = trimBlanks(line.substr(0, equals));
+            std::size_t k = 0;
+            while (k < std::size(project::fields) && key != project::fields[k].key) ++k;
+            if (k == std::size(project::fields)) continue;
+            if (line.find('\r') != std::string_view::npos) lineError(number, messages::loneCarriageReturn);
+            if (line.find('\0') != std::string_view::npos) lineError(number, messages::nulCharacter);
+            if (projectSeen[k]) lineError(number, messages::fieldGivenTwice(project::fields[k].key));
+            projectSeen[k] = true;
+            data.project.*(project::fields[k].text) = std::string(textAfterEquals(line, equals));
+            continue;
+        }
         if (line.empty() || line.front() == '#') continue;
         if (line.find('\r') != std::string_view::npos) lineError(number, messages::loneCarriageReturn);
         if (line.find('\0') != std::string_view::npos) lineError(number, messages::nulCharacter);
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos) lineError(number, messages::missingEquals);
         const std::string_view name = trimBlanks(line.substr(0, equals));
-        std::string_view text = line.substr(equals + 1);
-        if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+        const std::string_view text = textAfterEquals(line, equals);
         std::size_t k = 0;
         while (k < std::size(slots) && name != slots[k].symbol) ++k;
         if (k == std::size(slots))
@@ -94,13 +127,17 @@ TypedTexts parseSavedInputs(std::string_view content) {
     }
     const std::string missing = fieldNames(seen);
     if (!missing.empty()) throw Error(messages::missingFields(missing));
-    return texts;
+    return data;
 }
 
-TypedTexts readSavedInputs(const std::string& path) {
+TypedTexts parseSavedInputs(std::string_view content) { return parseSavedData(content).texts; }
+
+TypedTexts readSavedInputs(const std::string& path) { return readSavedData(path).texts; }
+
+SavedData readSavedData(const std::string& path) {
     const std::string content = readSmallFile(path, maximumSize, messages::tooLargeForBeamData);
     try {
-        return parseSavedInputs(content);
+        return parseSavedData(content);
     } catch (const Error& e) {
         throw Error(messages::fileProblem(path, e.message()));
     }

@@ -14,23 +14,39 @@
 // further blanks at either end. Reading is strict: every one of the six
 // names exactly once, nothing else but comment lines ("#" first) and empty
 // lines; a CR before the LF and a byte-order mark at the start are accepted.
+//
+// The project data follow the six fields as comment lines, one per text that
+// is not empty, "#@ key = text" with the same rules:
+//
+//   #@ opera = Scuola media, via Roma 3
+//
+// so that a reader that knows only the six names skips them. A "#@" line
+// with a key this version does not know is skipped too.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "command/form.h"
+#include "command/project_data.h"
 #include "io/save.h"
 
 namespace menutrave {
 
 // The file's text. Throws Error when a text cannot be kept in one line or is
 // not UTF-8. A text not given is written empty.
-std::string savedInputsText(const TypedTexts& texts);
+std::string savedInputsText(const TypedTexts& texts, const ProjectData& project = {});
 
 // For saveFile/saveFiles. Checks the texts when called, before any file is
 // touched (it throws as savedInputsText).
-FileToSave savedInputsFile(const std::string& path, const TypedTexts& texts);
+FileToSave savedInputsFile(const std::string& path, const TypedTexts& texts, const ProjectData& project = {});
+
+struct SavedData {
+    TypedTexts texts;
+    ProjectData project;  // empty texts where the file has none
+};
+SavedData parseSavedData(std::string_view content);
+SavedData readSavedData(const std::string& path);
 
 // All six texts. Throws Error with an Italian message naming the line at
 // fault.

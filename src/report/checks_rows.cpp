@@ -13,7 +13,8 @@ std::vector<CheckRow> checkRows(const FormReading& reading, char separator,
         CheckRow row;
         row.quantity = line.caption;
         for (const CheckTerm& term : line.terms) {
-            row.values.push_back(term.name + " = " + term.value + (term.unit.empty() ? "" : " " + term.unit));
+            const std::string unit = engineeringUnit(term.unit);
+            row.values.push_back(term.name + " = " + term.value + (unit.empty() ? "" : " " + unit));
         }
         row.verdict = verdictText(line.verdict);
         row.note = line.note;

@@ -30,6 +30,7 @@ public:
         whole(bits);
     }
     void value(std::size_t n) { whole(n); }
+    void value(bool b) { bytes.push_back(b ? 1 : 0); }
     void value(CheckRow::Outcome o) { bytes.push_back(static_cast<char>(o)); }
     template <class T, class Each>
     void list(const std::vector<T>& items, Each each) {
@@ -70,6 +71,13 @@ public:
         const std::uint64_t v = whole();
         if (v > SIZE_MAX) refuse();
         n = static_cast<std::size_t>(v);
+    }
+    void value(bool& b) {
+        need(1);
+        const auto v = static_cast<unsigned char>(bytes_[at_]);
+        if (v > 1) refuse();
+        b = v == 1;
+        ++at_;
     }
     void value(CheckRow::Outcome& o) {
         need(1);
@@ -136,6 +144,21 @@ void item(Io& io, T& v) {
         item(io, v.symbol);
         item(io, v.text);
         item(io, v.unit);
+    } else if constexpr (std::is_same_v<V, InfoRow>) {
+        item(io, v.caption);
+        item(io, v.text);
+    } else if constexpr (std::is_same_v<V, ExactRow>) {
+        item(io, v.quantity);
+        item(io, v.x);
+        item(io, v.value);
+        item(io, v.unit);
+    } else if constexpr (std::is_same_v<V, ValidationRow>) {
+        item(io, v.scheme);
+        item(io, v.quantity);
+        item(io, v.closedForm);
+        item(io, v.expected);
+        item(io, v.computed);
+        item(io, v.passed);
     } else if constexpr (std::is_same_v<V, ResultRow>) {
         item(io, v.caption);
         item(io, v.text);
@@ -170,12 +193,24 @@ void item(Io& io, T& v) {
         item(io, v.date);
         item(io, v.separator);
         item(io, v.inputs);
+        item(io, v.identification);
+        item(io, v.code);
+        item(io, v.checksFailed);
+        item(io, v.verdictTitle);
+        item(io, v.verdict);
+        item(io, v.analysis);
         item(io, v.signConvention);
         item(io, v.formula);
         item(io, v.shearFormula);
         item(io, v.sampling);
+        item(io, v.exact);
+        item(io, v.labelsTitle);
         item(io, v.results);
         item(io, v.checks);
+        item(io, v.tolerance);
+        item(io, v.validationIntro);
+        item(io, v.validation);
+        item(io, v.judgement);
         item(io, v.moment);
         item(io, v.shear);
         item(io, v.sampleCount);

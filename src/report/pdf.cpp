@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "calc/currency.h"
@@ -117,7 +118,8 @@ std::string shortened(const std::string& s, std::size_t characters) {
     return s.substr(0, starts[characters]) + "\u2026";
 }
 
-enum class Align { left, centre, right };
+// decimal: numbers aligned on their separator, the minus sign drawn as one.
+enum class Align { left, centre, right, decimal };
 
 struct Cell {
     std::string text;
@@ -130,9 +132,26 @@ struct Column {
     Align align;
 };
 
+// A number's hyphen as the minus sign.
+std::string minusSign(const std::string& text) {
+    if (!text.empty() && text.front() == '-') return "\u2212" + text.substr(1);
+    return text;
+}
+
+struct Box {
+    double left, top, right, bottom;
+    bool meets(const Box& o) const {
+        return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+    }
+};
+
+// No table leaves fewer rows than this on a page, unless it has fewer.
+constexpr std::size_t leastRowsOnPage = 3;
+
 class Writer {
 public:
-    Writer(cairo_t* cr, const Report& report) : cr_(cr), report_(report) {}
+    Writer(cairo_t* cr, const Report& report, int totalPages, PdfLayout* layout)
+        : cr_(cr), report_(report), totalPages_(totalPages), layout_(layout) {}
 
     void font(double size, bool bold = false, bool monospace = false, bool italic = false) {
         cairo_select_font_face(cr_, monospace ? mono : sans,
@@ -213,9 +232,18 @@ public:
         colour(muted);
         text(left, bottom + 27,
              printable(report_.program + " " + report_.version + " (" + report_.commit + ")"));
-        text(right, bottom + 27, "Pagina " + std::to_string(page_), Align::right);
+        std::string number = "Pagina " + std::to_string(page_);
+        if (totalPages_ > 0) number += " di " + std::to_string(totalPages_);
+        text(right, bottom + 27, number, Align::right);
         cairo_show_page(cr_);
     }
+
+    void newPage() {
+        endPage();
+        startPage();
+    }
+    int page() const { return page_; }
+    PdfLayout* layout() { return layout_; }
 
     // Room for h more points on this page, else a new page.
     void ensure(double h) {
@@ -241,12 +269,12 @@ public:
 
     // A numbered heading, kept on the page with `following` points of what
     // comes after it.
-    void heading(int number, const std::string& title, double following = 60) {
+    void heading(const std::string& number, const std::string& title, double following = 60) {
         y += 10;
         ensure(26 + following);
         font(12, true);
         colour(accent);
-        text(left, y + 12, std::to_string(number) + ".  " + title);
+        text(left, y + 12, number + "  " + title);
         y += 17;
         line(left, y, right, y, accent, 0.8);
         y += 9;
@@ -285,6 +313,19 @@ public:
             for (const auto& l : lines) most = std::max(most, l.size());
             return static_cast<double>(most) * lineHeight + 2 * pad - (lineHeight - size) + 2;
         };
+        // Each decimal column's widest part from the separator on, so that
+        // every separator stands in one vertical line.
+        const char separator = report_.separator;
+        std::vector<double> fraction(columns.size(), 0);
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            if (columns[c].align != Align::decimal) continue;
+            for (const auto& row : rows) {
+                font(size, row[c].bold);
+                const std::string t = minusSign(printable(row[c].text));
+                const std::size_t at = t.find(separator);
+                if (at != std::string::npos) fraction[c] = std::max(fraction[c], width(t.substr(at)));
+            }
+        }
         auto drawRow = [&](const std::vector<Cell>& row, const std::vector<std::vector<std::string>>& lines,
                            double h, bool headRow, bool shaded) {
             if (headRow) fillRect(left, y, tableWidth(columns), h, headFill);
@@ -296,9 +337,16 @@ public:
                 double ty = y + pad + size;
                 for (const std::string& l : lines[c]) {
                     const double w = columns[c].width;
-                    if (columns[c].align == Align::left) text(x + pad, ty, l);
-                    else if (columns[c].align == Align::right) text(x + w - pad, ty, l, Align::right);
-                    else text(x + w / 2, ty, l, Align::centre);
+                    if (columns[c].align == Align::decimal && !headRow) {
+                        const std::string t = minusSign(l);
+                        const std::size_t at = t.find(separator);
+                        const double anchor = x + w - pad - fraction[c];
+                        text(anchor - width(at == std::string::npos ? t : t.substr(0, at)), ty, t);
+                    } else if (columns[c].align == Align::left) {
+                        text(x + pad, ty, l);
+                    } else if (columns[c].align == Align::right || columns[c].align == Align::decimal) {
+                        text(x + w - pad, ty, l, Align::right);
+                    } else text(x + w / 2, ty, l, Align::centre);
                     ty += lineHeight;
                 }
                 x += columns[c].width;
@@ -310,21 +358,46 @@ public:
         for (const std::string& h : head) headCells.push_back(Cell{h});
         const auto headLines = rowLines(headCells, true);
         const double headHeight = heightOf(headLines);
-        bool needHead = true;
-        for (std::size_t r = 0; r < rows.size(); ++r) {
-            const auto lines = rowLines(rows[r], false);
-            const double h = heightOf(lines);
-            if (y + h + (needHead ? headHeight : 0) > bottom) {
-                ensure(bottom - top);  // next page
-                needHead = true;
-            }
-            if (needHead) {
-                line(left, y, left + tableWidth(columns), y, accent, 0.8);
-                drawRow(headCells, headLines, headHeight, true, false);
-                needHead = false;
-            }
-            drawRow(rows[r], lines, h, false, r % 2 == 1);
+        std::vector<std::vector<std::vector<std::string>>> bodyLines;
+        std::vector<double> heights;
+        for (const auto& row : rows) {
+            bodyLines.push_back(rowLines(row, false));
+            heights.push_back(heightOf(bodyLines.back()));
         }
+        // Rows [r, k) on each page: at least leastRowsOnPage on either side
+        // of a break, the head repeated.
+        DrawnTable drawn{head.empty() ? std::string() : head.front(), {}};
+        const std::size_t n = rows.size();
+        std::size_t r = 0;
+        while (r < n) {
+            const double room = bottom - y - headHeight;
+            const std::size_t least = std::min(leastRowsOnPage, n - r);
+            double need = 0;
+            for (std::size_t k = r; k < r + least; ++k) need += heights[k];
+            if (need > room && y > top) {
+                newPage();
+                continue;
+            }
+            std::size_t k = r;
+            double used = 0;
+            while (k < n && used + heights[k] <= room) used += heights[k++];
+            if (k == r) k = r + 1;  // a row taller than a page goes alone
+            if (k < n && n - k < leastRowsOnPage) {
+                if (n - leastRowsOnPage >= r + leastRowsOnPage) {
+                    k = n - leastRowsOnPage;
+                } else if (y > top) {
+                    newPage();
+                    continue;
+                }
+            }
+            line(left, y, left + tableWidth(columns), y, accent, 0.8);
+            drawRow(headCells, headLines, headHeight, true, false);
+            for (std::size_t q = r; q < k; ++q) drawRow(rows[q], bodyLines[q], heights[q], false, q % 2 == 1);
+            drawn.rowsOnPage.push_back(k - r);
+            r = k;
+            if (r < n) newPage();
+        }
+        if (layout_) layout_->tables.push_back(std::move(drawn));
         y += 8;
     }
 
@@ -340,6 +413,8 @@ private:
     cairo_t* cr_;
     const Report& report_;
     int page_ = 0;
+    int totalPages_ = 0;  // unknown in the counting pass
+    PdfLayout* layout_ = nullptr;
 };
 
 void arrowHead(cairo_t* cr, double x, double y, double dx, double dy, double size) {
@@ -460,14 +535,14 @@ double niceStep(double span, int count) {
 
 std::string tickText(double v, char separator) {
     if (std::fabs(v) < 1e-12) v = 0;
-    if (std::fabs(v) < 1e12) return RealText(Ext(v), separator);
+    if (std::fabs(v) < 1e12) return minusSign(RealText(Ext(v), separator));
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific, 2);
     std::string s(buffer, result.ptr);
     for (char& c : s) {
         if (c == '.') c = separator;
     }
-    return s;
+    return minusSign(s);
 }
 
 struct PlotStyle {
@@ -553,8 +628,17 @@ void drawPlot(Writer& w, const Diagram& d, const PlotStyle& style, char separato
     }
     cairo_restore(cr);
 
-    // Marks, each caption kept inside the frame, alternately above and below.
-    int k = 0;
+    // Marks: each caption at the first place near its point that stays in
+    // the frame and meets no caption placed before it; where there is none,
+    // the caption goes below the diagram under the mark's number.
+    std::vector<Box> placed;
+    std::vector<std::string> legend;
+    auto record = [&](const std::string& caption, const Box& b) {
+        placed.push_back(b);
+        if (PdfLayout* layout = w.layout())
+            layout->captions.push_back({w.page(), caption, b.left, b.top, b.right, b.bottom});
+    };
+    const double captionHeight = 10.5, gap = 1.5;
     for (const Mark& m : d.marks) {
         const double mx = px(m.at.x), my = py(m.at.y);
         w.colour(markColour);
@@ -564,19 +648,40 @@ void drawPlot(Writer& w, const Diagram& d, const PlotStyle& style, char separato
         w.font(7.5, true);
         const std::string caption = printable(m.caption);
         const double tw = w.width(caption);
-        double tx = std::clamp(mx - tw / 2, frameLeft + 3, frameRight - 3 - tw);
-        const bool above = (my - frameTop) > (frameBottom - my) ? true
-                           : (my - frameTop) < 18               ? false
-                                                                : k % 2 == 0;
-        double ty = above ? my - 12 : my + 18;
-        ty = std::clamp(ty, frameTop + 10, frameBottom - 4);
-        w.line(mx, my, std::clamp(mx, tx, tx + tw), above ? ty + 2 : ty - 8, markColour, 0.4);
+        std::optional<Box> chosen;
+        double chosenX = 0, chosenY = 0;
+        for (int step = 0; step < 12 && !chosen; ++step) {
+            const double dy = step % 2 == 0 ? -12 - 6.0 * step : 18 + 6.0 * (step - 1);
+            const double ty = my + dy;
+            if (ty - 8 < frameTop + 1 || ty + captionHeight - 8 > frameBottom - 1) continue;
+            for (const double want : {mx - tw / 2, mx + 6, mx - 6 - tw}) {
+                const double tx = std::clamp(want, frameLeft + 3, frameRight - 3 - tw);
+                const Box b{tx - gap, ty - 8, tx + tw + gap, ty - 8 + captionHeight};
+                bool free = true;
+                for (const Box& other : placed) free = free && !b.meets(other);
+                if (free) {
+                    chosen = b;
+                    chosenX = tx;
+                    chosenY = ty;
+                    break;
+                }
+            }
+        }
+        if (!chosen) {
+            legend.push_back(caption);
+            const std::string number = std::to_string(legend.size());
+            w.colour(markColour);
+            w.text(mx + 4, my - 4, number);
+            continue;
+        }
+        w.line(mx, my, std::clamp(mx, chosen->left, chosen->right),
+               my < chosen->top ? chosen->top : chosen->bottom, markColour, 0.4);
         cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
-        cairo_rectangle(cr, tx - 1.5, ty - 8, tw + 3, 10.5);
+        cairo_rectangle(cr, chosen->left, chosen->top, chosen->right - chosen->left, captionHeight);
         cairo_fill(cr);
         w.colour(markColour);
-        w.text(tx, ty, caption);
-        ++k;
+        w.text(chosenX, chosenY, caption);
+        record(caption, *chosen);
     }
 
     // Axis names.
@@ -589,6 +694,14 @@ void drawPlot(Writer& w, const Diagram& d, const PlotStyle& style, char separato
     cairo_show_text(cr, style.yName.c_str());
     cairo_restore(cr);
     w.y += height;
+    for (std::size_t k = 0; k < legend.size(); ++k) {
+        w.font(7.5, true);
+        const std::string entry = std::to_string(k + 1) + ": " + legend[k];
+        w.colour(markColour);
+        w.text(frameLeft, w.y + 7.5, entry);
+        record(entry, Box{frameLeft, w.y, frameLeft + w.width(entry), w.y + captionHeight});
+        w.y += captionHeight + 1;
+    }
     w.paragraph(style.note, 8, muted);
 }
 
@@ -606,8 +719,45 @@ cairo_status_t writeToSink(void* closure, const unsigned char* data, unsigned in
     return stream->failed ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
 }
 
-void render(cairo_t* cr, const Report& r) {
-    Writer w(cr, r);
+constexpr Rgb warnColour{0.70, 0.42, 0.02};
+
+// The verdict of the checks in a box of its colour.
+void verdictBox(Writer& w, const Report& r, bool equilibriumUnchecked) {
+    const Rgb c = r.checksFailed ? failColour : equilibriumUnchecked ? warnColour : passColour;
+    w.font(9.5, r.checksFailed);  // as it is drawn
+    const std::vector<std::string> lines = w.wrap(printable(r.verdict), textWidth - 28);
+    const double h = 26 + 13.0 * static_cast<double>(lines.size());
+    w.ensure(h + 6);
+    cairo_t* cr = w.cr();
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, 0.08);
+    cairo_rectangle(cr, left, w.y, textWidth, h);
+    cairo_fill(cr);
+    w.colour(c);
+    cairo_set_line_width(cr, 1.6);
+    cairo_rectangle(cr, left, w.y, textWidth, h);
+    cairo_stroke(cr);
+    w.fillRect(left, w.y, 5, h, c);
+    w.font(10.5, true);
+    w.colour(c);
+    w.text(left + 14, w.y + 16, printable(r.verdictTitle));
+    double ty = w.y + 30;
+    w.font(9.5, r.checksFailed);
+    w.colour(ink);
+    for (const std::string& l : lines) {
+        w.text(left + 14, ty, l);
+        ty += 13;
+    }
+    w.y += h + 10;
+}
+
+std::vector<std::vector<Cell>> infoRows(const std::vector<InfoRow>& rows) {
+    std::vector<std::vector<Cell>> out;
+    for (const InfoRow& row : rows) out.push_back({{row.caption, ink, true}, {row.text}});
+    return out;
+}
+
+void render(cairo_t* cr, const Report& r, int totalPages, PdfLayout* layout) {
+    Writer w(cr, r, totalPages, layout);
     w.startPage();
 
     // Title block.
@@ -622,17 +772,22 @@ void render(cairo_t* cr, const Report& r) {
     w.text(right - 14, w.y + 31, printable(r.date), Align::right);
     w.y += 86;
 
-    w.heading(1, "Codice di calcolo", 60);
-    const double identity = 150;
-    w.table({{identity, Align::left}, {textWidth - identity, Align::left}}, {"Voce", "Descrizione"},
-            {{{"Programma"},
-              {printable(r.program) + " \u2014 calcolo del momento in campata e del suo diagramma"}},
-             {{"Versione"}, {printable(r.version)}},
-             {{"Revisione del codice"}, {printable(r.commit)}},
-             {{"Data della relazione"}, {printable(r.date)}},
-             {{"Aritmetica"}, {"estesa a 80 bit, risultati memorizzati in doppia precisione"}}});
+    const double captionWidth = 150;
+    const std::vector<Column> info{{captionWidth, Align::left}, {textWidth - captionWidth, Align::left}};
+    w.table(info, {"Identificazione", ""}, infoRows(r.identification));
 
-    w.heading(2, "Dati di ingresso", 80);
+    bool equilibriumUnchecked = !r.checksFailed;
+    for (const CheckRow& c : r.checks)
+        if (c.outcome == CheckRow::Outcome::passed) equilibriumUnchecked = false;
+    verdictBox(w, r, equilibriumUnchecked);
+
+    w.heading("1.", "Codice di calcolo", 60);
+    w.table(info, {"Voce", "Descrizione"}, infoRows(r.code));
+
+    w.heading("2.", "Tipo di analisi e ipotesi", 60);
+    for (const std::string& p : r.analysis) w.paragraph(p);
+
+    w.heading("3.", "Dati di ingresso", 80);
     std::vector<std::vector<Cell>> inputs;
     for (const InputRow& in : r.inputs)
         inputs.push_back({{in.quantity}, {in.symbol, ink, true}, {in.text}, {in.unit}});
@@ -642,37 +797,41 @@ void render(cairo_t* cr, const Report& r) {
                     std::string(1, r.separator) + "\u00bb.",
                 8, muted);
 
-    w.heading(3, "Schema statico e convenzione dei segni", 170);
+    w.heading("4.", "Schema statico e convenzione dei segni", 170);
     drawScheme(w, left + 40, w.y);
     w.y += 150;
     w.paragraph(r.signConvention);
 
-    w.heading(4, "Modello di calcolo", 90);
+    w.heading("5.", "Modello di calcolo", 60);
     w.font(12, false, false, true);
     w.colour(ink);
     w.ensure(44);
     w.text(left + textWidth / 2, w.y + 14, printable(r.formula), Align::centre);
     w.text(left + textWidth / 2, w.y + 34, printable(r.shearFormula), Align::centre);
     w.y += 46;
-    w.paragraph(r.sampling);
+    w.paragraph(
+        "Le formule danno i valori esatti del paragrafo 6; il campionamento della finestra, che ne "
+        "d\u00e0 i valori riportati a parte, \u00e8 descritto nell'allegato B.",
+        8, muted);
 
-    w.heading(5, "Risultati", 110);
+    w.heading("6.", "Risultati", 140);
+    std::vector<std::vector<Cell>> exact;
+    for (const ExactRow& row : r.exact)
+        exact.push_back({{row.quantity}, {row.x}, {row.value, ink, true}, {row.unit}});
+    w.table({{textWidth - 290, Align::left}, {95, Align::decimal}, {125, Align::decimal}, {70, Align::left}},
+            {"Risultato esatto", "x [m]", "Valore", "Unit\u00e0"}, exact);
+    w.font(9.5, true);
+    w.ensure(80);
+    w.colour(accent);
+    w.text(left, w.y + 10, printable(r.labelsTitle));
+    w.y += 16;
     std::vector<std::vector<Cell>> results;
     for (const ResultRow& row : r.results)
         results.push_back({{row.caption}, {row.text, ink, true}, {row.unit}});
-    w.table({{220, Align::left}, {130, Align::right}, {textWidth - 350, Align::left}},
-            {"Risultato", "Valore", "Unit\u00e0"}, results);
-    bool untouched = false;
-    for (const ResultRow& row : r.results) untouched = untouched || row.text == "000,00";
-    w.paragraph("Campioni calcolati: " + std::to_string(r.sampleCount) +
-                    (untouched ? ". \u00ab000,00\u00bb \u00e8 il testo iniziale di un'etichetta che nessun "
-                                 "campione ha aggiornato"
-                               : std::string()) +
-                    ". I valori sono quelli che la finestra appena aperta mostra dopo \u00abcalcola\u00bb "
-                    "con gli stessi dati.",
-                8, muted);
+    w.table({{textWidth - 195, Align::left}, {125, Align::decimal}, {70, Align::left}},
+            {"Etichetta", "Valore", "Unit\u00e0"}, results);
 
-    w.heading(6, "Controlli", 80);
+    w.heading("7.", "Controlli", 80);
     if (r.checks.empty()) {
         w.paragraph("Nessun controllo disponibile.");
     } else {
@@ -690,9 +849,12 @@ void render(cairo_t* cr, const Report& r) {
         w.table({{150, Align::left}, {190, Align::left}, {textWidth - 340, Align::left}},
                 {"Controllo", "Valori", "Esito"}, checks, 8);
     }
+    w.paragraph(r.tolerance, 8.5, muted);
 
-    w.heading(7, "Diagramma del momento flettente", 250);
-    std::string momentNote = "Momenti positivi (fibre inferiori tese) disegnati sotto l'asse. ";
+    w.heading("8.", "Diagramma del momento flettente", 250);
+    std::string momentNote =
+        "Momenti positivi (fibre inferiori tese) disegnati sotto l'asse; segnati i valori "
+        "esatti agli estremi, al massimo e al minimo interni e nei punti di momento nullo. ";
     if (r.drawnCount < r.sampleCount) {
         momentNote += "Curva disegnata con " + std::to_string(r.drawnCount) + " dei " +
                       std::to_string(r.sampleCount) +
@@ -702,29 +864,55 @@ void render(cairo_t* cr, const Report& r) {
     }
     drawPlot(w, r.moment, PlotStyle{momentColour, true, "M [kN\u00b7m]", momentNote}, r.separator, 240);
 
-    w.heading(8, "Diagramma del taglio", 230);
+    w.heading("9.", "Diagramma del taglio", 230);
     drawPlot(w, r.shear,
              PlotStyle{shearColour, false, "V [kN]",
                        "Taglio positivo disegnato sopra l'asse: V(x) = Ts \u2212 Q\u00b7x."},
              r.separator, 220);
 
-    w.heading(9, "Tabella dei valori", 120);
+    w.heading("10.", "Tabella dei valori", 120);
     std::vector<std::vector<Cell>> table;
     for (std::size_t k = 0; k < r.table.size(); ++k) {
-        const std::string fraction = k == 0 ? "0" : k == 10 ? "L" : std::to_string(k) + "/10 L";
+        const std::string fraction = k == 0                    ? "0"
+                                     : k + 1 == r.table.size() ? "L"
+                                                               : std::to_string(k) + "/10 L";
         table.push_back({{fraction}, {r.table[k].x}, {r.table[k].M}, {r.table[k].V}});
     }
     w.table({{textWidth * 0.19, Align::centre},
-             {textWidth * 0.27, Align::right},
-             {textWidth * 0.27, Align::right},
-             {textWidth * 0.27, Align::right}},
+             {textWidth * 0.27, Align::decimal},
+             {textWidth * 0.27, Align::decimal},
+             {textWidth * 0.27, Align::decimal}},
             {"Sezione", "x [m]", "M(x) [kN\u00b7m]", "V(x) [kN]"}, table);
 
-    w.heading(10, "Riproducibilit\u00e0", 70);
+    w.heading("11.", "Giudizio motivato di accettabilit\u00e0", 60);
+    w.paragraph(r.judgement);
+
+    w.heading("A.", "Allegato \u2014 Casi di validazione", 120);
+    w.paragraph(r.validationIntro, 9);
+    std::vector<std::vector<Cell>> validation;
+    for (const ValidationRow& v : r.validation) {
+        validation.push_back(
+            {{v.scheme},
+             {v.quantity},
+             {v.closedForm},
+             {v.expected},
+             {v.computed},
+             {v.passed ? "conforme" : "NON conforme", v.passed ? passColour : failColour, true}});
+    }
+    w.table({{110, Align::left},
+             {textWidth - 110 - 75 - 62 - 62 - 68, Align::left},
+             {75, Align::left},
+             {62, Align::right},
+             {62, Align::right},
+             {68, Align::left}},
+            {"Schema", "Grandezza", "Forma chiusa", "Atteso", "Programma", "Esito"}, validation, 8);
+
+    w.heading("B.", "Allegato \u2014 Note sull'implementazione", 70);
+    w.paragraph(r.sampling);
     if (characterCount(printable(r.command)) <= commandCharacters) {
         w.paragraph(
             "I risultati di questa relazione si riottengono con il comando seguente, su una sola riga, "
-            "che stampa i cinque risultati e i controlli:");
+            "che stampa i cinque valori della finestra e i controlli:");
         w.y += 2;
         w.paragraph(r.command, 8.5, accent, true, 12);
     } else {
@@ -736,12 +924,31 @@ void render(cairo_t* cr, const Report& r) {
         "Il codice \u00e8 identificato dal nome, dalla versione e dalla revisione riportati al punto 1.",
         9.5);
     w.endPage();
+    if (layout) layout->pages = w.page();
+}
+
+cairo_status_t discard(void*, const unsigned char*, unsigned int) { return CAIRO_STATUS_SUCCESS; }
+
+// The report drawn where nothing is kept: its page count, and where things
+// landed.
+PdfLayout drawnLayout(const Report& report) {
+    PdfLayout layout;
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(&discard, nullptr, pageWidth, pageHeight);
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> owned(surface, &cairo_surface_destroy);
+    cairo_t* cr = cairo_create(surface);
+    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cr, &cairo_destroy);
+    render(cr, report, 0, &layout);
+    const cairo_status_t drawn = cairo_status(cr);
+    if (drawn != CAIRO_STATUS_SUCCESS) throw Error(cairo_status_to_string(drawn));
+    return layout;
 }
 
 }  // namespace
 
 FileContent pdfContent(const Report& report) {
     return [&report](const ByteSink& sink) {
+        // "Pagina X di Y": the pages counted by drawing once where nothing is kept.
+        const int totalPages = drawnLayout(report).pages;
         Stream stream{&sink};
         cairo_surface_t* surface =
             cairo_pdf_surface_create_for_stream(&writeToSink, &stream, pageWidth, pageHeight);
@@ -752,7 +959,7 @@ FileContent pdfContent(const Report& report) {
                                        printable(report.program + " " + report.version).c_str());
         cairo_t* cr = cairo_create(surface);
         std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cr, &cairo_destroy);
-        render(cr, report);
+        render(cr, report, totalPages, nullptr);
         const cairo_status_t drawn = cairo_status(cr);
         context.reset();
         cairo_surface_finish(surface);
@@ -763,6 +970,8 @@ FileContent pdfContent(const Report& report) {
         return true;
     };
 }
+
+PdfLayout pdfLayout(const Report& report) { return drawnLayout(report); }
 
 void savePdf(const Report& report, const std::string& path) { saveFile(path, pdfContent(report)); }
 

@@ -10,7 +10,7 @@ extern "C" {
 
 // Raised when the meaning of anything below changes; a module of another
 // version is refused.
-inline constexpr unsigned menutravePdfAbi = 2;
+inline constexpr unsigned menutravePdfAbi = 3;
 
 typedef void (*MenutraveTextFn)(void* context, const char* text, std::size_t size);
 typedef int (*MenutraveSinkFn)(void* context, const char* data, std::size_t size);

@@ -10,6 +10,7 @@
 #include "calc/extended.h"
 #include "calc/moment.h"
 #include "command/calculate.h"
+#include "command/checks.h"
 #include "report/checks_rows.h"
 #include "report/version.h"
 
@@ -25,11 +26,10 @@ constexpr const char* kiloNewtons = "kN";
 // A unit of the window's captions as the report writes it; none stays none.
 std::string reportUnit(const char* windowUnit) {
     if (windowUnit == nullptr) return {};
-    const std::string_view unit = windowUnit;
-    if (unit == "metri") return metres;
-    if (unit == "KN*m") return kiloNewtonMetres;
-    if (unit == "KN") return kiloNewtons;
-    throw std::logic_error("no report unit for " + std::string(unit));
+    const std::string unit = engineeringUnit(windowUnit);
+    if (unit == windowUnit && unit != metres && unit != kiloNewtons && unit != kiloNewtonMetres)
+        throw std::logic_error("no report unit for " + unit);
+    return unit;
 }
 
 // Beyond the text forms' range a value is named, not written.
@@ -65,7 +65,106 @@ std::string decimal(const char* whole, const char* fraction, char separator) {
     return std::string(whole) + separator + fraction;
 }
 
+constexpr const char* missing = "\u2014";
+
+// A number as a formula writes it: the minus sign, not the hyphen.
+std::string signedText(std::string text) {
+    if (!text.empty() && text.front() == '-') text.replace(0, 1, "\u2212");
+    return text;
+}
+
+Ext magnitude(Ext v) { return v < Ext(0.0) ? -v : v; }
+
+// The checks' tolerance in one sentence, until the checks state it themselves.
+std::string toleranceSentence(char sep) {
+    return "Ogni tolleranza \u00e8 la massima differenza che l'arrotondamento dei dati digitati all'ultima "
+           "cifra scritta (mezza unit\u00e0 dell'ultima cifra di Ms, Md, Ts, Td e Q; L esatta) pu\u00f2 "
+           "produrre attraverso la formula del controllo, pi\u00f9 lo " +
+           decimal("0", "1", sep) +
+           " % della scala della campata, max(|Ms|, |Md|, |Ts|\u00b7L, |Q|\u00b7L\u00b2/8) per i momenti e "
+           "max(|Ts|, |Td|, |Q|\u00b7L) per i tagli, per gli arrotondamenti del programma che ha fornito le "
+           "azioni: una differenza entro la tolleranza \u00e8 spiegata dall'arrotondamento, una oltre no.";
+}
+
+// The validation cases: each span typed as an engineer would, calculated by
+// the program now, beside its closed form.
+struct ClosedForm {
+    const char* quantity;
+    const char* formula;
+    Ext expected;
+    Ext computed;
+};
+
+std::vector<ValidationRow> validationRows(char sep, bool& allPassed) {
+    const Ext L(6.0), Q(10.0);
+    auto run = [sep](const char* Ms, const char* Md, const char* Ts, const char* Td) {
+        const TypedTexts texts{std::string("6"), std::string("10"), std::string(Ms),
+                               std::string(Md),  std::string(Ts),   std::string(Td)};
+        const FormReading reading = readForm(texts, sep);
+        const Results results = calculateResults(reading, sep);
+        const bool balanced = !anyCheckFailed(runChecks(reading, sep, results.labels));
+        return std::make_pair(results, balanced);
+    };
+    const std::string twentyTwoAndHalf = decimal("22", "5", sep),
+                      thirtySevenAndHalf = decimal("37", "5", sep);
+    struct Case {
+        const char* scheme;
+        std::pair<Results, bool> run;
+        std::vector<ClosedForm> forms;
+    };
+    const auto simple = run("0", "0", "30", "30");
+    const auto fixed = run("30", "30", "30", "30");
+    const auto propped = run("0", "45", twentyTwoAndHalf.c_str(), thirtySevenAndHalf.c_str());
+    auto saggingM = [](const Results& r) { return r.exact.sagging ? r.exact.sagging->M : Ext(0.0); };
+    auto saggingX = [](const Results& r) { return r.exact.sagging ? r.exact.sagging->x : Ext(-1.0); };
+    const Case cases[] = {
+        {"Trave appoggiata",
+         simple,
+         {{"Momento massimo in campata", "Q\u00b7L\u00b2/8", Q * L * L / Ext(8.0), saggingM(simple.first)},
+          {"Ascissa del massimo", "L/2", L / Ext(2.0), saggingX(simple.first)},
+          {"Momento agli appoggi", "0", Ext(0.0), simple.first.exact.M0}}},
+        {"Trave incastrata agli estremi",
+         fixed,
+         {{"Momento massimo in campata", "Q\u00b7L\u00b2/24", Q * L * L / Ext(24.0), saggingM(fixed.first)},
+          {"Momento all'incastro sinistro", "\u2212Q\u00b7L\u00b2/12", -(Q * L * L / Ext(12.0)),
+           fixed.first.exact.M0},
+          {"Momento all'incastro destro", "\u2212Q\u00b7L\u00b2/12", -(Q * L * L / Ext(12.0)),
+           fixed.first.exact.ML}}},
+        {"Trave appoggiata a sinistra e incastrata a destra",
+         propped,
+         {{"Momento massimo in campata", "9\u00b7Q\u00b7L\u00b2/128", Ext(9.0) * Q * L * L / Ext(128.0),
+           saggingM(propped.first)},
+          {"Ascissa del massimo", "3\u00b7L/8", Ext(3.0) * L / Ext(8.0), saggingX(propped.first)},
+          {"Momento all'incastro", "\u2212Q\u00b7L\u00b2/8", -(Q * L * L / Ext(8.0)),
+           propped.first.exact.ML}}},
+    };
+    std::vector<ValidationRow> rows;
+    allPassed = true;
+    for (const Case& c : cases) {
+        for (const ClosedForm& f : c.forms) {
+            // Far below any digit the report prints; only a wrong formula fails.
+            const Ext allowed = Ext(1e-9) * (Ext(1.0) + magnitude(f.expected));
+            const bool passed = magnitude(f.computed - f.expected) <= allowed;
+            allPassed = allPassed && passed;
+            rows.push_back({c.scheme, f.quantity, f.formula, signedText(textOf(f.expected, sep)),
+                            signedText(textOf(f.computed, sep)), passed});
+        }
+        allPassed = allPassed && c.run.second;
+        rows.push_back({c.scheme, "Equilibrio delle azioni di estremit\u00e0", "controlli",
+                        "entro la tolleranza", c.run.second ? "entro la tolleranza" : "fuori tolleranza",
+                        c.run.second});
+    }
+    return rows;
+}
+
 }  // namespace
+
+std::string engineeringUnit(std::string_view unit) {
+    if (unit == "metri") return metres;
+    if (unit == "KN*m") return kiloNewtonMetres;
+    if (unit == "KN") return kiloNewtons;
+    return std::string(unit);
+}
 
 std::string shellQuoted(const std::string& text) {
     const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
@@ -150,11 +249,66 @@ Report buildReport(const ReportRequest& r, const FormReading& reading, const Res
     Report report;
     report.moment.curve = curve.points();
 
-    report.program = "menutrave";
+    report.program = code::name;
     report.version = versionText;
     report.commit = commitText;
     report.date = r.date;
     report.separator = sep;
+
+    for (const project::Field& field : project::fields) {
+        const std::string& text = r.project.*(field.text);
+        report.identification.push_back({field.caption, text.empty() ? missing : text});
+    }
+    report.identification.push_back({"Data della relazione", r.date});
+    report.code = {
+        {"Programma", std::string(code::name) + " \u2014 momento flettente e taglio in una campata di trave"},
+        {"Versione", versionText},
+        {"Revisione del codice", commitText},
+        {"Autore", code::author},
+        {"Licenza", code::licence},
+        {"Produttore e distributore", code::producer},
+    };
+
+    const std::vector<CheckLine> lines = runChecks(reading, sep, shown);
+    report.checksFailed = anyCheckFailed(lines);
+    bool equilibriumChecked = false;
+    std::string failedCaptions;
+    for (const CheckLine& line : lines) {
+        if ((line.kind == CheckKind::verticalEquilibrium || line.kind == CheckKind::endMoment) &&
+            line.verdict != Verdict::notChecked)
+            equilibriumChecked = true;
+        if (line.verdict == Verdict::beyondTolerance)
+            failedCaptions += (failedCaptions.empty() ? "" : "; ") + line.caption;
+    }
+    report.verdictTitle = "Esito dei controlli";
+    if (report.checksFailed) {
+        report.verdict = "NON SUPERATI \u2014 fuori tolleranza: " + failedCaptions +
+                         ". Le azioni di estremit\u00e0 digitate non sono coerenti con il carico: vanno "
+                         "ricontrollate prima di usare i risultati (paragrafo 7).";
+    } else if (!equilibriumChecked) {
+        report.verdict =
+            "NON ESEGUITI \u2014 l'equilibrio delle azioni di estremit\u00e0 non \u00e8 stato "
+            "verificato perch\u00e9 Md o Td non sono indicati o non si leggono (paragrafo 7).";
+    } else {
+        report.verdict = "SUPERATI \u2014 tutti i controlli eseguiti sono entro la tolleranza (paragrafo 7).";
+    }
+
+    report.analysis = {
+        "Analisi lineare elastica di una sola campata di trave, considerata isolata dalla struttura, "
+        "soggetta a un carico uniformemente distribuito Q su tutta la luce L e alle azioni di "
+        "estremit\u00e0 Ms, Ts, Md e Td, che provengono da un'altra analisi (per esempio quella della "
+        "trave continua a cui la campata appartiene) e sono assunte come dati.",
+        "Ipotesi: materiale elastico lineare e piccoli spostamenti; nota l'azione all'estremo sinistro, la "
+        "campata \u00e8 staticamente determinata e il momento in ogni sezione segue dall'equilibrio del "
+        "tratto a sinistra della sezione, senza che intervengano la sezione o la rigidezza della trave; "
+        "Md e Td servono a controllare l'equilibrio della campata.",
+        "Convenzione dei segni: momento in campata positivo quando tende le fibre inferiori; Ms e Md "
+        "positivi quando tendono le fibre superiori; Ts e Td positivi verso l'alto; Q positivo verso il "
+        "basso (paragrafo 4).",
+        "Combinazione di carico: " +
+            (r.project.combinazione.empty() ? std::string("non indicata") : r.project.combinazione) +
+            "; le azioni di estremit\u00e0 devono appartenere alla stessa combinazione del carico Q.",
+    };
 
     const std::string notGiven = "non indicato";
     const TypedTexts& t = r.texts;
@@ -178,39 +332,125 @@ Report buildReport(const ReportRequest& r, const FormReading& reading, const Res
         "Il momento \u00e8 calcolato nei punti x = i\u00b7\u0394x, con passo \u0394x = " +
         decimal("0", "01", sep) +
         " m, per i = 0, 1, \u2026, n + 1, dove n, il numero di intervalli, \u00e8 la parte intera di "
-        "L/\u0394x. Ogni operazione \u00e8 svolta in aritmetica estesa (80 bit, mantissa di 64 bit, "
-        "arrotondamento al pi\u00f9 vicino) nell'ordine x\u00b7x\u00b7Q/2 e Ts\u00b7x \u2212 Ms, e il "
-        "risultato \u00e8 memorizzato in doppia precisione. Il momento in campata \u00e8 il maggiore dei "
-        "valori campionati (a parit\u00e0 vale il punto successivo); il primo nullo \u00e8 l'ultimo punto "
-        "con M \u2264 0 prima di met\u00e0 campata; l'ultimo nullo \u00e8 un punto con M \u2264 0 oltre la "
-        "met\u00e0, con momento maggiore di quello del primo nullo. I valori sono scritti con al "
-        "pi\u00f9 quattro decimali.";
+        "L/\u0394x: n + 2 campioni, l'ultimo un passo oltre la luce. Ogni operazione \u00e8 svolta in "
+        "aritmetica estesa (80 bit, mantissa di 64 bit, arrotondamento al pi\u00f9 vicino) nell'ordine "
+        "x\u00b7x\u00b7Q/2 e Ts\u00b7x \u2212 Ms, e il risultato \u00e8 memorizzato in doppia precisione. "
+        "Il momento in campata \u00e8 il maggiore dei valori campionati (a parit\u00e0 vale il punto "
+        "successivo); il primo nullo \u00e8 l'ultimo punto con M \u2264 0 prima di met\u00e0 campata; "
+        "l'ultimo nullo \u00e8 un punto con M \u2264 0 oltre la met\u00e0, con momento maggiore di quello "
+        "del primo nullo. I valori esatti del paragrafo 6 vengono invece dalle formule chiuse, "
+        "in aritmetica estesa. I valori sono scritti con al pi\u00f9 quattro decimali.";
 
+    // The exact results first: what an engineer designs with.
+    const ExactResults& ex = results.exact;
+    auto number = [sep](Ext v) { return textOf(v, sep); };
+    auto extreme = [&](const char* quantity, const std::optional<ExactMoment>& m) {
+        if (m) report.exact.push_back({quantity, number(m->x), number(m->M), kiloNewtonMetres});
+        else report.exact.push_back({quantity, missing, missing, kiloNewtonMetres});
+    };
+    extreme("Massimo momento positivo (fibre inferiori tese)", ex.sagging);
+    extreme("Massimo momento negativo (fibre superiori tese)", ex.hogging);
+    if (ex.zeroCount == 0)
+        report.exact.push_back(
+            {"Momento nullo: nessun punto nella campata", missing, missing, kiloNewtonMetres});
+    for (int k = 0; k < ex.zeroCount; ++k)
+        report.exact.push_back({"Momento nullo", number(ex.zeros[k]), "0", kiloNewtonMetres});
+    const Ext spanEnd(std::max(in.L, 0.0));
+    report.exact.push_back({"Momento all'estremo sinistro M(0)", "0", number(ex.M0), kiloNewtonMetres});
+    report.exact.push_back(
+        {"Momento all'estremo destro M(L)", number(spanEnd), number(ex.ML), kiloNewtonMetres});
+    report.exact.push_back({"Taglio all'estremo sinistro V(0)", "0", number(ex.V0), kiloNewtons});
+    report.exact.push_back({"Taglio all'estremo destro V(L)", number(spanEnd), number(ex.VL), kiloNewtons});
+
+    report.labelsTitle = "Valori mostrati dalla finestra (campionati ogni " + decimal("0", "01", sep) + " m)";
     for (const form::Result& label : form::results)
         report.results.push_back({label.caption, shown.*label.text, reportUnit(label.unit)});
 
     report.checks = checkRows(reading, sep, shown);
+    report.tolerance = toleranceSentence(sep);
+
+    bool validated = false;
+    report.validation = validationRows(sep, validated);
+    report.validationIntro =
+        "Casi di cui \u00e8 nota la soluzione in forma chiusa (L = 6 m, Q = 10 kN/m), calcolati dal "
+        "programma al momento della stampa di questa relazione con lo stesso codice che ha dato i "
+        "risultati: le azioni di estremit\u00e0 sono quelle dello schema, scritte come un utente le "
+        "digiterebbe. Un valore \u00e8 conforme quando coincide con la forma chiusa a meno di un "
+        "miliardesimo.";
+
+    std::string judgement;
+    if (!validated) {
+        judgement =
+            "I risultati NON sono accettabili: il programma non riproduce tutti i casi di validazione "
+            "dell'allegato A, e il codice va verificato prima di qualsiasi uso.";
+    } else if (report.checksFailed) {
+        judgement =
+            "Il programma riproduce i casi di validazione dell'allegato A, ma i risultati di questa "
+            "campata NON sono accettabili cos\u00ec come sono: le azioni di estremit\u00e0 digitate "
+            "non sono in equilibrio con il carico oltre quanto l'arrotondamento dei dati pu\u00f2 "
+            "spiegare (" +
+            failedCaptions + "). Vanno ricontrollate nell'analisi da cui provengono.";
+    } else if (!equilibriumChecked) {
+        judgement =
+            "Il programma riproduce i casi di validazione dell'allegato A e i risultati seguono "
+            "dall'equilibrio della campata con i dati digitati; poich\u00e9 Md e Td non sono stati "
+            "indicati, l'equilibrio delle azioni di estremit\u00e0 non \u00e8 verificato: i risultati "
+            "sono accettabili solo se il progettista ne ha accertato la coerenza con l'analisi da cui "
+            "provengono.";
+    } else {
+        judgement =
+            "Il programma riproduce i casi di validazione dell'allegato A entro la precisione di "
+            "stampa, le azioni di estremit\u00e0 digitate sono in equilibrio con il carico entro le "
+            "tolleranze dovute all'arrotondamento dei dati. I risultati sono pertanto giudicati accettabili "
+            "per la "
+            "campata descritta, nei limiti delle ipotesi del paragrafo 2: la loro validit\u00e0 resta "
+            "legata a quella delle azioni di estremit\u00e0, che provengono dall'analisi della "
+            "struttura di cui il progettista \u00e8 responsabile.";
+    }
+    report.judgement = judgement;
 
     report.sampleCount = total;
     report.drawnCount = report.moment.curve.size();
-    if (total > 0) {
+
+    // The diagram's marks: the exact extremes inside the span, the zeros, and
+    // both ends, an end that is an extreme saying so.
+    const Ext zeroM(0.0);
+    auto moment = [&](const char* name, Ext x, Ext M, const std::string& extra) {
         report.moment.marks.push_back(
-            {Point{results.sampled.xmax, results.sampled.Mmax},
-             "Mmax = " + shown.Mcamptxt + " " + kiloNewtonMetres + " (x = " + shown.xmaxtxt + " m)"});
+            {Point{x.store(), M.store()},
+             std::string(name) + " = " + signedText(number(M)) + " " + kiloNewtonMetres + extra});
+    };
+    auto interior = [&](const std::optional<ExactMoment>& m) { return m && m->x > zeroM && m->x < spanEnd; };
+    auto endNote = [&](Ext x) {
+        std::string note;
+        if (ex.sagging && !interior(ex.sagging) && ex.sagging->x == x) note = " (massimo)";
+        if (ex.hogging && !interior(ex.hogging) && ex.hogging->x == x) note = " (minimo)";
+        return note;
+    };
+    if (interior(ex.sagging))
+        moment("Mmax", ex.sagging->x, ex.sagging->M, " a x = " + number(ex.sagging->x) + " m");
+    if (interior(ex.hogging))
+        moment("Mmin", ex.hogging->x, ex.hogging->M, " a x = " + number(ex.hogging->x) + " m");
+    for (int k = 0; k < ex.zeroCount; ++k) {
+        if (ex.zeros[k] > zeroM && ex.zeros[k] < spanEnd)
+            report.moment.marks.push_back(
+                {Point{ex.zeros[k].store(), 0.0}, "M = 0 a x = " + number(ex.zeros[k]) + " m"});
     }
-    if (const auto& z = results.sampled.firstZero)
-        report.moment.marks.push_back({Point{z->x, z->M}, "primo nullo x = " + shown.pntxt + " m"});
-    if (const auto& z = results.sampled.lastZero)
-        report.moment.marks.push_back({Point{z->x, z->M}, "ultimo nullo x = " + shown.untxt + " m"});
+    if (total > 0) {
+        moment("M(0)", zeroM, ex.M0, endNote(zeroM));
+        moment("M(L)", spanEnd, ex.ML, endNote(spanEnd));
+    }
     fitBounds(report.moment);
 
     // The shear is straight: its ends, and its zero where it lies inside.
     const double span = std::max(in.L, 0.0);
     report.shear.curve = {Point{0, storedShearAt(in, 0)}, Point{span, storedShearAt(in, span)}};
     report.shear.marks.push_back(
-        {report.shear.curve.front(), "Ts = " + textOf(Ext(report.shear.curve.front().y), sep) + " kN"});
+        {report.shear.curve.front(),
+         "V(0) = " + signedText(textOf(Ext(report.shear.curve.front().y), sep)) + " kN"});
     report.shear.marks.push_back(
-        {report.shear.curve.back(), "V(L) = " + textOf(Ext(report.shear.curve.back().y), sep) + " kN"});
+        {report.shear.curve.back(),
+         "V(L) = " + signedText(textOf(Ext(report.shear.curve.back().y), sep)) + " kN"});
     if (in.Q != 0) {
         const double x0 = (Ext(in.Ts) / Ext(in.Q)).store();
         if (x0 > 0 && x0 < span)

@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "command/calculate.h"
 #include "command/form.h"
+#include "command/project_data.h"
 
 namespace menutrave::report {
 
@@ -19,6 +21,31 @@ struct ReportRequest {
     TypedTexts texts;
     char separator = ',';
     std::string date;  // as printed, e.g. "16/12/2026"
+    ProjectData project;
+};
+
+// A caption and its text, for the identification tables.
+struct InfoRow {
+    std::string caption;
+    std::string text;
+};
+
+// An exact result: where, and how much.
+struct ExactRow {
+    std::string quantity;  // "Massimo momento positivo"
+    std::string x;         // abscissa, or "—"
+    std::string value;     // or "—"
+    std::string unit;
+};
+
+// One validation case computed by the program beside its closed form.
+struct ValidationRow {
+    std::string scheme;      // "Trave appoggiata"
+    std::string quantity;    // "Momento massimo in campata"
+    std::string closedForm;  // "Q·L²/8"
+    std::string expected;    // the closed form's value
+    std::string computed;    // the program's
+    bool passed = false;
 };
 
 struct InputRow {
@@ -71,14 +98,29 @@ struct Report {
     std::string date;
     char separator = ',';  // of every number the report writes
 
+    std::vector<InfoRow> identification;  // the project data and the date
+    std::vector<InfoRow> code;            // name, version, revision, author, licence, producer
+
+    bool checksFailed = false;
+    std::string verdictTitle;  // the first page's box
+    std::string verdict;
+
+    std::vector<std::string> analysis;  // type of analysis and hypotheses, one paragraph each
     std::vector<InputRow> inputs;
     std::string signConvention;
     std::string formula;
     std::string shearFormula;
-    std::string sampling;
+    std::string sampling;  // implementation notes, for the annex
 
+    std::vector<ExactRow> exact;  // the exact results, first
+    std::string labelsTitle;      // what the window shows
     std::vector<ResultRow> results;
     std::vector<CheckRow> checks;
+    std::string tolerance;
+
+    std::string validationIntro;
+    std::vector<ValidationRow> validation;
+    std::string judgement;  // reasoned, in words
 
     Diagram moment;  // samples, thinned out for drawing when there are many
     Diagram shear;
@@ -131,6 +173,10 @@ Report buildReport(const ReportRequest& request, const FormReading& reading, con
 // curve come from the same samples. Throws Error as the command does when the
 // calculation cannot be done (the report needs its results).
 Report buildReport(const ReportRequest& request);
+
+// A unit as the report writes it: the window's "metri", "KN" and "KN*m"
+// become "m", "kN" and "kN·m"; any other unit stays.
+std::string engineeringUnit(std::string_view unit);
 
 // A word for the shell that reads back as exactly `text`.
 std::string shellQuoted(const std::string& text);

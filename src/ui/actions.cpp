@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFont>
+#include <QFormLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -264,7 +265,7 @@ void WindowActions::showChecks() {
 void WindowActions::saveReport() {
     const report::ReportRequest request{
         window_->typedTexts(), window_->decimalSeparator(),
-        QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")).toStdString()};
+        QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")).toStdString(), project_};
     // Built first: inputs that cannot be calculated stop here, before any prompt.
     const FileContent pdf = report::loadedPdfContent(request);
     if (!reportDialog_->execute(window_)) return;
@@ -305,10 +306,10 @@ void WindowActions::saveTable() {
 void WindowActions::saveInputs() {
     const TypedTexts texts = window_->typedTexts();
     // A text the file cannot hold is refused before the prompt.
-    savedInputsText(texts);
+    savedInputsText(texts, project_);
     if (!inputsDialog_->execute(window_)) return;
     const QString name = inputsDialog_->fileName();
-    saveFiles({savedInputsFile(QFile::encodeName(name).toStdString(), texts)});
+    saveFiles({savedInputsFile(QFile::encodeName(name).toStdString(), texts, project_)});
     openedName_ = name;
 }
 
@@ -317,7 +318,9 @@ void WindowActions::openInputs() {
     const std::optional<QString> chosen =
         openPrompt_(OpenRequest{window_, offered, QStringLiteral("Dati della trave (*.trave)")});
     if (!chosen) return;
-    window_->setTypedTexts(readSavedInputs(QFile::encodeName(*chosen).toStdString()));
+    const SavedData data = readSavedData(QFile::encodeName(*chosen).toStdString());
+    window_->setTypedTexts(data.texts);
+    project_ = data.project;
     openedName_ = *chosen;
 }
 
@@ -343,6 +346,39 @@ void WindowActions::fillShearsFromEquilibrium() {
 }
 
 // Not yet wired to a command.
-void WindowActions::editProjectData() {}
+void WindowActions::editProjectData() {
+    QDialog dialog(window_);
+    dialog.setObjectName(QStringLiteral("datiProgetto"));
+    dialog.setWindowTitle(QStringLiteral("Dati del progetto"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* intro =
+        new QLabel(QStringLiteral("Riportati in testa alla relazione di calcolo e salvati con i dati "
+                                  "della trave."),
+                   &dialog);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+    auto* form = new QFormLayout;
+    std::vector<QLineEdit*> edits;
+    for (const project::Field& field : project::fields) {
+        auto* edit = new QLineEdit(fromUtf8(project_.*(field.text)), &dialog);
+        edit->setObjectName(QString::fromLatin1(field.key));
+        edit->setMinimumWidth(360);
+        form->addRow(QString::fromUtf8(field.caption), edit);
+        edits.push_back(edit);
+    }
+    layout->addLayout(form);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    // Kept only when confirmed; the runner returns once the dialog is closed.
+    connect(&dialog, &QDialog::accepted, this, [this, &edits] {
+        ProjectData typed;
+        for (std::size_t k = 0; k < edits.size(); ++k)
+            typed.*(project::fields[k].text) = edits[k]->text().toStdString();
+        project_ = typed;
+    });
+    dialogRunner_(dialog);
+}
 
 }  // namespace menutrave::ui

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "command/project_data.h"
 #include "diagram/annotated_dxf.h"
 #include "ui/savedialog.h"
 
@@ -75,6 +76,9 @@ public:
     void fillShearsFromEquilibrium();
     // The work, the element, the load combination and the designer.
     void editProjectData();
+    // Kept with the typed texts: saved and opened with them, printed in the report.
+    const ProjectData& projectData() const { return project_; }
+    void setProjectData(const ProjectData& project) { project_ = project; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -88,6 +92,7 @@ private:
     SaveFileDialog* annotatedDialog_ = nullptr;
     SaveFileDialog* tableDialog_ = nullptr;
     SaveFileDialog* inputsDialog_ = nullptr;
+    ProjectData project_;
     QString openedName_;  // offered by "Apri dati…"
     std::vector<SaveFileDialog*> saveDialogs_;
     MenuRunner menuRunner_;

@@ -76,6 +76,72 @@ TEST(SavedInputs, TextsThatCannotBeKeptAreRefusedBeforeSaving) {
     EXPECT_THROW(savedInputsText(t), Error);
 }
 
+// The lines a reader that knows only the six fields takes: all but comments
+// and empty lines.
+std::string fieldLines(const std::string& content) {
+    std::istringstream in(content);
+    std::string out, line;
+    while (std::getline(in, line))
+        if (!line.empty() && line.front() != '#') out += line + "\n";
+    return out;
+}
+
+const ProjectData someProject{"Scuola media, via Roma 3", "Trave T12 – campata 2", "SLU fondamentale",
+                              "Ing. Anna Bianchi"};
+
+TEST(SavedProjectData, WrittenAfterTheFieldsAsCommentLines) {
+    EXPECT_EQ(savedInputsText(initial, someProject), savedInputsText(initial) +
+                                                         "#@ opera = Scuola media, via Roma 3\n"
+                                                         "#@ elemento = Trave T12 – campata 2\n"
+                                                         "#@ combinazione = SLU fondamentale\n"
+                                                         "#@ progettista = Ing. Anna Bianchi\n");
+    // An empty text is not written: a file without project data stays as it was.
+    ProjectData onlyDesigner;
+    onlyDesigner.progettista = "R.";
+    EXPECT_EQ(savedInputsText(initial, onlyDesigner), savedInputsText(initial) + "#@ progettista = R.\n");
+}
+
+TEST(SavedProjectData, AReaderOfTheSixFieldsSeesTheSameFile) {
+    EXPECT_EQ(fieldLines(savedInputsText(initial, someProject)), fieldLines(savedInputsText(initial)));
+    EXPECT_TRUE(same(parseSavedInputs(savedInputsText(initial, someProject)), initial));
+}
+
+TEST(SavedProjectData, TextsComeBackExactly) {
+    const ProjectData cases[] = {
+        someProject,
+        {"  blanks around  ", "= an equals", "#@ opera = injected", "perché · kN·m"},
+        {"", "only the element", "", ""},
+        {},
+    };
+    for (const ProjectData& p : cases) {
+        const SavedData back = parseSavedData(savedInputsText(initial, p));
+        EXPECT_TRUE(back.project == p) << savedInputsText(initial, p);
+        EXPECT_TRUE(same(back.texts, initial));
+    }
+}
+
+TEST(SavedProjectData, ALineBreakCannotInjectAKey) {
+    for (const std::string& text :
+         {std::string("Ponte\nL = 99"), std::string("Ponte\r#@ progettista = X"), std::string("a\0b", 3)}) {
+        ProjectData p;
+        p.opera = text;
+        EXPECT_ERROR_MESSAGE(savedInputsText(initial, p),
+                             "il testo di opera contiene un a capo o un carattere nullo");
+    }
+    ProjectData latin1;
+    latin1.elemento = "trave \xE8";
+    EXPECT_ERROR_MESSAGE(savedInputsText(initial, latin1), "il testo di elemento non è in UTF-8");
+}
+
+TEST(SavedProjectData, UnknownKeysAreSkippedAndATwiceGivenKeyRefused) {
+    const std::string good = savedInputsText(initial, someProject);
+    const SavedData skipped = parseSavedData(good + "#@ committente = Comune\n#@ senza uguale\n");
+    EXPECT_TRUE(skipped.project == someProject);
+    EXPECT_EQ(errorOf(good + "#@ opera = altra\n"), "riga 12: opera indicato due volte");
+    // Keys are exact, as the fields' names.
+    EXPECT_TRUE(parseSavedData(savedInputsText(initial) + "#@ Opera = x\n").project == ProjectData{});
+}
+
 class SavedInputsFile : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(dir_.empty()); }
@@ -89,6 +155,14 @@ TEST_F(SavedInputsFile, RoundTripThroughTheSavingModule) {
     saveFiles({file});
     EXPECT_EQ(testing::readFile(path), savedInputsText(initial));
     EXPECT_TRUE(same(readSavedInputs(path), initial));
+}
+
+TEST_F(SavedInputsFile, ProjectDataRoundTripThroughTheSavingModule) {
+    const std::string path = dir_ + "/p.trave";
+    saveFiles({savedInputsFile(path, initial, someProject)});
+    const SavedData back = readSavedData(path);
+    EXPECT_TRUE(back.project == someProject);
+    EXPECT_TRUE(same(back.texts, initial));
 }
 
 TEST_F(SavedInputsFile, ReadingFailuresNameTheFile) {

@@ -29,6 +29,12 @@ Report extremes() {
     r.date = std::string("\0\xFF\n", 3);
     r.separator = '\0';
     r.inputs = {{"", "", "", ""}};
+    r.identification = {{"", ""}, {"Opera", std::string("a\0b", 3)}};
+    r.checksFailed = true;
+    r.analysis = {"", "x"};
+    r.exact = {{"q", "", "\u2014", "u"}};
+    r.validation = {{"s", "q", "f", "e", "c", true}, {"", "", "", "", "", false}};
+    r.judgement = "j";
     r.checks = {{"a", {}, "", "", CheckRow::Outcome::passed},
                 {"b", {"", "x"}, "v", "n", CheckRow::Outcome::failed},
                 {"c", {"y"}, "", "", CheckRow::Outcome::information},

@@ -11,9 +11,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 
 #include "calc/error.h"
+#include "command/saved_inputs.h"
 #include "default_request.h"
 #include "support/default_inputs.h"
 #include "support/files.h"
@@ -200,6 +203,166 @@ TEST_F(PdfTest, AReportThatDoesNotFitFailsAndKeepsTheEarlierOne) {
     EXPECT_EQ(o.out, "");
     EXPECT_TRUE(testing::readFile(disk / "r.pdf") == earlier) << "the earlier report changed";
     EXPECT_EQ(testing::namesIn(disk.path()), std::set<std::string>{"r.pdf"});
+}
+
+std::string pdfText(const std::string& path, const std::string& pages = "") {
+    return commandOutput(std::string(PDFTOTEXT) + pages + " -enc UTF-8 " + shellQuoted(path) + " -");
+}
+
+int pageCount(const std::string& path) {
+    const std::string info = commandOutput(std::string(PDFINFO) + " " + shellQuoted(path));
+    const std::size_t at = info.find("Pages:");
+    return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 6);
+}
+
+// What a checking engineer looks for: who and what, the verdict on the
+// first page, every page numbered out of the whole, the validation annex with
+// its verdicts, the judgement, and engineering units only.
+TEST_F(PdfTest, ReportForTheCodeOfPractice) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> Md, Td;
+        const char* firstPageVerdict;
+    };
+    const Case cases[] = {
+        {"balanced", "191,59", "196,26", "SUPERATI"},
+        {"unbalanced", "100", "0", "NON SUPERATI"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportRequest r = defaultRequest();
+        r.texts.Md = c.Md;
+        r.texts.Td = c.Td;
+        r.project = {"Scuola media di via Roma", "Trave T12 campata 2", "SLU fondamentale",
+                     "Ing. Anna Bianchi"};
+        const Report report = buildReport(r);
+        const std::string path = dir + "/" + c.name + ".pdf";
+        savePdf(report, path);
+        const int pages = pageCount(path);
+        ASSERT_GE(pages, 3);
+        const std::string first = pdfText(path, " -f 1 -l 1");
+        for (const std::string& expected :
+             {std::string("Pagina 1 di ") + std::to_string(pages), std::string("Scuola media di via Roma"),
+              std::string("Trave T12 campata 2"), std::string("SLU fondamentale"),
+              std::string("Ing. Anna Bianchi"), std::string("Esito dei controlli"),
+              std::string(c.firstPageVerdict)})
+            EXPECT_NE(first.find(expected), std::string::npos) << expected << "\n" << first;
+        const std::string text = pdfText(path);
+        for (int p = 1; p <= pages; ++p) {
+            const std::string numbered = "Pagina " + std::to_string(p) + " di " + std::to_string(pages);
+            EXPECT_NE(text.find(numbered), std::string::npos) << numbered;
+        }
+        for (const char* expected :
+             {"Casi di validazione", "Q\u00b7L\u00b2/8", "Q\u00b7L\u00b2/24", "Q\u00b7L\u00b2/12",
+              "9\u00b7Q\u00b7L\u00b2/128", "3\u00b7L/8", "conforme",
+              "Giudizio motivato di accettabilit\u00e0", "Tipo di analisi e ipotesi", "Licenza", "MIT",
+              "Produttore", "Risultato esatto", "Valori mostrati dalla finestra", "\u2212191,571"})
+            EXPECT_NE(text.find(expected), std::string::npos) << expected;
+        EXPECT_EQ(text.find("NON conforme"), std::string::npos);
+        EXPECT_EQ(text.find("KN"), std::string::npos);
+        EXPECT_EQ(text.find("metri"), std::string::npos);
+    }
+}
+
+// Spans whose captions crowd each other: the cases, degenerate ones
+// and a long span.
+const std::vector<TypedTexts> crowdedSpans = {
+    form::initialTexts(),
+    testing::spanTexts("5", "-10", "0", "-25"),  // uplift
+    testing::spanTexts("5", "0", "10", "-4"),    // end moments only
+    testing::spanTexts("4", "5", "40", "10"),    // hogging everywhere
+    testing::spanTexts("6", "20", "30", "60"),
+    testing::spanTexts("3,2", "0", "0", "3,125"),
+    testing::spanTexts("5,17", "20,3", "0", "52,48"),  // simply supported
+    testing::spanTexts("6", "20", "90", "75"),         // fixed-pinned
+    testing::spanTexts("6", "10", "30", "30"),         // fixed-fixed
+    testing::spanTexts("0,05", "1", "0", "0,025"),     // very short
+    testing::spanTexts("1000", "1", "0", "500"),       // thinned curve
+    testing::spanTexts("4", "10", "0,001", "20"),      // a zero a hair from the left end
+};
+
+TEST(PdfLayoutTest, CaptionsNeverOverlap) {
+    for (const TypedTexts& texts : crowdedSpans) {
+        ReportRequest r = defaultRequest();
+        r.texts.L = texts.L;
+        r.texts.Q = texts.Q;
+        r.texts.Ms = texts.Ms;
+        r.texts.Ts = texts.Ts;
+        SCOPED_TRACE(*texts.L + " " + *texts.Q + " " + *texts.Ms + " " + *texts.Ts);
+        const PdfLayout layout = pdfLayout(buildReport(r));
+        ASSERT_GE(layout.captions.size(), 4u);  // the moment's ends, the shear's ends
+        for (std::size_t a = 0; a < layout.captions.size(); ++a) {
+            const DrawnCaption& one = layout.captions[a];
+            EXPECT_LT(one.left, one.right);
+            EXPECT_GE(one.left, 0);
+            EXPECT_LE(one.right, 595.3);
+            for (std::size_t b = a + 1; b < layout.captions.size(); ++b) {
+                const DrawnCaption& other = layout.captions[b];
+                if (one.page != other.page) continue;
+                const bool overlap = one.left < other.right && other.left < one.right &&
+                                     one.top < other.bottom && other.top < one.bottom;
+                EXPECT_FALSE(overlap) << "\"" << one.text << "\" over \"" << other.text << "\"";
+            }
+        }
+    }
+}
+
+TEST(PdfLayoutTest, NoTableLeavesFewerThanThreeRowsOnAPage) {
+    const Report base = buildReport(defaultRequest());
+    std::vector<std::size_t> sizes;
+    for (std::size_t rows = 1; rows <= 12; ++rows) sizes.push_back(rows);
+    for (std::size_t rows = 24; rows <= 70; ++rows)
+        sizes.push_back(rows);  // the first break's every remainder
+    sizes.push_back(130);
+    for (const std::size_t rows : sizes) {
+        Report report = base;
+        report.table.clear();
+        for (std::size_t k = 0; k < rows; ++k) report.table.push_back({std::to_string(k), "-1,5", "22,25"});
+        const PdfLayout layout = pdfLayout(report);
+        bool valueTableSeen = false;
+        for (const DrawnTable& table : layout.tables) {
+            std::size_t total = 0;
+            for (std::size_t n : table.rowsOnPage) total += n;
+            for (std::size_t n : table.rowsOnPage)
+                EXPECT_GE(n, std::min<std::size_t>(3, total)) << rows << " rows, table " << table.head;
+            if (table.head == "Sezione") {
+                valueTableSeen = true;
+                EXPECT_EQ(total, rows);
+                if (rows >= 60) {
+                    EXPECT_GE(table.rowsOnPage.size(), 2u) << rows;  // it did break
+                }
+            }
+        }
+        EXPECT_TRUE(valueTableSeen);
+    }
+}
+
+// The project data of a saved file, each option given over the file's.
+TEST_F(PdfTest, BatchCommandTakesTheProjectDataFromTheFileAndTheOptions) {
+    TypedTexts texts = form::initialTexts();
+    const ProjectData saved{"Ponte sul Rio", "Trave di bordo", "SLE rara", "Ing. Carlo Neri"};
+    std::ofstream(dir + "/p.trave", std::ios::binary) << savedInputsText(texts, saved);
+    testing::RunSettings inFolder;
+    inFolder.cwd = dir;
+    const testing::Outcome o =
+        testing::runCalc({"--sep", ",", "--dati", "p.trave", "--progettista", "Ing. Anna Bianchi",
+                          "--combinazione", "SLU \u00b7 1", "--relazione", "r.pdf"},
+                         dir, inFolder);
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    const std::string text = pdfText(dir + "/r.pdf", " -f 1 -l 1");
+    for (const char* expected : {"Ponte sul Rio", "Trave di bordo", "SLU \u00b7 1", "Ing. Anna Bianchi"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    for (const char* overridden : {"SLE rara", "Carlo Neri"})
+        EXPECT_EQ(text.find(overridden), std::string::npos);
+
+    const testing::Outcome operands =
+        testing::runCalc({"--sep", ",", "--opera", "Capannone", "--elemento", "Arcareccio", "--relazione",
+                          "q.pdf", "--", "4,6", "70,75", "37,31", "129,19"},
+                         dir, inFolder);
+    ASSERT_EQ(operands.exitCode, 0) << operands.err;
+    const std::string second = pdfText(dir + "/q.pdf", " -f 1 -l 1");
+    EXPECT_NE(second.find("Capannone"), std::string::npos);
+    EXPECT_NE(second.find("Arcareccio"), std::string::npos);
 }
 
 // The closing command, run, prints the results the report shows.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -79,30 +80,151 @@ TEST(Report, SeparatorOfTheRequest) {
     EXPECT_NE(report.sampling.find("0.01 m"), std::string::npos);
 }
 
-TEST(Report, MarksTheMaximumAndTheZeroPointsOfTheSamples) {
+// The diagram marks the exact values: M(0), M(L), the interior extremes and
+// the zeros inside the span. 129,19/70,75 = 1,826; the zeros of
+// 129,19 x - 37,31 - 35,375 x^2 are (129,19 -+ 106,8208)/70,75.
+TEST(Report, MarksTheExactExtremesZerosAndEnds) {
     const Report report = buildReport(defaultRequest());
-    ASSERT_EQ(report.moment.marks.size(), 3u);
-    EXPECT_DOUBLE_EQ(report.moment.marks[0].at.x, 1.83);
-    EXPECT_NE(report.moment.marks[0].caption.find("80,6404"), std::string::npos);
-    EXPECT_DOUBLE_EQ(report.moment.marks[1].at.x, 0.31);
-    EXPECT_NE(report.moment.marks[1].caption.find("0,31"), std::string::npos);
-    EXPECT_DOUBLE_EQ(report.moment.marks[2].at.x, 3.34);
-    EXPECT_NE(report.moment.marks[2].caption.find("3,34"), std::string::npos);
+    ASSERT_EQ(report.moment.marks.size(), 5u);
+    EXPECT_NEAR(report.moment.marks[0].at.x, 129.19 / 70.75, 1e-12);
+    EXPECT_EQ(report.moment.marks[0].caption.rfind("Mmax = 80,6", 0), 0u) << report.moment.marks[0].caption;
+    EXPECT_NEAR(report.moment.marks[1].at.x, 0.31617, 1e-5);
+    EXPECT_EQ(report.moment.marks[1].at.y, 0.0);
+    EXPECT_NEAR(report.moment.marks[2].at.x, 3.33584, 1e-5);
+    EXPECT_EQ(report.moment.marks[3].caption, "M(0) = \u221237,31 kN\u00b7m");
+    EXPECT_EQ(report.moment.marks[4].caption, "M(L) = \u2212191,571 kN\u00b7m (minimo)");
     // The shear: both ends and its zero at Ts/Q = 1,826 m.
     ASSERT_EQ(report.shear.marks.size(), 3u);
+    EXPECT_EQ(report.shear.marks[1].caption, "V(L) = \u2212196,26 kN");
     EXPECT_NE(report.shear.marks[2].caption.find("1,826"), std::string::npos);
     EXPECT_LE(report.moment.yMin, -191.5);
     EXPECT_GE(report.moment.yMax, 80.6);
 }
 
-TEST(Report, NoZeroMarkWhereNoSampleReportedOne) {
+TEST(Report, AnEndThatIsZeroIsMarkedOnce) {
+    // Simply supported, 5 m, 10 kN/m: M(0) = M(L) = 0, the zeros are the ends.
     ReportRequest r = defaultRequest();
-    r.texts.Ts = "0";  // every moment negative: no sagging part, so no zero bounds one
+    r.texts = testing::spanTexts("5", "10", "0", "25");
     const Report report = buildReport(r);
-    ASSERT_EQ(report.moment.marks.size(), 1u);
-    EXPECT_EQ(report.moment.marks[0].caption.find("nullo"), std::string::npos);
+    std::vector<std::string> captions;
+    for (const Mark& m : report.moment.marks) captions.push_back(m.caption);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Mmax = 31,25 kN\u00b7m a x = 2,5 m", "M(0) = 0 kN\u00b7m",
+                                                  "M(L) = 0 kN\u00b7m"}));
+}
+
+TEST(Report, NoSaggingMomentNoMaximumMark) {
+    ReportRequest r = defaultRequest();
+    r.texts.Ts = "0";  // every moment negative, the least at the right end
+    const Report report = buildReport(r);
+    ASSERT_EQ(report.moment.marks.size(), 2u);
+    EXPECT_EQ(report.moment.marks[0].caption.rfind("M(0) = \u221237,31", 0), 0u);
+    EXPECT_NE(report.moment.marks[1].caption.find("(minimo)"), std::string::npos);
+    EXPECT_EQ(report.exact[0].x, "\u2014");
+    EXPECT_EQ(report.exact[0].value, "\u2014");
     // V never changes sign inside the span: only its two ends.
     EXPECT_EQ(report.shear.marks.size(), 2u);
+}
+
+// Exact results lead; the uplift case by hand: M(x) = -25 x + 5 x^2, least
+// at x = 2,5 where M = -31,25; zeros at 0 and 5.
+TEST(Report, ExactResultsOfTheUpliftCase) {
+    ReportRequest r = defaultRequest();
+    r.texts = testing::spanTexts("5", "-10", "0", "-25");
+    const Report report = buildReport(r);
+    struct Row {
+        std::string x, value;
+    };
+    std::vector<Row> rows;
+    for (const ExactRow& e : report.exact) rows.push_back({e.x, e.value});
+    ASSERT_EQ(rows.size(), 8u);
+    EXPECT_EQ(report.exact[0].x, "\u2014");  // no sagging moment anywhere
+    EXPECT_EQ(rows[1].x, "2,5");
+    EXPECT_EQ(rows[1].value, "-31,25");
+    EXPECT_EQ(report.exact[1].unit, "kN\u00b7m");
+    EXPECT_EQ(rows[2].x, "0");
+    EXPECT_EQ(rows[3].x, "5");
+    EXPECT_EQ(rows[4].value, "0");    // M(0)
+    EXPECT_EQ(rows[5].value, "0");    // M(L)
+    EXPECT_EQ(rows[6].value, "-25");  // V(0)
+    EXPECT_EQ(rows[7].value, "25");   // V(L)
+    ASSERT_EQ(report.moment.marks.size(), 3u);
+    EXPECT_EQ(report.moment.marks[0].caption, "Mmin = \u221231,25 kN\u00b7m a x = 2,5 m");
+}
+
+TEST(Report, ProjectDataAndTheCodeAreIdentified) {
+    ReportRequest r = defaultRequest();
+    r.project = {"Scuola media", "Trave T12", "SLU 1", "Ing. Anna Bianchi"};
+    Report report = buildReport(r);
+    ASSERT_EQ(report.identification.size(), 5u);
+    EXPECT_EQ(report.identification[0].text, "Scuola media");
+    EXPECT_EQ(report.identification[3].text, "Ing. Anna Bianchi");
+    EXPECT_EQ(report.identification[4].text, "16/12/2026");
+    std::string code;
+    for (const InfoRow& row : report.code) code += row.caption + ": " + row.text + "\n";
+    for (const char* expected : {"Versione", "Autore", "Licenza: MIT", "Produttore", "menutrave"})
+        EXPECT_NE(code.find(expected), std::string::npos) << expected << "\n" << code;
+    // Not given: a dash, not an empty cell.
+    report = buildReport(defaultRequest());
+    EXPECT_EQ(report.identification[1].text, "\u2014");
+}
+
+TEST(Report, ValidationCasesAreComputedAndPass) {
+    for (const char separator : {',', '.'}) {
+        ReportRequest r = defaultRequest();
+        r.separator = separator;
+        r.texts = testing::spanTexts(std::string("4") + separator + "6", "70", "37", "129");
+        const Report report = buildReport(r);
+        ASSERT_GE(report.validation.size(), 9u);
+        std::string forms;
+        for (const ValidationRow& v : report.validation) {
+            EXPECT_TRUE(v.passed) << v.scheme << " " << v.quantity << ": " << v.computed << " vs "
+                                  << v.expected;
+            EXPECT_EQ(v.computed, v.expected) << v.scheme << " " << v.quantity;
+            forms += v.closedForm + " = " + v.expected + "\n";
+        }
+        const std::string half = std::string("2") + separator + "25";
+        for (const std::string& expected :
+             {std::string("Q\u00b7L\u00b2/8 = 45"), std::string("Q\u00b7L\u00b2/24 = 15"),
+              std::string("\u2212Q\u00b7L\u00b2/12 = \u221230"),
+              std::string("9\u00b7Q\u00b7L\u00b2/128 = 25") + separator + "3125",
+              std::string("3\u00b7L/8 = ") + half})
+            EXPECT_NE(forms.find(expected), std::string::npos) << expected << "\n" << forms;
+    }
+}
+
+TEST(Report, VerdictAndJudgementFollowTheChecks) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> Md, Td;
+        bool failed;
+        const char* verdictStart;
+        const char* judgementHas;
+    };
+    const Case cases[] = {
+        {"balanced", "191,59", "196,26", false, "SUPERATI", "giudicati accettabili"},
+        {"unbalanced", "100", "0", true, "NON SUPERATI", "NON sono accettabili"},
+        {"no right end", std::nullopt, std::nullopt, false, "NON ESEGUITI", "solo se il progettista"},
+    };
+    for (const Case& c : cases) {
+        ReportRequest r = defaultRequest();
+        r.texts.Md = c.Md;
+        r.texts.Td = c.Td;
+        const Report report = buildReport(r);
+        EXPECT_EQ(report.checksFailed, c.failed) << c.name;
+        EXPECT_EQ(report.verdict.rfind(c.verdictStart, 0), 0u) << c.name << ": " << report.verdict;
+        EXPECT_NE(report.judgement.find(c.judgementHas), std::string::npos)
+            << c.name << ": " << report.judgement;
+    }
+}
+
+TEST(Report, NoteAboutTheWindowAndImplementationOnlyInTheAnnex) {
+    const Report report = buildReport(defaultRequest());
+    std::string main = report.verdict + report.judgement + report.tolerance + report.labelsTitle;
+    for (const std::string& p : report.analysis) main += p;
+    for (const char* detail : {"80 bit", "mantissa", "n + 1", "finestra appena aperta"})
+        EXPECT_EQ(main.find(detail), std::string::npos) << detail;
+    EXPECT_NE(report.sampling.find("80 bit"), std::string::npos);
+    EXPECT_NE(report.sampling.find("n + 1"), std::string::npos);
 }
 
 TEST(Report, LongSpanIsThinnedKeepingEndsAndExtremes) {

@@ -45,6 +45,40 @@ inline void expectSameReport(const Report& a, const Report& b) {
     EXPECT_EQ(a.commit, b.commit);
     EXPECT_EQ(a.date, b.date);
     EXPECT_EQ(a.separator, b.separator);
+    ASSERT_EQ(a.identification.size(), b.identification.size());
+    for (std::size_t k = 0; k < a.identification.size(); ++k) {
+        EXPECT_EQ(a.identification[k].caption, b.identification[k].caption) << k;
+        EXPECT_EQ(a.identification[k].text, b.identification[k].text) << k;
+    }
+    ASSERT_EQ(a.code.size(), b.code.size());
+    for (std::size_t k = 0; k < a.code.size(); ++k) {
+        EXPECT_EQ(a.code[k].caption, b.code[k].caption) << k;
+        EXPECT_EQ(a.code[k].text, b.code[k].text) << k;
+    }
+    EXPECT_EQ(a.checksFailed, b.checksFailed);
+    EXPECT_EQ(a.verdictTitle, b.verdictTitle);
+    EXPECT_EQ(a.verdict, b.verdict);
+    EXPECT_EQ(a.analysis, b.analysis);
+    ASSERT_EQ(a.exact.size(), b.exact.size());
+    for (std::size_t k = 0; k < a.exact.size(); ++k) {
+        EXPECT_EQ(a.exact[k].quantity, b.exact[k].quantity) << k;
+        EXPECT_EQ(a.exact[k].x, b.exact[k].x) << k;
+        EXPECT_EQ(a.exact[k].value, b.exact[k].value) << k;
+        EXPECT_EQ(a.exact[k].unit, b.exact[k].unit) << k;
+    }
+    EXPECT_EQ(a.labelsTitle, b.labelsTitle);
+    EXPECT_EQ(a.tolerance, b.tolerance);
+    EXPECT_EQ(a.validationIntro, b.validationIntro);
+    ASSERT_EQ(a.validation.size(), b.validation.size());
+    for (std::size_t k = 0; k < a.validation.size(); ++k) {
+        EXPECT_EQ(a.validation[k].scheme, b.validation[k].scheme) << k;
+        EXPECT_EQ(a.validation[k].quantity, b.validation[k].quantity) << k;
+        EXPECT_EQ(a.validation[k].closedForm, b.validation[k].closedForm) << k;
+        EXPECT_EQ(a.validation[k].expected, b.validation[k].expected) << k;
+        EXPECT_EQ(a.validation[k].computed, b.validation[k].computed) << k;
+        EXPECT_EQ(a.validation[k].passed, b.validation[k].passed) << k;
+    }
+    EXPECT_EQ(a.judgement, b.judgement);
     ASSERT_EQ(a.inputs.size(), b.inputs.size());
     for (std::size_t k = 0; k < a.inputs.size(); ++k) {
         EXPECT_EQ(a.inputs[k].quantity, b.inputs[k].quantity) << k;

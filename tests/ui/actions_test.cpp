@@ -326,6 +326,56 @@ TEST_F(ActionsTest, SavedInputsComeBackIntoTheFields) {
         EXPECT_EQ(field(form::fields[i].name)->text(), typed[i]) << form::fields[i].name;
 }
 
+// Typed once in "Dati del progetto": kept when confirmed, printed in the
+// report, saved and opened with the beam's data.
+TEST_F(ActionsTest, ProjectDataTypedOnceReachTheReportAndTheSavedFile) {
+    const ProjectData typed{"Ponte sul Rio", "Trave T12 \u00b7 campata 2", "SLU 1", "Ing. Anna Bianchi"};
+    auto typeInto = [&typed](QDialog& dialog, bool confirm) {
+        for (const project::Field& f : project::fields) {
+            auto* edit = dialog.findChild<QLineEdit*>(QString::fromLatin1(f.key));
+            ASSERT_NE(edit, nullptr) << f.key;
+            edit->setText(QString::fromStdString(typed.*(f.text)));
+        }
+        if (confirm) dialog.accept();
+        else dialog.reject();
+    };
+    window->actions().setDialogRunner([&](QDialog& dialog) {
+        dialogTitle = dialog.windowTitle();
+        typeInto(dialog, false);
+    });
+    window->actions().editProjectData();
+    EXPECT_EQ(dialogTitle, QStringLiteral("Dati del progetto"));
+    EXPECT_TRUE(window->actions().projectData() == ProjectData{}) << "a cancelled dialog changed the data";
+
+    window->actions().setDialogRunner([&](QDialog& dialog) { typeInto(dialog, true); });
+    window->actions().editProjectData();
+    EXPECT_TRUE(window->actions().projectData() == typed);
+
+    answer = path("relazione");
+    window->actions().action(WindowActions::relazione)->trigger();
+    ASSERT_TRUE(shown.empty()) << shown.front().text.toStdString();
+    const std::string text = pdfText(path("relazione.pdf"));
+    for (const project::Field& f : project::fields)
+        EXPECT_NE(text.find(typed.*(f.text)), std::string::npos) << f.key;
+
+    answer = path("trave");
+    window->actions().action(WindowActions::salvaDati)->trigger();
+    EXPECT_NE(fileBytes(path("trave.trave")).indexOf("#@ opera = Ponte sul Rio\n"), -1);
+    window->actions().setProjectData({});
+    answer = path("trave.trave");
+    window->actions().action(WindowActions::apriDati)->trigger();
+    ASSERT_TRUE(shown.empty()) << shown.front().text.toStdString();
+    EXPECT_TRUE(window->actions().projectData() == typed);
+
+    // The dialog shows what is kept.
+    window->actions().setDialogRunner([&](QDialog& dialog) {
+        auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("progettista"));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text(), QStringLiteral("Ing. Anna Bianchi"));
+    });
+    window->actions().editProjectData();
+}
+
 TEST_F(ActionsTest, AFileThatIsNoSavedInputsChangesNoField) {
     QFile f(path("other.trave"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -1,0 +1,45 @@
+// Who and what a calculation is for: typed once, kept with the beam's data,
+// printed at the head of the report. Plain texts; each output escapes them
+// in its own way (the report draws them, the saved file keeps them on one
+// line).
+#pragma once
+
+#include <string>
+
+namespace menutrave {
+
+struct ProjectData {
+    std::string opera, elemento, combinazione, progettista;
+};
+inline bool operator==(const ProjectData& a, const ProjectData& b) {
+    return a.opera == b.opera && a.elemento == b.elemento && a.combinazione == b.combinazione &&
+           a.progettista == b.progettista;
+}
+
+namespace project {
+
+struct Field {
+    const char* key;      // in the saved file and as the batch command's option (--key)
+    const char* caption;  // the dialog's and the report's
+    std::string ProjectData::*text;
+};
+
+// In the dialog's, the file's and the report's order.
+inline constexpr Field fields[] = {
+    {"opera", "Opera", &ProjectData::opera},
+    {"elemento", "Elemento strutturale", &ProjectData::elemento},
+    {"combinazione", "Combinazione di carico", &ProjectData::combinazione},
+    {"progettista", "Progettista", &ProjectData::progettista},
+};
+
+}  // namespace project
+
+// The code that made the calculation, as a report names it.
+namespace code {
+inline constexpr const char* name = "menutrave";
+inline constexpr const char* author = "gli autori di menutrave";
+inline constexpr const char* licence = "MIT (Expat)";
+inline constexpr const char* producer = "menutrave maintainers <menutrave@example.org>";
+}  // namespace code
+
+}  // namespace menutrave
