@@ -163,6 +163,11 @@ inline const char* const tableNegativeSpan = "la luce L è negativa: nessuna tab
 inline std::string tableTooLong(std::int64_t rows) {
     return "la tabella avrebbe più di " + std::to_string(rows) + " righe: scegliere un passo più lungo";
 }
+
+// The window's and the page's results while they are not those of the fields
+// as typed now (after an edit, opened inputs or a failed "calcola").
+inline const char* const staleResults =
+    "Risultati dei valori precedenti, non dei dati ora nei campi: \u00abcalcola\u00bb li aggiorna";
 }  // namespace messages
 
 }  // namespace menutrave

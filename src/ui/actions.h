@@ -1,5 +1,6 @@
-// The window's further entries: a context menu (right click anywhere, or the
-// menu key) and a keyboard shortcut for each. They read the window's typed
+// The window's entries: the menu bar, a context menu (right click anywhere,
+// or the menu key) with the entries that save and show, and a keyboard
+// shortcut where the core's table gives one. They read the window's typed
 // texts and shown labels through the window and add nothing to its
 // components.
 #pragma once
@@ -12,12 +13,14 @@
 #include <optional>
 #include <vector>
 
+#include "command/menu.h"
 #include "ui/savedialog.h"
 
 class QAction;
 class QDialog;
 class QLineEdit;
 class QMenu;
+class QMenuBar;
 class QWidget;
 
 namespace menutrave::ui {
@@ -26,7 +29,24 @@ class Ttmenutrave;
 
 class WindowActions : public QObject {
 public:
-    enum Entry { controlli, relazione, dxfQuotato, tabella, salvaDati, apriDati, copiaRisultati, entryCount };
+    // The core's commands (menu::Command), under the names the window uses.
+    enum Entry {
+        controlli = menu::controlli,
+        relazione = menu::relazione,
+        dxfQuotato = menu::dxfQuotato,
+        tabella = menu::tabella,
+        salvaDati = menu::salvaDati,
+        apriDati = menu::apriDati,
+        copiaRisultati = menu::copiaRisultati,
+        esportaDxf = menu::esportaDxf,
+        esci = menu::esci,
+        calcola = menu::calcola,
+        equilibrio = menu::equilibrio,
+        datiProgetto = menu::datiProgetto,
+        guida = menu::guida,
+        informazioni = menu::informazioni,
+        entryCount = menu::commandCount
+    };
 
     // Shows a menu; by default modally at the given point.
     using MenuRunner = std::function<void(QMenu& menu, const QPoint& globalPos)>;
@@ -60,6 +80,9 @@ public:
     // editing entries first.
     void popup(const QPoint& globalPos, QLineEdit* field = nullptr);
 
+    // The core's menus, in its order, into the window's bar.
+    void fillMenuBar(QMenuBar& bar);
+
     // The commands; each shows its own failure in the error display.
     void showChecks();
     void saveReport();
@@ -72,6 +95,10 @@ public:
     void fillShearsFromEquilibrium();
     // The work, the element, the load combination and the designer.
     void editProjectData();
+    // The user guide, as the program was built with it.
+    void showGuide();
+    // Name, version, authors and licence.
+    void showAbout();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
