@@ -198,14 +198,42 @@ function enqueue(command) {
     });
 }
 
+// Results that are not those of the fields as typed now (after an edit or a
+// failed "calcola") are drawn grey and italic and say so, until a "calcola"
+// completes; their texts never change by it. The page's first texts are no
+// results of anything.
+const results = Array.from(document.querySelectorAll('.risultato'));
+const firstTexts = results.map((label) => label.textContent);
+const staleNote = $('cornice').dataset.precedenti;
+function markResults(stale) {
+  if (stale && results.every((label, k) => label.textContent === firstTexts[k])) return;
+  for (const label of results) {
+    label.classList.toggle('precedente', stale);
+    if (stale) {
+      label.title = staleNote;
+      label.setAttribute('aria-description', staleNote);
+    } else {
+      label.removeAttribute('title');
+      label.removeAttribute('aria-description');
+    }
+  }
+  document.documentElement.dataset.risultati = stale ? 'precedenti' : 'attuali';
+}
+
 async function calcoloClick() {
   const { fields } = await core.ready;
   const typed = Object.fromEntries(fields.map((name) => [name, $(name).value]));
-  const result = await core.ask('calculate', { typed, separator });
-  for (const [id, text] of Object.entries(result.labels)) $(id).textContent = text;
-  bar.show(result.bar.maximum, result.bar.position);
-  if (result.surface) showSurface(result.surface);
-  if (!result.ok) await showError(result.message);
+  let completed = false;
+  try {
+    const result = await core.ask('calculate', { typed, separator });
+    for (const [id, text] of Object.entries(result.labels)) $(id).textContent = text;
+    bar.show(result.bar.maximum, result.bar.position);
+    if (result.surface) showSurface(result.surface);
+    completed = result.ok;
+    if (!result.ok) await showError(result.message);
+  } finally {
+    markResults(!completed);
+  }
 }
 
 // Ts and Td from L, Q, Ms and Md written into their fields; the labels and
@@ -340,6 +368,7 @@ function esportaClick() {
 // ---- start ----
 
 $('calcolo').addEventListener('click', () => enqueue(calcoloClick));
+$('tmenutrave').addEventListener('input', () => markResults(true));
 $('esporta').addEventListener('click', esportaClick);
 $('equilibrio').addEventListener('click', () => enqueue(equilibrioClick));
 // Tab cycles through the window's controls, as on the desktop: the page has

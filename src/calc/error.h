@@ -174,6 +174,10 @@ inline std::string shearsNotFromEquilibrium(const std::string& problem) {
     return "Ts e Td non ricavabili dall'equilibrio: " + problem;
 }
 inline const char* const spanNotPositive = "la luce L deve essere maggiore di zero";
+// The window's and the page's results while they are not those of the fields
+// as typed now (after an edit, opened inputs or a failed "calcola").
+inline const char* const staleResults =
+    "Risultati dei valori precedenti, non dei dati ora nei campi: \u00abcalcola\u00bb li aggiorna";
 }  // namespace messages
 
 }  // namespace menutrave

@@ -10,8 +10,8 @@
 #include "calc/exact.h"
 #include "command/calculate.h"
 #include "command/exact_summary.h"
-#include "command/units.h"
 #include "command/tolerance.h"
+#include "command/units.h"
 
 namespace menutrave {
 

@@ -18,20 +18,29 @@ inline std::string fileFilter(std::string_view kind, std::string_view suffix) {
     return std::string(kind).append(" (*.").append(suffix).append(")");
 }
 
-// Whether the last component of `path` (after its last '/') holds a dot: then
-// the name is used as typed. The bytes compared are ASCII, so UTF-8 and
-// UTF-16 forms of one name answer alike.
-inline bool hasExtension(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    return path.find('.', slash == std::string_view::npos ? 0 : slash + 1) != std::string_view::npos;
+// Whether `path` ends with "." and `suffix`, letters in either case: then the
+// name is used as typed. Any other dot is part of the name ("trave 4.6"), so
+// every dialog writes the kind of file it offers. The bytes compared are
+// ASCII, so UTF-8 and UTF-16 forms of one name answer alike.
+inline bool hasExtension(std::string_view path, std::string_view suffix) {
+    if (path.size() < suffix.size() + 1) return false;
+    const std::string_view tail = path.substr(path.size() - suffix.size());
+    if (path[path.size() - suffix.size() - 1] != '.') return false;
+    for (std::size_t k = 0; k < suffix.size(); ++k) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(tail[k]) != lower(suffix[k])) return false;
+    }
+    return true;
 }
 
-// `name` with "." and `suffix` appended unless it has an extension already
-// (or there is no suffix to add).
+// `name` with "." and `suffix` appended unless it ends with them already (or
+// there is no suffix to add); a name typed with a final dot takes the suffix
+// alone.
 inline std::string withDefaultExtension(std::string_view name, std::string_view suffix) {
     std::string chosen(name);
-    if (!hasExtension(name) && !suffix.empty()) chosen.append(".").append(suffix);
-    return chosen;
+    if (suffix.empty() || hasExtension(name, suffix)) return chosen;
+    if (chosen.empty() || chosen.back() != '.') chosen.append(".");
+    return chosen.append(suffix);
 }
 
 }  // namespace menutrave

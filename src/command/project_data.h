@@ -34,12 +34,4 @@ inline constexpr Field fields[] = {
 
 }  // namespace project
 
-// The code that made the calculation, as a report names it.
-namespace code {
-inline constexpr const char* name = "menutrave";
-inline constexpr const char* author = "gli autori di menutrave";
-inline constexpr const char* licence = "MIT (Expat)";
-inline constexpr const char* producer = "menutrave maintainers <menutrave@example.org>";
-}  // namespace code
-
 }  // namespace menutrave

@@ -11,6 +11,7 @@
 #include "calc/moment.h"
 #include "command/calculate.h"
 #include "command/checks.h"
+#include "command/program.h"
 #include "report/checks_rows.h"
 #include "report/version.h"
 

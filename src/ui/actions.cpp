@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -16,13 +17,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include "calc/error.h"
 #include "command/calculate.h"
 #include "command/checks.h"
 #include "command/equilibrium.h"
 #include "command/form.h"
+#include "command/menu.h"
 #include "command/saved_inputs.h"
 #include "command/value_table.h"
 #include "diagram/annotated_dxf.h"
@@ -35,22 +41,6 @@
 namespace menutrave::ui {
 
 namespace {
-
-struct EntrySpec {
-    const char* objectName;
-    const char* text;
-    QKeyCombination shortcut;
-};
-
-const EntrySpec entrySpecs[WindowActions::entryCount] = {
-    {"azioneControlli", "Controlli\u2026", Qt::CTRL | Qt::Key_K},
-    {"azioneRelazione", "Relazione di calcolo (PDF)\u2026", Qt::CTRL | Qt::Key_P},
-    {"azioneDxfQuotato", "DXF quotato\u2026", Qt::CTRL | Qt::Key_E},
-    {"azioneTabella", "Tabella dei valori (CSV)\u2026", Qt::CTRL | Qt::Key_T},
-    {"azioneSalvaDati", "Salva dati\u2026", Qt::CTRL | Qt::Key_S},
-    {"azioneApriDati", "Apri dati\u2026", Qt::CTRL | Qt::Key_O},
-    {"azioneCopiaRisultati", "Copia risultati", Qt::CTRL | Qt::Key_C},
-};
 
 QString fromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
@@ -93,23 +83,34 @@ WindowActions::WindowActions(Ttmenutrave& window)
           return chosen;
       }) {
     setObjectName(QStringLiteral("azioni"));
-    for (int e = 0; e < entryCount; ++e) {
-        auto* a = new QAction(QString::fromUtf8(entrySpecs[e].text), this);
-        a->setObjectName(QString::fromLatin1(entrySpecs[e].objectName));
-        a->setShortcut(QKeySequence(entrySpecs[e].shortcut));
+    for (const menu::Entry& spec : menu::entries) {
+        if (menu::isSeparator(spec)) continue;
+        auto* a = new QAction(QString::fromUtf8(spec.caption), this);
+        a->setObjectName(QString::fromLatin1(spec.objectName));
+        a->setShortcut(QKeySequence(QString::fromLatin1(spec.shortcut), QKeySequence::PortableText));
         a->setShortcutContext(Qt::WindowShortcut);
         window_->addAction(a);
-        actions_[std::size_t(e)] = a;
+        actions_[std::size_t(spec.command)] = a;
     }
-    connect(actions_[controlli], &QAction::triggered, this, [this] { guarded([this] { showChecks(); }); });
-    connect(actions_[relazione], &QAction::triggered, this, [this] { guarded([this] { saveReport(); }); });
-    connect(actions_[dxfQuotato], &QAction::triggered, this,
-            [this] { guarded([this] { saveAnnotatedDxf(); }); });
-    connect(actions_[tabella], &QAction::triggered, this, [this] { guarded([this] { saveTable(); }); });
-    connect(actions_[salvaDati], &QAction::triggered, this, [this] { guarded([this] { saveInputs(); }); });
-    connect(actions_[apriDati], &QAction::triggered, this, [this] { guarded([this] { openInputs(); }); });
-    connect(actions_[copiaRisultati], &QAction::triggered, this,
-            [this] { guarded([this] { copyResults(); }); });
+    const auto run = [this](Entry entry, void (WindowActions::*command)()) {
+        connect(actions_[entry], &QAction::triggered, this,
+                [this, command] { guarded([this, command] { (this->*command)(); }); });
+    };
+    run(controlli, &WindowActions::showChecks);
+    run(relazione, &WindowActions::saveReport);
+    run(dxfQuotato, &WindowActions::saveAnnotatedDxf);
+    run(tabella, &WindowActions::saveTable);
+    run(salvaDati, &WindowActions::saveInputs);
+    run(apriDati, &WindowActions::openInputs);
+    run(copiaRisultati, &WindowActions::copyResults);
+    run(equilibrio, &WindowActions::fillShearsFromEquilibrium);
+    run(datiProgetto, &WindowActions::editProjectData);
+    run(guida, &WindowActions::showGuide);
+    run(informazioni, &WindowActions::showAbout);
+    // The buttons' own commands, as a click runs them.
+    connect(actions_[calcola], &QAction::triggered, window_, [this] { window_->calculateButton()->click(); });
+    connect(actions_[esportaDxf], &QAction::triggered, window_, [this] { window_->exportButton()->click(); });
+    connect(actions_[esci], &QAction::triggered, window_, &QWidget::close);
 
     reportDialog_ =
         new SaveFileDialog(this, QStringLiteral("sdRelazione"), QStringLiteral("relazione di calcolo"),
@@ -169,6 +170,21 @@ void WindowActions::popup(const QPoint& globalPos, QLineEdit* field) {
     menu->addAction(actions_[copiaRisultati]);
     menuRunner_(*menu, globalPos);
     delete menu;
+}
+
+void WindowActions::fillMenuBar(QMenuBar& bar) {
+    for (std::size_t m = 0; m < std::size(menu::menus); ++m) {
+        QMenu* shown = bar.addMenu(QString::fromUtf8(menu::menus[m].title));
+        shown->setObjectName(QString::fromLatin1(menu::menus[m].objectName));
+        for (const menu::Entry& e : menu::entries) {
+            if (e.menu != m) continue;
+            if (menu::isSeparator(e)) {
+                shown->addSeparator();
+            } else {
+                shown->addAction(actions_[std::size_t(e.command)]);
+            }
+        }
+    }
 }
 
 bool WindowActions::eventFilter(QObject* watched, QEvent* event) {
@@ -343,6 +359,44 @@ void WindowActions::fillShearsFromEquilibrium() {
     texts.Ts = shears.Ts;
     texts.Td = shears.Td;
     window_->setTypedTexts(texts);
+}
+
+void WindowActions::showGuide() {
+    QFile guide(QStringLiteral(":/menutrave/guida.md"));
+    if (!guide.open(QIODevice::ReadOnly)) throw Error(messages::unknownFailure);
+    QDialog dialog(window_);
+    dialog.setObjectName(QStringLiteral("guida"));
+    dialog.setWindowTitle(QString::fromUtf8(menu::plainCaption(menu::entryOf(menu::guida).caption)));
+    dialog.setSizeGripEnabled(true);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* text = new QTextBrowser(&dialog);
+    text->setObjectName(QStringLiteral("testoGuida"));
+    text->setOpenExternalLinks(true);
+    text->setMarkdown(QString::fromUtf8(guide.readAll()));
+    text->setMinimumSize(640, 480);
+    layout->addWidget(text);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialogRunner_(dialog);
+}
+
+void WindowActions::showAbout() {
+    QDialog dialog(window_);
+    dialog.setObjectName(QStringLiteral("informazioni"));
+    dialog.setWindowTitle(QString::fromUtf8(menu::plainCaption(menu::entryOf(menu::informazioni).caption)));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* text =
+        new QLabel(fromUtf8(menu::aboutText(QCoreApplication::applicationVersion().toStdString())), &dialog);
+    text->setObjectName(QStringLiteral("testoInformazioni"));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(text);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialogRunner_(dialog);
 }
 
 // Not yet wired to a command.

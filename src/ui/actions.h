@@ -1,5 +1,6 @@
-// The window's further entries: a context menu (right click anywhere, or the
-// menu key) and a keyboard shortcut for each. They read the window's typed
+// The window's entries: the menu bar, a context menu (right click anywhere,
+// or the menu key) with the entries that save and show, and a keyboard
+// shortcut where the core's table gives one. They read the window's typed
 // texts and shown labels through the window and add nothing to its
 // components.
 #pragma once
@@ -12,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "command/menu.h"
 #include "command/project_data.h"
 #include "diagram/annotated_dxf.h"
 #include "ui/savedialog.h"
@@ -20,6 +22,7 @@ class QAction;
 class QDialog;
 class QLineEdit;
 class QMenu;
+class QMenuBar;
 class QWidget;
 
 namespace menutrave::ui {
@@ -28,7 +31,24 @@ class Ttmenutrave;
 
 class WindowActions : public QObject {
 public:
-    enum Entry { controlli, relazione, dxfQuotato, tabella, salvaDati, apriDati, copiaRisultati, entryCount };
+    // The core's commands (menu::Command), under the names the window uses.
+    enum Entry {
+        controlli = menu::controlli,
+        relazione = menu::relazione,
+        dxfQuotato = menu::dxfQuotato,
+        tabella = menu::tabella,
+        salvaDati = menu::salvaDati,
+        apriDati = menu::apriDati,
+        copiaRisultati = menu::copiaRisultati,
+        esportaDxf = menu::esportaDxf,
+        esci = menu::esci,
+        calcola = menu::calcola,
+        equilibrio = menu::equilibrio,
+        datiProgetto = menu::datiProgetto,
+        guida = menu::guida,
+        informazioni = menu::informazioni,
+        entryCount = menu::commandCount
+    };
 
     // Shows a menu; by default modally at the given point.
     using MenuRunner = std::function<void(QMenu& menu, const QPoint& globalPos)>;
@@ -62,6 +82,9 @@ public:
     // editing entries first.
     void popup(const QPoint& globalPos, QLineEdit* field = nullptr);
 
+    // The core's menus, in its order, into the window's bar.
+    void fillMenuBar(QMenuBar& bar);
+
     // The commands; each shows its own failure in the error display.
     void showChecks();
     void saveReport();
@@ -79,6 +102,10 @@ public:
     // Kept with the typed texts: saved and opened with them, printed in the report.
     const ProjectData& projectData() const { return project_; }
     void setProjectData(const ProjectData& project) { project_ = project; }
+    // The user guide, as the program was built with it.
+    void showGuide();
+    // Name, version, authors and licence.
+    void showAbout();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "calc/display.h"
+#include "calc/error.h"
 #include "command/file_names.h"
 #include "command/form.h"
 
@@ -108,6 +109,7 @@ std::string pageFromTemplate(std::string_view pageTemplate) {
         if (name == "tipo-disegno") return escapeHtml(drawingKind);
         if (name == "estensione-disegno") return escapeHtml(drawingSuffix);
         if (name == "titolo-errore") return escapeHtml(errorDisplayCaption);
+        if (name == "risultati-precedenti") return escapeHtml(std::string(messages::staleResults) + ".");
         throw std::invalid_argument("unknown marker @" + std::string(name) + "@");
     };
     std::string page;

@@ -23,6 +23,7 @@ std::string formHtml();
 //   @tipo-disegno@    the kind of file it names
 //   @estensione-disegno@  the extension it adds
 //   @titolo-errore@   the error display's caption
+//   @risultati-precedenti@  what marked result labels say of themselves
 // A template may hold no other "@": throws std::invalid_argument naming what
 // it found.
 std::string pageFromTemplate(std::string_view pageTemplate);

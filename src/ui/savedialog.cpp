@@ -30,9 +30,10 @@ bool SaveFileDialog::execute(QWidget* parent) {
 }
 
 QString SaveFileDialog::withDefaultExtension(const QString& name, const QString& suffix) {
-    // The name itself is kept as Qt has it: only the decision is the core's.
-    if (hasExtension(name.toStdString()) || suffix.isEmpty()) return name;
-    return name + QLatin1Char('.') + suffix;
+    // The name itself is kept as Qt has it: only the rule is the core's.
+    const std::string typed = name.toStdString();
+    const std::string used = menutrave::withDefaultExtension(typed, suffix.toStdString());
+    return name + QString::fromStdString(used.substr(typed.size()));
 }
 
 std::optional<QString> SaveFileDialog::fileDialogPrompt(const Request& request) {

@@ -30,7 +30,7 @@ public:
                    const QString& filter, const QString& defaultSuffix);
 
     // Shows the prompt; on confirmation the name, with the default extension
-    // added when its last path component has no dot, becomes fileName().
+    // added unless it ends with it, becomes fileName().
     bool execute(QWidget* parent);
 
     const QString& fileName() const { return fileName_; }

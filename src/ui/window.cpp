@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
@@ -13,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
@@ -22,7 +24,9 @@
 #include <iterator>
 #include <limits>
 
+#include "calc/error.h"
 #include "command/form.h"
+#include "command/menu.h"
 #include "ui/actions.h"
 #include "ui/application.h"
 #include "ui/artwork.h"
@@ -38,6 +42,11 @@ const QColor windowColour(79, 167, 255);  // the colour value 16754511
 const QColor buttonFace(240, 240, 240);
 const QColor focusRing(Qt::black);
 constexpr int focusRingInset = 2, focusRingWidth = 2;
+// Results of earlier values: a grey that keeps 4.5:1 against the blue.
+const QColor staleGrey(56, 56, 56);
+const char* const drawingDescription =
+    "Il diagramma del momento lungo la campata, in nero su bianco, con la linea di chiusura e l'asse; "
+    "vuoto fino al primo calcolo.";
 // About 30 pictures of the bar a second while a long calculation runs.
 constexpr qint64 barRepaintMs = 33;
 
@@ -168,11 +177,34 @@ Ttmenutrave::Ttmenutrave(SeparatorSource separatorSource, QWidget* parent)
     setPalette(QPalette(buttonFace, windowColour));
     setAutoFillBackground(true);
 
+    // The menu bar first, then the client area as the window had it alone.
+    barraMenu = new QMenuBar(this);
+    barraMenu->setObjectName(QString::fromLatin1(menu::barName));
+    areaCliente = new QWidget(this);
+    areaCliente->setObjectName(QStringLiteral("areaCliente"));
+    areaCliente->setAutoFillBackground(true);
+    areaCliente->setGeometry(0, 0, form::clientWidth, form::clientHeight);
+
     createComponents();
     actions_ = std::make_unique<WindowActions>(*this);
+    actions_->fillMenuBar(*barraMenu);
+    placeMenuBar();
 
-    resize(form::clientWidth, form::clientHeight);
+    resize(form::clientWidth, barraMenu->height() + form::clientHeight);
     centreOnPrimaryScreen();
+}
+
+// The bar takes its own height; the client area starts below it and keeps
+// its size, so the window grows by the bar.
+void Ttmenutrave::placeMenuBar() {
+    const int height = barraMenu->sizeHint().height();
+    barraMenu->setGeometry(0, 0, std::max(width(), form::clientWidth), height);
+    areaCliente->move(0, height);
+}
+
+void Ttmenutrave::resizeEvent(QResizeEvent* event) {
+    barraMenu->resize(std::max(event->size().width(), form::clientWidth), barraMenu->height());
+    QWidget::resizeEvent(event);
 }
 
 void Ttmenutrave::centreOnPrimaryScreen() {
@@ -193,12 +225,14 @@ void Ttmenutrave::showEvent(QShowEvent* event) {
 Ttmenutrave::~Ttmenutrave() = default;
 
 void Ttmenutrave::createComponents() {
-    const QFont resultFont = tahoma(13, true);
+    QWidget* const area = areaCliente;
+    resultFont_ = tahoma(13, true);
+    const QFont& resultFont = resultFont_;
     const QFont creditFont = timesNewRoman(16, true, true);
 
     std::vector<QLabel*> labels;  // in the order of form::labels
     for (const form::Label& c : form::labels) {
-        QLabel* label = makeLabel(this, c);
+        QLabel* label = makeLabel(area, c);
         labels.push_back(label);
         if (c.role == form::Role::result) {
             label->setFont(resultFont);
@@ -215,15 +249,13 @@ void Ttmenutrave::createComponents() {
         }
     }
 
-    disegno = new DrawingArea(this);
+    disegno = new DrawingArea(area);
     disegno->setObjectName(QString::fromLatin1(form::drawing.name));
     disegno->setGeometry(rectOf(form::drawing));
     disegno->setAccessibleName(QStringLiteral("diagramma del momento"));
-    disegno->setAccessibleDescription(
-        QStringLiteral("Il diagramma del momento lungo la campata, in nero su bianco, con la linea di "
-                       "chiusura e l'asse; vuoto fino al primo calcolo."));
+    disegno->setAccessibleDescription(QString::fromUtf8(drawingDescription));
 
-    auto* Image1 = new QLabel(this);
+    auto* Image1 = new QLabel(area);
     Image1->setObjectName(QString::fromLatin1(form::beamScheme.name));
     Image1->setGeometry(rectOf(form::beamScheme));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -235,20 +267,20 @@ void Ttmenutrave::createComponents() {
                        "tagli Ts e Td verso l'alto."));
 
     // Held by the window as its document instead: see document_.
-    auto* testo = new QPlainTextEdit(this);
+    auto* testo = new QPlainTextEdit(area);
     testo->setObjectName(QString::fromLatin1(form::hiddenText.name));
     testo->setGeometry(rectOf(form::hiddenText));
     testo->setVisible(false);
 
-    for (const form::Field& field : form::fields) fields_.push_back(makeField(this, field));
+    for (const form::Field& field : form::fields) fields_.push_back(makeField(area, field));
 
-    calcolo = new CommandButton(QString::fromLatin1(form::calculateButton.text), this);
+    calcolo = new CommandButton(QString::fromLatin1(form::calculateButton.text), area);
     calcolo->setObjectName(QString::fromLatin1(form::calculateButton.name));
     calcolo->setGeometry(rectOf(form::calculateButton));
     calcolo->setAutoDefault(false);
     connect(calcolo, &QPushButton::clicked, this, [this] { dispatch(&Ttmenutrave::calcoloClick); });
 
-    barra = new StillBar(this);
+    barra = new StillBar(area);
     barra->setObjectName(QString::fromLatin1(form::progressBar.name));
     barra->setGeometry(rectOf(form::progressBar));
     barra->setOrientation(Qt::Horizontal);
@@ -258,13 +290,13 @@ void Ttmenutrave::createComponents() {
     barra->setFocusPolicy(Qt::NoFocus);
     barra->setAccessibleName(QStringLiteral("avanzamento del calcolo"));
 
-    esporta = new CommandButton(QString::fromLatin1(form::exportButton.text), this);
+    esporta = new CommandButton(QString::fromLatin1(form::exportButton.text), area);
     esporta->setObjectName(QString::fromLatin1(form::exportButton.name));
     esporta->setGeometry(rectOf(form::exportButton));
     esporta->setAutoDefault(false);
     connect(esporta, &QPushButton::clicked, this, [this] { dispatch(&Ttmenutrave::esportaClick); });
 
-    sd = new SaveFileDialog(this);
+    sd = new SaveFileDialog(area);
 
     // Captions and units now that their fields and results exist: a field is
     // named by its caption and unit, a result by its caption, value and unit.
@@ -287,6 +319,13 @@ void Ttmenutrave::createComponents() {
     }
     for (ResultLabel& result : results_) showResult(result, shown_.*result.spec->text);
 
+    // Enter in a field runs "calcola"; any change of a field, typed or
+    // written by a command, leaves the results behind the fields.
+    for (QLineEdit* edit : fields_) {
+        connect(edit, &QLineEdit::returnPressed, this, [this] { dispatch(&Ttmenutrave::calcoloClick); });
+        connect(edit, &QLineEdit::textChanged, this, [this] { markResultsStale(); });
+    }
+
     std::vector<QWidget*> tabOrder(fields_.begin(), fields_.end());
     tabOrder.insert(tabOrder.end(), {calcolo, testo, barra, esporta});
     for (std::size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
@@ -298,6 +337,8 @@ void Ttmenutrave::createComponents() {
 void Ttmenutrave::showResult(ResultLabel& result, const std::string& text) {
     shown_.*result.spec->text = text;
     QLabel* value = result.value;
+    // Sized in the result font as designed: the mark never moves anything.
+    value->setFont(resultFont_);
     value->setText(QString::fromStdString(text));
     value->resize(value->sizeHint());
     QString name = QString::fromLatin1(result.spec->caption) + QStringLiteral(": ") + value->text();
@@ -307,6 +348,43 @@ void Ttmenutrave::showResult(ResultLabel& result, const std::string& text) {
         result.unit->move(left, result.unit->y());
     }
     value->setAccessibleName(name);
+    applyMark(result);
+}
+
+void Ttmenutrave::markResultsStale() {
+    if (stale_) return;
+    // The initial texts are no results of anything.
+    const ShownLabels initial;
+    for (const form::Result& r : form::results) {
+        if (shown_.*r.text != initial.*r.text) {
+            setStale(true);
+            return;
+        }
+    }
+}
+
+void Ttmenutrave::setStale(bool stale) {
+    stale_ = stale;
+    for (ResultLabel& result : results_) applyMark(result);
+    const QString note = QString::fromUtf8(messages::staleResults) + QLatin1Char('.');
+    disegno->setToolTip(stale ? note : QString());
+    disegno->setAccessibleDescription(QString::fromUtf8(drawingDescription) +
+                                      (stale ? QLatin1Char(' ') + note : QString()));
+}
+
+// Grey italic, and said in words, without touching the text or the size.
+void Ttmenutrave::applyMark(ResultLabel& result) {
+    QLabel* value = result.value;
+    QFont font = resultFont_;
+    font.setItalic(stale_);
+    value->setFont(font);
+    QPalette palette = value->palette();
+    palette.setColor(QPalette::WindowText,
+                     stale_ ? staleGrey : areaCliente->palette().color(QPalette::WindowText));
+    value->setPalette(palette);
+    const QString note = stale_ ? QString::fromUtf8(messages::staleResults) + QLatin1Char('.') : QString();
+    value->setToolTip(note);
+    value->setAccessibleDescription(note);
 }
 
 void Ttmenutrave::dispatch(void (Ttmenutrave::*command)()) {
@@ -333,6 +411,8 @@ void Ttmenutrave::setTypedTexts(const TypedTexts& texts) {
         const std::string text = (texts.*form::fields[k].text).value_or(std::string());
         fields_[k]->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
     }
+    // Also when every text is the one there was: they came from elsewhere.
+    markResultsStale();
 }
 
 void Ttmenutrave::calcoloClick() {
@@ -342,10 +422,13 @@ void Ttmenutrave::calcoloClick() {
     try {
         calculate(typed, separator_, *this);
     } catch (...) {
+        // What a failure leaves is no calculation of the fields as typed.
         finishCommand();
+        markResultsStale();
         throw;
     }
     finishCommand();
+    setStale(false);
 }
 
 void Ttmenutrave::esportaClick() {

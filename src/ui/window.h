@@ -1,7 +1,9 @@
-// The main window `tmenutrave`: its 40 components and the two commands.
+// The main window `tmenutrave`: a menu bar above the client area with its 40
+// components, and the two commands.
 #pragma once
 
 #include <QElapsedTimer>
+#include <QFont>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -25,6 +27,7 @@
 
 class QLabel;
 class QLineEdit;
+class QMenuBar;
 class QProgressBar;
 class QPushButton;
 
@@ -71,11 +74,23 @@ public:
     // The six fields as typed now: what every command reads.
     TypedTexts typedTexts() const;
     // Puts each text in its field; a text not given leaves its field empty.
+    // The results, if any, are marked as those of earlier values.
     void setTypedTexts(const TypedTexts& texts);
     // What the five result labels show now.
     const ShownLabels& shownLabels() const { return shown_; }
     // The form's fields, in its order.
     const std::vector<QLineEdit*>& fields() const { return fields_; }
+    // The area below the menu bar that holds the 40 components, at their
+    // places, client area size.
+    QWidget* clientArea() const { return areaCliente; }
+    QMenuBar* menuBar() const { return barraMenu; }
+    QPushButton* calculateButton() const { return calcolo; }
+    QPushButton* exportButton() const { return esporta; }
+    // Whether the result labels are marked as not those of the fields as
+    // they are now; a completed "calcola" clears the mark.
+    bool resultsStale() const { return stale_; }
+    // Marks the results, if there are any, as those of earlier values.
+    void markResultsStale();
     SaveFileDialog& saveDialog() { return *sd; }
     // The context menu's entries and their shortcuts.
     WindowActions& actions() { return *actions_; }
@@ -98,6 +113,7 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     static constexpr std::size_t resultCount = std::size(form::results);
@@ -123,9 +139,17 @@ private:
     void centreOnPrimaryScreen();
     void finishCommand();
     void applyBar();
+    void setStale(bool stale);
+    void applyMark(ResultLabel& result);
+    void placeMenuBar();
 
     SeparatorSource separatorSource_;
     char separator_ = '.';
+
+    QMenuBar* barraMenu = nullptr;
+    QWidget* areaCliente = nullptr;
+    QFont resultFont_;
+    bool stale_ = false;
 
     // The window touches these again; the fixed captions it only creates.
     std::array<ResultLabel, resultCount> results_;  // in the order of form::results
@@ -142,7 +166,7 @@ private:
     DxfDocument document_;
     std::unique_ptr<Surface> surface_;
 
-    // Not a child object: the window's children are its 40 components.
+    // Not a child object: the client area's children are its 40 components.
     std::unique_ptr<WindowActions> actions_;
 
     bool shownOnce_ = false;

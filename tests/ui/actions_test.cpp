@@ -11,13 +11,17 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -26,8 +30,10 @@
 #include "calc/error.h"
 #include "command/calculate.h"
 #include "command/checks.h"
+#include "command/equilibrium.h"
 #include "command/form.h"
 #include "command/memory_window.h"
+#include "command/menu.h"
 #include "diagram/annotated_dxf.h"
 #include "support/default_inputs.h"
 #include "support/files.h"
@@ -75,6 +81,11 @@ protected:
         });
         actions.setDialogRunner([this](QDialog& dialog) {
             dialogTitle = dialog.windowTitle();
+            dialogName = dialog.objectName();
+            dialogText.clear();
+            if (auto* browser = dialog.findChild<QTextBrowser*>()) dialogText = browser->toPlainText();
+            if (auto* about = dialog.findChild<QLabel*>(QStringLiteral("testoInformazioni")))
+                dialogText = about->text();
             if (dialog.objectName() == QStringLiteral("scalaDxfQuotato")) {
                 auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("scalaDisegno"));
                 ASSERT_NE(combo, nullptr);
@@ -90,6 +101,7 @@ protected:
             checkVerdict = verdict ? verdict->text() : QStringLiteral("<no verdict>");
             checkRows.clear();
             auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("tabellaControlli"));
+            if (dialogName != QStringLiteral("controlli")) return;
             ASSERT_NE(table, nullptr);
             for (int r = 0; r < table->rowCount(); ++r) {
                 checkRows.push_back(table->item(r, 0)->text() + " | " + table->item(r, 1)->text() + " | " +
@@ -114,7 +126,7 @@ protected:
     std::vector<QString> filters;  // of every prompt of the menu's entries, in order
     int menus = 0;
     std::vector<QString> menuEntries;
-    QString dialogTitle;
+    QString dialogTitle, dialogName, dialogText;
     QString checkVerdict;  // the line above the checks' table
     std::vector<QString> checkRows;
     // The scale dialog of "DXF quotato": what it offered, what to choose.
@@ -140,7 +152,170 @@ TEST_F(ActionsTest, MenuOpensFromAnyPartOfTheWindow) {
     rightClick(window.get());
     EXPECT_EQ(menuEntries, entryNames);
     // The entries live beside the window's 40 components, not among them.
-    EXPECT_EQ(window->children().size(), 40);
+    EXPECT_EQ(window->clientArea()->children().size(), 40);
+}
+
+// The bar holds the core's menus and entries in its order, separators
+// included, each entry the window's own action with the core's caption and
+// shortcut; the context menu keeps its seven.
+TEST_F(ActionsTest, MenuBarIsTheCoresTable) {
+    QMenuBar* bar = window->menuBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->objectName().toStdString(), menu::barName);
+    const QList<QAction*> titles = bar->actions();
+    ASSERT_EQ(titles.size(), qsizetype(std::size(menu::menus)));
+    for (std::size_t m = 0; m < std::size(menu::menus); ++m) {
+        SCOPED_TRACE(menu::menus[m].objectName);
+        QMenu* shown = titles[qsizetype(m)]->menu();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown, window->findChild<QMenu*>(QString::fromLatin1(menu::menus[m].objectName)));
+        EXPECT_EQ(titles[qsizetype(m)]->text().toStdString(), menu::menus[m].title);
+        std::vector<const menu::Entry*> expected;
+        for (const menu::Entry& e : menu::entries)
+            if (e.menu == m) expected.push_back(&e);
+        const QList<QAction*> rows = shown->actions();
+        ASSERT_EQ(rows.size(), qsizetype(expected.size()));
+        for (std::size_t k = 0; k < expected.size(); ++k) {
+            const menu::Entry& e = *expected[k];
+            QAction* a = rows[qsizetype(k)];
+            EXPECT_EQ(a->isSeparator(), menu::isSeparator(e)) << k;
+            if (menu::isSeparator(e)) continue;
+            EXPECT_EQ(a->objectName().toStdString(), e.objectName);
+            EXPECT_EQ(a, window->actions().action(WindowActions::Entry(e.command)));
+            EXPECT_EQ(a->text().toStdString(), e.caption);
+            EXPECT_EQ(a->shortcut().toString(QKeySequence::PortableText).toStdString(), e.shortcut);
+        }
+    }
+    // The captions the issue names, in its order.
+    std::vector<std::string> captions;
+    for (const menu::Entry& e : menu::entries)
+        if (!menu::isSeparator(e)) captions.push_back(menu::plainCaption(e.caption));
+    const std::vector<std::string> named = {"Apri dati\u2026",
+                                            "Salva dati\u2026",
+                                            "Esporta DXF\u2026",
+                                            "DXF quotato\u2026",
+                                            "Tabella CSV\u2026",
+                                            "Relazione PDF\u2026",
+                                            "Esci",
+                                            "Calcola",
+                                            "Controlli\u2026",
+                                            "Ts e Td dall'equilibrio",
+                                            "Copia risultati",
+                                            "Dati del progetto\u2026",
+                                            "Guida",
+                                            "Informazioni"};
+    EXPECT_EQ(captions, named);
+
+    rightClick(child<QWidget>("disegno"));
+    EXPECT_EQ(menuEntries, entryNames);
+}
+
+// Every entry of the bar, triggered as a click on it would, runs its
+// command: the prompt, dialog, field or label it reaches tells which.
+TEST_F(ActionsTest, EveryMenuBarEntryRunsItsCommand) {
+    // A dialog shown some other way than through the seam is closed at
+    // once, so that no entry can keep the test waiting.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    closer.start(20);
+    // The entry as the bar shows it, found in its menus by name.
+    const auto entry = [this](const char* name) -> QAction* {
+        for (QMenu* shown : window->menuBar()->findChildren<QMenu*>())
+            for (QAction* a : shown->actions())
+                if (a->objectName() == QLatin1String(name)) return a;
+        ADD_FAILURE() << name << " is in no menu of the bar";
+        return nullptr;
+    };
+    const auto trigger = [&](const char* name) {
+        filters.clear();
+        requests.clear();
+        dialogName.clear();
+        if (QAction* a = entry(name)) a->trigger();
+    };
+    answer.reset();  // every prompt is cancelled: nothing is written
+
+    trigger("azioneApriDati");
+    EXPECT_EQ(filters, std::vector<QString>{QStringLiteral("Dati della trave (*.trave)")});
+    trigger("azioneSalvaDati");
+    EXPECT_EQ(filters, std::vector<QString>{QStringLiteral("Dati della trave (*.trave)")});
+    trigger("azioneEsportaDxf");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].filter, QStringLiteral("Grafico momento DXF (*.dxf)"));
+    EXPECT_TRUE(filters.empty());
+    trigger("azioneDxfQuotato");
+    EXPECT_EQ(filters, std::vector<QString>{QStringLiteral("Grafico quotato DXF (*.dxf)")});
+    trigger("azioneTabella");
+    EXPECT_EQ(filters, std::vector<QString>{QStringLiteral("Tabella dei valori CSV (*.csv)")});
+    trigger("azioneRelazione");
+    EXPECT_EQ(filters, std::vector<QString>{QStringLiteral("Relazione di calcolo PDF (*.pdf)")});
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+
+    trigger("azioneCalcola");
+    EXPECT_EQ(child<QLabel>("ntxt")->text(), QStringLiteral("459"));
+    EXPECT_EQ(child<QLabel>("Mcamptxt")->text(), QStringLiteral("80,6404"));
+    trigger("azioneControlli");
+    EXPECT_EQ(dialogName, QStringLiteral("controlli"));
+    EXPECT_FALSE(checkRows.empty());
+    QGuiApplication::clipboard()->clear();
+    trigger("azioneCopiaRisultati");
+    const ExactResults exact = exactResults(readForm(window->typedTexts(), separator).beamInputs());
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+              form::copiedResults(window->shownLabels(), &exact, separator));
+
+    // Their own tests are beside their bodies: here only that the bar reaches them.
+    const ShearsFromEquilibrium shears =
+        shearsFromEquilibrium(readForm(window->typedTexts(), separator), separator);
+    trigger("azioneEquilibrio");
+    EXPECT_EQ(field("tstxt")->text().toStdString(), shears.Ts);
+    EXPECT_EQ(field("tdtxt")->text().toStdString(), shears.Td);
+    trigger("azioneDatiProgetto");
+    EXPECT_EQ(dialogName, QStringLiteral("datiProgetto"));
+
+    trigger("azioneGuida");
+    EXPECT_EQ(dialogName, QStringLiteral("guida"));
+    EXPECT_EQ(dialogTitle, QStringLiteral("Guida"));
+    const std::string guide = testing::readFile(GUIDE_FILE);
+    ASSERT_EQ(guide.rfind("# ", 0), 0u);
+    const std::string firstTitle = guide.substr(2, guide.find('\n') - 2);
+    EXPECT_TRUE(dialogText.startsWith(QString::fromStdString(firstTitle)))
+        << dialogText.left(80).toStdString();
+    // The whole guide, to its last section.
+    const std::size_t last = guide.rfind("\n## ");
+    ASSERT_NE(last, std::string::npos);
+    const std::string lastTitle = guide.substr(last + 4, guide.find('\n', last + 1) - last - 4);
+    EXPECT_TRUE(dialogText.contains(QString::fromStdString(lastTitle))) << lastTitle;
+
+    trigger("azioneInformazioni");
+    EXPECT_EQ(dialogName, QStringLiteral("informazioni"));
+    EXPECT_EQ(dialogText.toStdString(), menu::aboutText(MENUTRAVE_VERSION));
+    for (const char* part : {"menutrave " MENUTRAVE_VERSION, "Autori: ", "Licenza: MIT"})
+        EXPECT_TRUE(dialogText.contains(QString::fromUtf8(part))) << part;
+
+    EXPECT_TRUE(shown.empty()) << shown.front().text.toStdString();
+    trigger("azioneEsci");
+    EXPECT_FALSE(window->isVisible());
+}
+
+// Alt and a menu's letter open it, as its title's mnemonic says.
+TEST_F(ActionsTest, AltAndTheMnemonicOpenEachMenu) {
+    struct Case {
+        Qt::Key key;
+        const char* menu;
+    };
+    for (const Case& c :
+         {Case{Qt::Key_F, "menuFile"}, Case{Qt::Key_C, "menuCalcolo"}, Case{Qt::Key_Question, "menuAiuto"}}) {
+        SCOPED_TRACE(c.menu);
+        auto* shown = window->findChild<QMenu*>(QString::fromLatin1(c.menu));
+        ASSERT_NE(shown, nullptr);
+        field("ltxt")->setFocus();
+        QTest::keyClick(field("ltxt"), c.key, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown->isVisible(); }, 2000));
+        shown->close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !shown->isVisible(); }, 2000));
+    }
+    EXPECT_EQ(child<QLabel>("ntxt")->text(), QStringLiteral("000,00"));
 }
 
 TEST_F(ActionsTest, AFieldsMenuKeepsItsEditingEntriesFirst) {
@@ -456,7 +631,7 @@ TEST_F(ActionsTest, ChecksDialogShowsVerdictsAndWhatCouldNotBeRead) {
     EXPECT_NE(checkRowWith(QStringLiteral("equilibrio alla traslazione verticale"))
                   .indexOf(QStringLiteral("non eseguito")),
               -1);
-    EXPECT_EQ(window->children().size(), 40);
+    EXPECT_EQ(window->clientArea()->children().size(), 40);
 }
 
 TEST_F(ActionsTest, ChecksDialogLeadsWithTheFailedChecks) {

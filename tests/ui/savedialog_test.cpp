@@ -1,25 +1,43 @@
 #include "ui/savedialog.h"
 
+#include "command/file_names.h"
+
 #include <gtest/gtest.h>
 
 #include <QString>
-#include <utility>
 
 namespace menutrave::ui {
 namespace {
 
-TEST(SaveDialog, AddsTheDefaultExtensionOnlyWhenTheLastComponentHasNoDot) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"/tmp/grafico momento", "/tmp/grafico momento.dxf"},
-        {"/tmp/diagramma.txt", "/tmp/diagramma.txt"},
-        {"/tmp/a.b/diagramma", "/tmp/a.b/diagramma.dxf"},
-        {"/tmp/diagramma.", "/tmp/diagramma."},
-        {"/tmp/.dxf", "/tmp/.dxf"},
-        {"relativo", "relativo.dxf"},
+// Only the format's own extension, in any case, keeps a name as typed: any
+// other dot is part of the name.
+TEST(SaveDialog, AddsTheFormatsExtensionUnlessTheNameEndsWithIt) {
+    struct Case {
+        const char *typed, *suffix, *used;
     };
-    for (const auto& [typed, used] : cases) {
-        EXPECT_EQ(SaveFileDialog::withDefaultExtension(QString::fromUtf8(typed), QStringLiteral("dxf")),
-                  QString::fromUtf8(used));
+    const Case cases[] = {
+        {"/tmp/grafico momento", "dxf", "/tmp/grafico momento.dxf"},
+        {"/tmp/trave 4.6", "dxf", "/tmp/trave 4.6.dxf"},
+        {"/tmp/diagramma.txt", "dxf", "/tmp/diagramma.txt.dxf"},
+        {"/tmp/a.b/diagramma", "dxf", "/tmp/a.b/diagramma.dxf"},
+        {"/tmp/PIANTA.DXF", "dxf", "/tmp/PIANTA.DXF"},
+        {"/tmp/pianta.Dxf", "dxf", "/tmp/pianta.Dxf"},
+        {"/tmp/piantadxf", "dxf", "/tmp/piantadxf.dxf"},
+        {"/tmp/diagramma.", "dxf", "/tmp/diagramma.dxf"},
+        {"/tmp/.dxf", "dxf", "/tmp/.dxf"},
+        {"relativo", "dxf", "relativo.dxf"},
+        {"trave 4.6", "trave", "trave 4.6.trave"},
+        {"relazione 2.pdf", "pdf", "relazione 2.pdf"},
+        {"tabella.CSV", "csv", "tabella.CSV"},
+        {"perch\u00e9 3,5", "csv", "perch\u00e9 3,5.csv"},
+        {"nome", "", "nome"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(
+            SaveFileDialog::withDefaultExtension(QString::fromUtf8(c.typed), QString::fromLatin1(c.suffix)),
+            QString::fromUtf8(c.used));
+        EXPECT_EQ(withDefaultExtension(c.typed, c.suffix), c.used);
     }
 }
 

@@ -404,8 +404,9 @@ TEST_F(SoakTest, RandomSessionKeepsTheWindowTheModelAndTheFilesInStep) {
     RecordProperty("seed", std::to_string(seed));
     Random r(seed);
 
-    // Export names: spaces, accents, other scripts, with and without an
-    // extension; two that name a folder and one in a missing folder.
+    // Export names: spaces, accents, other scripts, with and without the
+    // drawing's extension or another; two that name a folder and one in a
+    // missing folder.
     ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("cartella.dxf")));
     ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("sotto.cartella")));
     std::vector<QString> names = {
@@ -477,10 +478,18 @@ TEST_F(SoakTest, RandomSessionKeepsTheWindowTheModelAndTheFilesInStep) {
             }
             ++(byKeys ? tally.typedByKeys : tally.typedBySetting);
         } else if (roll < 460) {
+            // Enter in a field runs "calcola", as the button does.
             const Field f = Field(r.below(fieldCount));
-            what = std::string("Enter in ") + fieldName(f);
+            if (slowSpan(model.fields[L], model.separator)) {
+                const std::string small = number(r, model.separator, 5, false);
+                fields[L]->setText(QString::fromStdString(small));
+                model.fields[L] = small;
+            }
+            what = std::string("Enter in ") + fieldName(f) + ", L " + shortened(model.fields[L]);
             QTest::keyClick(fields[f], r.percent(50) ? Qt::Key_Return : Qt::Key_Enter);
             ++tally.enters;
+            expectedMessages = modelCalculation();
+            documentMayHaveChanged = true;
         } else if (roll < 720) {
             if (slowSpan(model.fields[L], model.separator)) {
                 // Keeps each calculation short; the soak is about many of them.
@@ -503,9 +512,10 @@ TEST_F(SoakTest, RandomSessionKeepsTheWindowTheModelAndTheFilesInStep) {
         } else if (roll < 880) {
             const QString chosen = inFolder(names[r.below(names.size())]);
             const QString path = SaveFileDialog::withDefaultExtension(chosen, QStringLiteral("dxf"));
-            const qsizetype slash = chosen.lastIndexOf(QLatin1Char('/'));
-            const QString expectedPath =
-                chosen.mid(slash + 1).contains(QLatin1Char('.')) ? chosen : chosen + QStringLiteral(".dxf");
+            const QString expectedPath = chosen.endsWith(QStringLiteral(".dxf"), Qt::CaseInsensitive) ? chosen
+                                         : chosen.endsWith(QLatin1Char('.'))
+                                             ? chosen + QStringLiteral("dxf")
+                                             : chosen + QStringLiteral(".dxf");
             EXPECT_EQ(path, expectedPath);
             what = "export to " + expectedPath.toStdString();
             answer = chosen;

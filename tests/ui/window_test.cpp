@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -193,7 +194,7 @@ const Component components[] = {
 };
 
 TEST_F(WindowTest, HasTheFortyComponentsInOrderWithTheirPlacesAndTexts) {
-    const QObjectList& children = window->children();
+    const QObjectList& children = window->clientArea()->children();
     ASSERT_EQ(children.size(), qsizetype(std::size(components)));
     for (std::size_t i = 0; i < std::size(components); ++i) {
         const Component& c = components[i];
@@ -231,7 +232,7 @@ TEST_F(WindowTest, HasTheFortyComponentsInOrderWithTheirPlacesAndTexts) {
 TEST_F(WindowTest, IsTheFormsTablesOneToOne) {
     EXPECT_EQ(window->objectName().toStdString(), form::windowName);
     EXPECT_EQ(window->windowTitle().toStdString(), form::title);
-    EXPECT_EQ(window->size(), QSize(form::clientWidth, form::clientHeight));
+    EXPECT_EQ(window->clientArea()->size(), QSize(form::clientWidth, form::clientHeight));
 
     std::vector<const QObject*> named;
     for (const form::Field& f : form::fields) {
@@ -268,18 +269,24 @@ TEST_F(WindowTest, IsTheFormsTablesOneToOne) {
     EXPECT_EQ(bar()->value(), form::barPosition);
 
     std::vector<const QObject*> others;
-    for (const QObject* c : window->children())
+    for (const QObject* c : window->clientArea()->children())
         if (std::count(named.begin(), named.end(), c) != 1) others.push_back(c);
     ASSERT_EQ(others.size(), 1u);
     EXPECT_NE(dynamic_cast<const SaveFileDialog*>(others[0]), nullptr);
-    EXPECT_EQ(window->children().size(), qsizetype(named.size()) + 1);
+    EXPECT_EQ(window->clientArea()->children().size(), qsizetype(named.size()) + 1);
+    // Above it the menu bar, and nothing else.
+    const QObjectList top = window->children();
+    ASSERT_EQ(top.size(), 2);
+    EXPECT_EQ(top[0], window->menuBar());
+    EXPECT_EQ(top[1], window->clientArea());
 }
 
 TEST_F(WindowTest, StartsWithItsCaptionSizeColourAndNothingComputed) {
     EXPECT_EQ(window->objectName(), "tmenutrave");
     EXPECT_STREQ(window->metaObject()->className(), "menutrave::ui::Ttmenutrave");
     EXPECT_EQ(window->windowTitle(), "M max in campata e grafico");
-    EXPECT_EQ(window->size(), QSize(734, 338));
+    EXPECT_EQ(window->clientArea()->size(), QSize(734, 338));
+    EXPECT_EQ(window->size(), QSize(734, window->menuBar()->height() + 338));
     EXPECT_EQ(window->palette().color(QPalette::Window), windowBlue);
     EXPECT_EQ(windowBlue.rgb() & 0xFFFFFF, 0x4FA7FFu);  // 16754511 in BGR order
     EXPECT_EQ(QColor(16754511 & 0xFF, (16754511 >> 8) & 0xFF, 16754511 >> 16), windowBlue);
@@ -295,7 +302,7 @@ TEST_F(WindowTest, StartsWithItsCaptionSizeColourAndNothingComputed) {
     EXPECT_TRUE(window->dxfDocument().empty());
 
     // The drawing area shows the window's background until a calculation.
-    const QImage shot = window->grab().toImage();
+    const QImage shot = window->clientArea()->grab().toImage();
     for (const QPoint p : {QPoint(406, 8), QPoint(566, 158), QPoint(725, 307)}) {
         EXPECT_EQ(shot.pixelColor(p), windowBlue) << p.x() << "," << p.y();
     }
@@ -327,7 +334,7 @@ TEST_F(WindowTest, UsesTheThreeFonts) {
 }
 
 TEST_F(WindowTest, BeamPictureShowsTheWindowColourWhereItIsWhite) {
-    const QImage shot = window->grab(QRect(75, 199, 250, 112)).toImage();
+    const QImage shot = window->clientArea()->grab(QRect(75, 199, 250, 112)).toImage();
     // The four corners outside the rounded frame, and the strip the picture
     // leaves in its box.
     for (const QPoint p : {QPoint(0, 0), QPoint(247, 0), QPoint(0, 110), QPoint(247, 110), QPoint(248, 50),
@@ -385,16 +392,38 @@ TEST_F(WindowTest, FocusStartsOnLAndTabCyclesTheTabStops) {
     EXPECT_EQ(visited, expected);
 }
 
-TEST_F(WindowTest, EnterAndEscapeInAFieldRunNothing) {
-    for (const char* name : {"ltxt", "qtxt", "tdtxt"}) {
-        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-            QTest::keyClick(field(name), key);
+// Enter, either key, in any field runs "calcola" on the fields as they are
+// then; Escape runs nothing.
+TEST_F(WindowTest, EnterInAFieldRunsCalcolaAndEscapeNothing) {
+    int span = 2;
+    MemoryWindow fx;  // the same commands on their own, in the same order
+    for (const form::Field& f : form::fields) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            SCOPED_TRACE(std::string(f.name) + (key == Qt::Key_Return ? " Return" : " Enter"));
+            // A span of its own for each press, so that each result is new.
+            const TypedTexts typed = spanTexts(std::to_string(span++) + ",5", "70,75", "37,31", "129,19");
+            type(typed);
+            ASSERT_TRUE(runCore(typed, separator, fx).isEmpty());
+            QTest::keyClick(field(f.name), key);
+            EXPECT_EQ(aftermath(), aftermathOf(fx));
         }
     }
-    EXPECT_EQ(label("ntxt"), "000,00");
+    const Aftermath before = aftermath();
+    type(spanTexts("1", "1", "1", "1"));
+    for (const form::Field& f : form::fields) QTest::keyClick(field(f.name), Qt::Key_Escape);
+    EXPECT_EQ(aftermath(), before);
     EXPECT_TRUE(requests.empty());
     EXPECT_TRUE(shown.empty());
     EXPECT_TRUE(window->isVisible());
+}
+
+// An error in a calculation that Enter started is shown as the button's.
+TEST_F(WindowTest, EnterInAFieldShowsACalculationsError) {
+    field("qtxt")->setText(QStringLiteral("abc"));
+    QTest::keyClick(field("mstxt"), Qt::Key_Return);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, QStringLiteral("'abc' is not a valid floating point value."));
+    EXPECT_EQ(label("ntxt"), "000,00");
 }
 
 TEST_F(WindowTest, AFocusedButtonActsOnSpaceAndPlainEnterOnly) {
@@ -646,14 +675,27 @@ TEST_F(WindowTest, ACancelledExportTouchesNothing) {
     EXPECT_TRUE(shown.empty());
 }
 
-TEST_F(WindowTest, ANameWithAnExtensionIsUsedAsItIsAndReplacesAnOlderFile) {
+// Only ".dxf", in any case, is taken for the drawing's extension: "4.6" or
+// ".txt" are part of the name. An older file of the name is replaced.
+TEST_F(WindowTest, ANameEndingInDxfIsUsedAsItIsAndReplacesAnOlderFile) {
     click("calcolo");
-    writeFile(path("diagramma.txt"), QByteArray(50000, 'x'));
-    answer = path("diagramma.txt");
+    const QByteArray drawing = QByteArray::fromStdString(window->dxfDocument().text());
+    writeFile(path("Diagramma.DXF"), QByteArray(50000, 'x'));
+    answer = path("Diagramma.DXF");
     click("esporta");
     EXPECT_TRUE(shown.empty());
-    EXPECT_EQ(fileBytes(path("diagramma.txt")), QByteArray::fromStdString(window->dxfDocument().text()));
-    EXPECT_FALSE(QFile::exists(path("diagramma.txt.dxf")));
+    EXPECT_EQ(fileBytes(path("Diagramma.DXF")), drawing);
+    EXPECT_FALSE(QFile::exists(path("Diagramma.DXF.dxf")));
+
+    for (const char* typed : {"trave 4.6", "diagramma.txt"}) {
+        answer = path(typed);
+        click("esporta");
+        const QString used = path(typed) + QStringLiteral(".dxf");
+        EXPECT_EQ(fileBytes(used), drawing) << typed;
+        EXPECT_FALSE(QFile::exists(path(typed))) << typed;
+        EXPECT_EQ(window->saveDialog().fileName(), used);
+    }
+    EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(WindowTest, AnExportThatCannotCreateItsFileShowsWhy) {
@@ -924,7 +966,7 @@ TEST_F(WindowTest, KeepsItsOwnColoursUnderADarkDesktopPalette) {
     const QPalette before = QApplication::palette();
     QApplication::setPalette(darkPalette());
     openWindow();
-    const QImage shot = window->grab().toImage();
+    const QImage shot = window->clientArea()->grab().toImage();
     QApplication::setPalette(before);
 
     EXPECT_EQ(shot.pixelColor(2, 2), windowBlue);
@@ -962,7 +1004,7 @@ TEST_F(WindowTest, AUnitMovesRightToClearAWiderValueAndBack) {
                           {"untxt", "Label23", 360},
                           {"pntxt", "Label24", 251}};
     const auto expectClear = [&](bool designed) {
-        const QImage shot = window->grab().toImage();
+        const QImage shot = window->clientArea()->grab().toImage();
         for (const Pair& p : pairs) {
             SCOPED_TRACE(p.value);
             const QRect value = child<QLabel>(p.value)->geometry(), unit = child<QLabel>(p.unit)->geometry();
@@ -1052,6 +1094,167 @@ TEST_F(WindowTest, TheSaveDialogSpeaksItalian) {
 // The window reads the separator where the batch command does (it needs a
 // window, so it stays here): for each
 // locale, what the window takes is what menutrave-calc reads the defaults by.
+// ---- Menu bar and client area ---------------------------------------------
+
+// The bar stands above the client area and covers none of it: the window's
+// own picture below the bar is the client area's, before and after a
+// calculation, and the client area keeps its size when the window changes.
+TEST_F(WindowTest, TheMenuBarLeavesTheClientAreaAsItWas) {
+    QMenuBar* bar = window->menuBar();
+    QWidget* area = window->clientArea();
+    ASSERT_GT(bar->height(), 0);
+    EXPECT_EQ(bar->geometry(), QRect(0, 0, 734, bar->height()));
+    EXPECT_EQ(area->geometry(), QRect(0, bar->height(), 734, 338));
+    EXPECT_EQ(window->size(), QSize(734, bar->height() + 338));
+    EXPECT_TRUE(bar->isVisible());
+    const auto sameBelowTheBar = [&] {
+        const QImage whole = window->grab().toImage();
+        const QImage client = area->grab().toImage().convertToFormat(whole.format());
+        EXPECT_EQ(whole.copy(QRect(QPoint(0, bar->height()), client.size())), client);
+    };
+    sameBelowTheBar();
+    click("calcolo");
+    ASSERT_TRUE(shown.empty());
+    sameBelowTheBar();
+
+    window->resize(900, 500);
+    EXPECT_EQ(area->geometry(), QRect(0, bar->height(), 734, 338));
+    EXPECT_EQ(bar->width(), 900);
+    window->resize(300, 200);
+    EXPECT_EQ(area->geometry(), QRect(0, bar->height(), 734, 338));
+}
+
+// ---- Results of earlier values ----------------------------------------------
+
+struct Mark {
+    bool italic = false;
+    QColor colour;
+    QString toolTip, description, text;
+    QRect geometry;
+    friend bool operator==(const Mark& a, const Mark& b) {
+        return a.italic == b.italic && a.colour == b.colour && a.toolTip == b.toolTip &&
+               a.description == b.description && a.text == b.text && a.geometry == b.geometry;
+    }
+};
+
+void PrintTo(const Mark& m, std::ostream* os) {
+    *os << (m.italic ? "italic " : "upright ") << m.colour.name().toStdString() << " \""
+        << m.text.toStdString() << "\" tip \"" << m.toolTip.toStdString() << "\"";
+}
+
+class StaleTest : public WindowTest {
+protected:
+    std::vector<Mark> marks() {
+        std::vector<Mark> all;
+        for (const form::Result& r : form::results) {
+            auto* l = child<QLabel>(r.name);
+            all.push_back({l->font().italic(), l->palette().color(QPalette::WindowText), l->toolTip(),
+                           l->accessibleDescription(), l->text(), l->geometry()});
+        }
+        return all;
+    }
+    std::vector<Mark> marked(std::vector<Mark> all) {
+        const QString note = QString::fromUtf8(messages::staleResults) + QLatin1Char('.');
+        for (Mark& m : all) {
+            m.italic = true;
+            m.colour = QColor(56, 56, 56);
+            m.toolTip = m.description = note;
+        }
+        return all;
+    }
+    // The darkest channel of any pixel of the result labels as drawn.
+    int darkest() {
+        const QImage shot = window->clientArea()->grab().toImage();
+        int least = 255;
+        for (const form::Result& r : form::results) {
+            const QRect box = child<QLabel>(r.name)->geometry();
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    least = std::min({least, c.red(), c.green(), c.blue()});
+                }
+        }
+        return least;
+    }
+};
+
+// After any edit of any field the five labels keep their texts and places
+// but are drawn grey and italic and say why, until "calcola" completes.
+TEST_F(StaleTest, AnEditMarksTheResultsUntilTheNextCalculation) {
+    const std::vector<Mark> initial = marks();
+    for (const form::Field& f : form::fields) QTest::keyClicks(field(f.name), "1");
+    EXPECT_FALSE(window->resultsStale());  // nothing computed: nothing to mark
+    EXPECT_EQ(marks(), initial);
+
+    for (const form::Field& f : form::fields) {
+        SCOPED_TRACE(f.name);
+        type(defaultInputs);
+        click("calcolo");
+        ASSERT_TRUE(shown.empty());
+        const std::vector<Mark> fresh = marks();
+        EXPECT_FALSE(window->resultsStale());
+        EXPECT_LT(darkest(), 20);  // black letters
+        for (const Mark& m : fresh) {
+            EXPECT_FALSE(m.italic);
+            EXPECT_EQ(m.colour, QColor(Qt::black));
+            EXPECT_TRUE(m.toolTip.isEmpty());
+            EXPECT_TRUE(m.description.isEmpty());
+        }
+        QTest::keyClicks(field(f.name), "0");
+        EXPECT_TRUE(window->resultsStale());
+        EXPECT_EQ(marks(), marked(fresh));
+        EXPECT_GE(darkest(), 40);  // no black left: grey letters
+        EXPECT_EQ(child<QWidget>("disegno")->toolTip(), QString::fromUtf8(messages::staleResults) + ".");
+        QTest::keyClick(field(f.name), Qt::Key_Backspace);
+        EXPECT_TRUE(window->resultsStale());  // back to the same text: still no calculation of it
+    }
+    click("calcolo");
+    EXPECT_FALSE(window->resultsStale());
+    EXPECT_TRUE(child<QWidget>("disegno")->toolTip().isEmpty());
+    EXPECT_FALSE(child<QWidget>("disegno")->accessibleDescription().contains(
+        QString::fromUtf8(messages::staleResults)));
+}
+
+// A failed "calcola" completes no calculation of the fields: what it leaves
+// is marked, the texts it changed included; the next one that completes
+// clears the mark.
+TEST_F(StaleTest, AFailedCalculationLeavesTheResultsMarked) {
+    click("calcolo");
+    const std::vector<Mark> before = marks();
+    // No edit: the fields no longer read under the new separator.
+    separator = '.';
+    QEvent change(QEvent::LocaleChange);
+    QApplication::sendEvent(window.get(), &change);
+    EXPECT_FALSE(window->resultsStale());
+    click("calcolo");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(marks(), marked(before));
+    EXPECT_TRUE(window->resultsStale());
+    separator = ',';
+    QApplication::sendEvent(window.get(), &change);
+
+    type(spanTexts("-0,02", "70,75", "37,31", "129,19"));
+    click("calcolo");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(label("ntxt"), "-2");
+    EXPECT_TRUE(window->resultsStale());
+    EXPECT_TRUE(child<QLabel>("ntxt")->font().italic());
+
+    type(defaultInputs);
+    click("calcolo");
+    EXPECT_FALSE(window->resultsStale());
+    EXPECT_FALSE(child<QLabel>("ntxt")->font().italic());
+    EXPECT_EQ(label("ntxt"), "459");
+}
+
+// Texts written into the fields by the program (opened inputs) mark the
+// results too, even when every text is the one there was.
+TEST_F(StaleTest, TextsPutIntoTheFieldsMarkTheResults) {
+    click("calcolo");
+    window->setTypedTexts(window->typedTexts());
+    EXPECT_TRUE(window->resultsStale());
+}
+
 TEST(Separator, TheWindowAndTheBatchCommandFollowOneRule) {
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     menutrave::testing::TempFolder scratch("menutrave-sep");

@@ -361,13 +361,14 @@ test('a failure\'s text is shown by the display\'s rule', async () => {
   assert.strictEqual(api.shownMessage("'x\u0007' is not a valid floating point value"), failed.message);
 });
 
-// The save dialogs' rule, as the window's dialog applies it: ".dxf" only
-// when the last component of the name has no dot.
-test('a drawing\'s name gets ".dxf" only when its last component has no dot', async () => {
+// The save dialogs' rule, as the window's dialog applies it: ".dxf" unless the
+// name ends with it, in any case.
+test('a drawing\'s name gets ".dxf" unless it ends with it', async () => {
   const api = await newWindow();
-  for (const [typed, used] of [['grafico momento', 'grafico momento.dxf'], ['diagramma.txt', 'diagramma.txt'],
-    ['a.b/diagramma', 'a.b/diagramma.dxf'], ['diagramma.', 'diagramma.'], ['.dxf', '.dxf'], ['', '.dxf'],
-    ['perché', 'perché.dxf'], ['cartella/', 'cartella/.dxf']]) {
+  for (const [typed, used] of [['grafico momento', 'grafico momento.dxf'], ['diagramma.txt', 'diagramma.txt.dxf'],
+    ['trave 4.6', 'trave 4.6.dxf'], ['PIANTA.DXF', 'PIANTA.DXF'], ['a.b/diagramma', 'a.b/diagramma.dxf'],
+    ['diagramma.', 'diagramma.dxf'], ['.dxf', '.dxf'], ['', '.dxf'], ['perché', 'perché.dxf'],
+    ['cartella/', 'cartella/.dxf']]) {
     assert.strictEqual(api.drawingName(typed), used, JSON.stringify(typed));
   }
 });

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "calc/display.h"
+#include "calc/error.h"
 #include "command/file_names.h"
 #include "command/form.h"
 
@@ -196,6 +197,7 @@ TEST(PageForm, EachMarkerStandsForTheCoresText) {
         {"@tipo-disegno@", drawingKind},
         {"@estensione-disegno@", drawingSuffix},
         {"@titolo-errore@", errorDisplayCaption},
+        {"@risultati-precedenti@", std::string(messages::staleResults) + "."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(page::pageFromTemplate(std::string("<p>") + c.marker + "</p>\n"), "<p>" + c.text + "</p>\n")

@@ -345,6 +345,50 @@ check('a failure shows its exact message and leaves what the failure leaves', as
   await page.close();
 });
 
+// Results of earlier values are marked, their texts unchanged, until a
+// "calcola" completes; the first texts are no results and are never marked.
+check('after an edit or a failure the results are marked until the next calcola', async ({ browser, url }) => {
+  const page = await openPage(browser, `${url}?sep=,`);
+  const note = await page.$eval('#cornice', (e) => e.dataset.precedenti);
+  assert.ok(note.includes('calcola'), note);
+  const marksOf = () => page.evaluate((ids) => ids.map((id) => {
+    const label = document.getElementById(id);
+    const style = getComputedStyle(label);
+    return { text: label.textContent, marked: label.classList.contains('precedente'), title: label.title,
+      description: label.getAttribute('aria-description'), italic: style.fontStyle === 'italic', colour: style.color };
+  }), labelIds);
+  const fresh = (marks) => marks.every((m) => !m.marked && !m.italic && m.title === '' && m.description === null &&
+    m.colour === 'rgb(0, 0, 0)');
+  const stale = (marks, texts) => marks.every((m, k) => m.marked && m.italic && m.title === note &&
+    m.description === note && m.colour === 'rgb(56, 56, 56)' && m.text === texts[k].text);
+
+  await typeInto(page, 'mdtxt', '1');
+  assert.ok(fresh(await marksOf()), 'nothing computed, nothing marked');
+  await calculate(page);
+  const computed = await marksOf();
+  assert.ok(fresh(computed), JSON.stringify(computed));
+  for (const id of ['ltxt', 'qtxt', 'mstxt', 'mdtxt', 'tstxt', 'tdtxt']) {
+    await page.type(`#${id}`, '0');
+    assert.ok(stale(await marksOf(), computed), `after typing into ${id}`);
+    await page.keyboard.press('Backspace');
+    await calculate(page);
+    assert.ok(fresh(await marksOf()), `after calcola, ${id}`);
+  }
+
+  // A failure leaves the labels as it leaves them, marked.
+  await typeInto(page, 'ltxt', '-0,02');
+  await calculate(page);
+  await page.click('#erroreok');
+  await page.waitForFunction(() => !document.getElementById('errore').open);
+  const failed = await marksOf();
+  assert.strictEqual(failed[0].text, '-2');
+  assert.ok(stale(failed, failed), JSON.stringify(failed));
+  await typeInto(page, 'ltxt', '4,6');
+  await calculate(page);
+  assert.deepStrictEqual(await marksOf(), computed);
+  await page.close();
+});
+
 check('the separator follows the browser\'s language unless ?sep= says otherwise', async ({ browser, url }) => {
   for (const [language, query, message] of [['it-IT', '', null], ['de-DE', '', null],
     ['en-US', '', "'4,6' is not a valid floating point value."], ['en-US', '?sep=,', null],
