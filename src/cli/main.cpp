@@ -19,6 +19,7 @@
 #include "command/equilibrium.h"
 #include "command/memory_window.h"
 #include "command/saved_inputs.h"
+#include "command/tolerance.h"
 #include "command/value_table.h"
 #include "diagram/annotated_dxf.h"
 #include "diagram/png.h"
@@ -304,12 +305,14 @@ int run(const Options& options) {
         // Md and Td are only named in the drawing's title: one that does not
         // read is left out.
         const int scale = options.scaleText ? drawingScale(*options.scaleText) : defaultDrawingScale;
-        const AnnotatedInputs annotated{in, reading.Md.value, reading.Td.value, separator, scale};
+        const AnnotatedInputs annotated{in,    reading.Md.value,        reading.Td.value, separator,
+                                        scale, supportRounding(reading)};
         files.push_back(annotatedDxfFile(*options.annotatedPath, annotated));
     }
     if (options.tablePath) {
         const double step = options.stepText ? tableStep(*options.stepText, separator) : defaultTableStep;
-        files.push_back(valueTableFile(*options.tablePath, in, step, separator, results.labels));
+        files.push_back(valueTableFile(*options.tablePath, in, step, separator, results.labels,
+                                       supportRounding(reading)));
     }
     saveFiles(files);
 

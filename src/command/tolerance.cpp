@@ -31,8 +31,9 @@ Ext share(Ext scale) { return scale / Ext(1000); }
 
 double typedHalfUnit(std::string_view text, char separator) {
     bool rounded = false;
+    Currency value{};
     try {
-        ParseCurrency(text, separator, rounded);
+        value = ParseCurrency(text, separator, rounded);
     } catch (const Error&) {
         return 0;
     }
@@ -53,6 +54,9 @@ double typedHalfUnit(std::string_view text, char separator) {
             exponent = exponent * 10 + (text[p++] - '0');
         if (negative) exponent = -exponent;
     }
+    // A bare zero is no rounded value: it is what a hinge, a free end or an
+    // unloaded span is typed as, and it is exact.
+    if (decimals == 0 && value.count == 0) return 0;
     Ext h = powerOfTen(exponent - decimals) / Ext(2);
     if (rounded) h = h + Ext(5) / Ext(100000);
     return h.store();
@@ -89,7 +93,8 @@ ExactResults exactResults(const BeamInputs& in, const FormReading& fields) {
 std::string toleranceRule(char separator) {
     const std::string tenth = std::string("0") + separator + "1";
     return "La tolleranza di ogni controllo di equilibrio è la massima differenza che l'arrotondamento dei "
-           "valori digitati (mezza unità dell'ultima cifra di Ms, Md, Ts, Td e Q; L esatta) può produrre "
+           "valori digitati (mezza unità dell'ultima cifra di Ms, Md, Ts, Td e Q; L e uno 0 senza decimali "
+           "esatti) può produrre "
            "nella formula del controllo, più lo " +
            tenth + " % della scala della campata: max(|Ms|, |Md|, |Ts|·L, |Q|·L²/8) per i momenti, " +
            "max(|Ts|, |Td|, |Q|·L) per i tagli.";

@@ -27,6 +27,7 @@ namespace menutrave {
 // 0,00005 the reading adds when it rounds past the fourth decimal:
 //
 //   "52,48" -> 0,005    "90" -> 0,5    "0,00" -> 0,005    "1,5e-2" -> 0,0005
+//   "0" -> 0 (a bare zero is exact: a hinge, a free end, no load)
 //   "1,23456" -> 0,000055
 //
 // 0 for a text that does not read.

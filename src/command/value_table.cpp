@@ -27,13 +27,13 @@ public:
 
     // The summary, exact values first, as rows of caption, value and unit,
     // then a blank line and the table's own header.
-    bool header(const std::optional<ShownLabels>& labels) {
+    bool header(const ExactResults& exact, const std::optional<ShownLabels>& labels) {
         buffer_ += "\xef\xbb\xbf";
         auto line = [this](const std::string& a, const std::string& b, const std::string& c) {
             buffer_.append(a).append(1, delimiter_).append(b).append(1, delimiter_).append(c).append("\r\n");
         };
         line(exactValuesTitle, "", "");
-        for (const SummaryItem& item : exactSummary(exactResults(in_), separator_))
+        for (const SummaryItem& item : exactSummary(exact, separator_))
             line(item.caption, item.value, item.unit);
         if (labels) {
             line(shownValuesTitle, "", "");
@@ -77,8 +77,7 @@ private:
     std::string buffer_;
 };
 
-std::vector<ExactRow> exactRows(const BeamInputs& in) {
-    const ExactResults p = exactResults(in);
+std::vector<ExactRow> exactRows(const ExactResults& p) {
     std::vector<ExactRow> rows;
     auto add = [&rows](Ext x, const char* note) {
         for (ExactRow& r : rows) {
@@ -96,11 +95,11 @@ std::vector<ExactRow> exactRows(const BeamInputs& in) {
     return rows;
 }
 
-bool writeTable(const BeamInputs& in, double step, char separator, const std::optional<ShownLabels>& labels,
-                const ByteSink& sink) {
+bool writeTable(const BeamInputs& in, const ExactResults& results, double step, char separator,
+                const std::optional<ShownLabels>& labels, const ByteSink& sink) {
     TableWriter out(in, separator, sink);
-    out.header(labels);
-    const std::vector<ExactRow> exact = exactRows(in);
+    out.header(results, labels);
+    const std::vector<ExactRow> exact = exactRows(results);
     std::size_t next = 0;
     // The exact points before x, then x's own row with the note of a point
     // that coincides with it.
@@ -134,7 +133,7 @@ double tableStep(std::string_view text, char separator) {
 }
 
 FileToSave valueTableFile(const std::string& path, const BeamInputs& in, double step, char separator,
-                          const std::optional<ShownLabels>& labels) {
+                          const std::optional<ShownLabels>& labels, const SupportRounding& rounding) {
     if (!(step > 0)) throw Error(messages::tableStepNotPositive);
     if (in.L < 0) throw Error(messages::tableNegativeSpan);
     if (Ext(in.L) / Ext(step) > Ext(maximumTableRows - 1))
@@ -152,8 +151,9 @@ FileToSave valueTableFile(const std::string& path, const BeamInputs& in, double 
     for (Ext v : extremes)
         if (!(v < Ext(900000000000000.0)) || !(v > Ext(-900000000000000.0)))
             throw Error(messages::invalidOperation);
-    return {path, [in, step, separator, labels](const ByteSink& sink) {
-                return writeTable(in, step, separator, labels, sink);
+    const ExactResults exact = exactResults(in, rounding);
+    return {path, [in, exact, step, separator, labels](const ByteSink& sink) {
+                return writeTable(in, exact, step, separator, labels, sink);
             }};
 }
 

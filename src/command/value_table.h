@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "calc/exact.h"
 #include "calc/moment.h"
 #include "command/form.h"
 #include "io/save.h"
@@ -44,7 +45,9 @@ double tableStep(std::string_view text, char separator);
 // exceed maximumTableRows, or a value would come near the end of the
 // Currency range ("Invalid floating point operation"). The content streams
 // the rows and gives the same bytes on every call.
+// `rounding` puts a zero within the typed rounding of a support on it.
 FileToSave valueTableFile(const std::string& path, const BeamInputs& in, double step, char separator,
-                          const std::optional<ShownLabels>& labels = std::nullopt);
+                          const std::optional<ShownLabels>& labels = std::nullopt,
+                          const SupportRounding& rounding = {});
 
 }  // namespace menutrave

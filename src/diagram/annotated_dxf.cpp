@@ -278,7 +278,7 @@ std::string annotatedDxfText(const AnnotatedInputs& inputs) {
     const BeamInputs& in = inputs.in;
     const char sep = inputs.separator;
     const auto shown = [sep](Ext v) { return RealText(v, sep); };
-    const ExactResults exact = exactResults(in);
+    const ExactResults exact = exactResults(in, inputs.rounding);
     const Ext zero(0.0), hundred(100);
     const Ext L(in.L);
     const Ext spanX = L < zero ? zero : L * hundred;

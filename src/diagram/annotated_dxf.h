@@ -31,6 +31,7 @@
 #include <optional>
 #include <string>
 
+#include "calc/exact.h"
 #include "calc/moment.h"
 #include "io/save.h"
 
@@ -52,6 +53,7 @@ struct AnnotatedInputs {
     std::optional<double> Md, Td;     // only named in the title block
     char separator = '.';             // of the numbers in the texts
     int scale = defaultDrawingScale;  // 1:scale
+    SupportRounding rounding{};       // a zero within it of a support is that support's
 };
 
 inline constexpr int annotatedMaxSegments = 10000;

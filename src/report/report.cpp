@@ -12,6 +12,7 @@
 #include "command/calculate.h"
 #include "command/checks.h"
 #include "command/program.h"
+#include "command/tolerance.h"
 #include "report/checks_rows.h"
 #include "report/version.h"
 
@@ -77,15 +78,6 @@ std::string signedText(std::string text) {
 Ext magnitude(Ext v) { return v < Ext(0.0) ? -v : v; }
 
 // The checks' tolerance in one sentence, until the checks state it themselves.
-std::string toleranceSentence(char sep) {
-    return "Ogni tolleranza \u00e8 la massima differenza che l'arrotondamento dei dati digitati all'ultima "
-           "cifra scritta (mezza unit\u00e0 dell'ultima cifra di Ms, Md, Ts, Td e Q; L esatta) pu\u00f2 "
-           "produrre attraverso la formula del controllo, pi\u00f9 lo " +
-           decimal("0", "1", sep) +
-           " % della scala della campata, max(|Ms|, |Md|, |Ts|\u00b7L, |Q|\u00b7L\u00b2/8) per i momenti e "
-           "max(|Ts|, |Td|, |Q|\u00b7L) per i tagli, per gli arrotondamenti del programma che ha fornito le "
-           "azioni: una differenza entro la tolleranza \u00e8 spiegata dall'arrotondamento, una oltre no.";
-}
 
 // The validation cases: each span typed as an engineer would, calculated by
 // the program now, beside its closed form.
@@ -368,7 +360,7 @@ Report buildReport(const ReportRequest& r, const FormReading& reading, const Res
         report.results.push_back({label.caption, shown.*label.text, reportUnit(label.unit)});
 
     report.checks = checkRows(reading, sep, shown);
-    report.tolerance = toleranceSentence(sep);
+    report.tolerance = toleranceRule(sep);
 
     bool validated = false;
     report.validation = validationRows(sep, validated);

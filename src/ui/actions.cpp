@@ -30,6 +30,7 @@
 #include "command/form.h"
 #include "command/menu.h"
 #include "command/saved_inputs.h"
+#include "command/tolerance.h"
 #include "command/value_table.h"
 #include "diagram/annotated_dxf.h"
 #include "io/save.h"
@@ -292,8 +293,8 @@ void WindowActions::saveAnnotatedDxf() {
     const FormReading reading = readForm(window_->typedTexts(), window_->decimalSeparator());
     // Md and Td are only named in the drawing's title: one that does not
     // read is left out.
-    AnnotatedInputs annotated{reading.beamInputs(), reading.Md.value, reading.Td.value,
-                              window_->decimalSeparator(), drawingScale_};
+    AnnotatedInputs annotated{reading.beamInputs(),        reading.Md.value, reading.Td.value,
+                              window_->decimalSeparator(), drawingScale_,    supportRounding(reading)};
     // Made before the prompts: a drawing that cannot be made asks nothing.
     annotatedDxfText(annotated);
     const std::optional<int> scale = askDrawingScale(window_, dialogRunner_, drawingScale_);
@@ -316,7 +317,7 @@ void WindowActions::saveTable() {
     }
     if (!tableDialog_->execute(window_)) return;
     saveFiles({valueTableFile(QFile::encodeName(tableDialog_->fileName()).toStdString(), in, defaultTableStep,
-                              separator, labels)});
+                              separator, labels, supportRounding(reading))});
 }
 
 void WindowActions::saveInputs() {
@@ -345,7 +346,8 @@ void WindowActions::copyResults() {
     // The exact values of the fields as they stand; none when they do not read.
     std::optional<ExactResults> exact;
     try {
-        exact = exactResults(readForm(window_->typedTexts(), separator).beamInputs());
+        const FormReading reading = readForm(window_->typedTexts(), separator);
+        exact = exactResults(reading.beamInputs(), reading);
     } catch (const Error&) {
     }
     QGuiApplication::clipboard()->setText(

@@ -145,12 +145,12 @@ TEST(Checks, NoLoadMakesTheMomentLinear) {
     const TypedTexts fields = texts("4", "0", "10", "5", "10", "-5");
     const auto lines = runChecks(fields, ',', std::nullopt);
     const CheckLine& vertical = lineOf(lines, CheckKind::verticalEquilibrium);
-    EXPECT_EQ(termOf(vertical, "tolleranza"), "3,005");
+    EXPECT_EQ(termOf(vertical, "tolleranza"), "1,005");  // Q typed "0" is exact
     EXPECT_EQ(vertical.verdict, Verdict::withinTolerance);
     const CheckLine& moment = lineOf(lines, CheckKind::endMoment);
     EXPECT_EQ(termOf(moment, "Ts\u00b7L \u2212 Ms \u2212 Q\u00b7L\u00b2/2"), "10");
     EXPECT_EQ(termOf(moment, "differenza"), "20");
-    EXPECT_EQ(termOf(moment, "tolleranza"), "7,02");
+    EXPECT_EQ(termOf(moment, "tolleranza"), "3,02");
     EXPECT_EQ(moment.verdict, Verdict::beyondTolerance);
 
     const CheckLine& max = lineOf(lines, CheckKind::maxMoment);

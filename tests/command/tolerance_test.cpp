@@ -21,7 +21,8 @@ TEST(TypedHalfUnit, HalfTheLastDigit) {
     const Case cases[] = {
         {"52,48", ',', 0.005},
         {"90", ',', 0.5},
-        {"0", ',', 0.5},
+        {"0", ',', 0},  // a bare zero is exact
+        {"0,0", ',', 0.05},
         {"0,00", ',', 0.005},
         {"-7,25", ',', 0.005},
         {" 20,3 ", ',', 0.05},
@@ -105,7 +106,8 @@ TEST(EquilibriumTolerance, EachTypedDigitCounts) {
     EXPECT_NEAR(verticalTolerance(coarse).store(), 0.5 + 0.5 + 2 + 0.04, 1e-12);
     EXPECT_NEAR(verticalTolerance(fine).store(), 0.05 + 0.05 + 0.2 + 0.04, 1e-12);
     // M(L) scale: max(0, 0, 80, 10*16/8 = 20) = 80.
-    EXPECT_NEAR(endMomentTolerance(coarse).store(), 0.5 * 4 + 0.5 + 0.5 * 8 + 0.5 + 0.08, 1e-12);
+    // Ms and Md typed "0" are exact.
+    EXPECT_NEAR(endMomentTolerance(coarse).store(), 0.5 * 4 + 0.5 * 8 + 0.08, 1e-12);
     EXPECT_NEAR(endMomentTolerance(fine).store(), 0.05 * 4 + 0.05 + 0.05 * 8 + 0.05 + 0.08, 1e-12);
 }
 

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "calc/error.h"
+#include "command/tolerance.h"
 #include "command/value_table.h"
+#include "support/default_inputs.h"
 #include "support/error_message.h"
 #include "support/files.h"
 #include "support/temp_folder.h"
@@ -38,8 +40,9 @@ protected:
     // The saved table's lines from its header on (after the summary and the
     // blank line), the last line break checked and removed.
     std::vector<std::string> saveAndRead(const BeamInputs& in, double step, char separator,
-                                         const std::optional<ShownLabels>& labels = std::nullopt) {
-        saveFiles({valueTableFile(path_, in, step, separator, labels)});
+                                         const std::optional<ShownLabels>& labels = std::nullopt,
+                                         const SupportRounding& rounding = {}) {
+        saveFiles({valueTableFile(path_, in, step, separator, labels, rounding)});
         std::string text = testing::readFile(path_);
         EXPECT_GE(text.size(), 2u);
         EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
@@ -172,6 +175,23 @@ TEST_F(ValueTable, SummaryLeadsWithTheExactValues) {
         "V(L),25,kN",
     };
     EXPECT_EQ(summary_, uplift);
+}
+
+// Simply supported, Ts typed 52,48 where 52,4755 balances: the root of M
+// lies 0,4 mm past the right end. Within the typed rounding it is that
+// support's zero, and the table says so; without the rounding it is lost.
+TEST_F(ValueTable, AZeroWithinTheTypedRoundingOfASupportIsListed) {
+    const FormReading reading = readForm(testing::spanTexts("5,17", "20,3", "0", "52,48"), ',');
+    const auto zerosOf = [this] {
+        std::vector<std::string> zeros;
+        for (const std::string& line : summary_)
+            if (line.rfind("nullo del momento;", 0) == 0) zeros.push_back(line);
+        return zeros;
+    };
+    saveAndRead(reading.beamInputs(), 1, ',', std::nullopt, supportRounding(reading));
+    EXPECT_EQ(zerosOf(), (std::vector<std::string>{"nullo del momento;0;m", "nullo del momento;5,17;m"}));
+    saveAndRead(reading.beamInputs(), 1, ',');
+    EXPECT_EQ(zerosOf(), (std::vector<std::string>{"nullo del momento;0;m"}));
 }
 
 TEST(TableStep, IsReadToTheTenThousandthOrRefused) {

@@ -34,6 +34,7 @@
 #include "command/form.h"
 #include "command/memory_window.h"
 #include "command/menu.h"
+#include "command/tolerance.h"
 #include "diagram/annotated_dxf.h"
 #include "support/default_inputs.h"
 #include "support/files.h"
@@ -260,7 +261,8 @@ TEST_F(ActionsTest, EveryMenuBarEntryRunsItsCommand) {
     EXPECT_FALSE(checkRows.empty());
     QGuiApplication::clipboard()->clear();
     trigger("azioneCopiaRisultati");
-    const ExactResults exact = exactResults(readForm(window->typedTexts(), separator).beamInputs());
+    const FormReading reading = readForm(window->typedTexts(), separator);
+    const ExactResults exact = exactResults(reading.beamInputs(), reading);
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
               form::copiedResults(window->shownLabels(), &exact, separator));
 
@@ -376,7 +378,8 @@ TEST_F(ActionsTest, CopyResultsCopiesWhatTheLabelsShowAfterEachCalculation) {
     // The exact values of the fields as typed, none when they do not read.
     const auto exactOf = [this](const TypedTexts& texts) -> std::optional<ExactResults> {
         try {
-            return exactResults(readForm(texts, separator).beamInputs());
+            const FormReading reading = readForm(texts, separator);
+            return exactResults(reading.beamInputs(), reading);
         } catch (const Error&) {
             return std::nullopt;
         }
