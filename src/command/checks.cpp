@@ -88,7 +88,7 @@ std::vector<CheckLine> exactLines(const FormReading& fields, const Writer& w) {
         return lines;
     }
     const BeamInputs in{*fields.L.value, *fields.Q.value, *fields.Ms.value, *fields.Ts.value};
-    const ExactResults p = exactResults(in);
+    const ExactResults p = exactResults(in, fields);
     const Ext L(in.L);
     auto extreme = [&](CheckKind kind, const char* caption, const std::optional<ExactMoment>& m,
                        const char* none) {

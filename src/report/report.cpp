@@ -325,13 +325,18 @@ Report buildReport(const ReportRequest& r, const FormReading& reading, const Res
         "Il momento \u00e8 calcolato nei punti x = i\u00b7\u0394x, con passo \u0394x = " +
         decimal("0", "01", sep) +
         " m, per i = 0, 1, \u2026, n + 1, dove n, il numero di intervalli, \u00e8 la parte intera di "
-        "L/\u0394x: n + 2 campioni, l'ultimo un passo oltre la luce. Ogni operazione \u00e8 svolta in "
+        "L/\u0394x: n + 2 campioni, l'ultimo alla fine della luce o, quando n = 100\u00b7L, un passo oltre; "
+        "un campione oltre la luce \u00e8 disegnato ma non \u00e8 un risultato. Ogni operazione \u00e8 "
+        "svolta in "
         "aritmetica estesa (80 bit, mantissa di 64 bit, arrotondamento al pi\u00f9 vicino) nell'ordine "
         "x\u00b7x\u00b7Q/2 e Ts\u00b7x \u2212 Ms, e il risultato \u00e8 memorizzato in doppia precisione. "
-        "Il momento in campata \u00e8 il maggiore dei valori campionati (a parit\u00e0 vale il punto "
-        "successivo); il primo nullo \u00e8 l'ultimo punto con M \u2264 0 prima di met\u00e0 campata; "
-        "l'ultimo nullo \u00e8 un punto con M \u2264 0 oltre la met\u00e0, con momento maggiore di quello "
-        "del primo nullo. I valori esatti del paragrafo 6 vengono invece dalle formule chiuse, "
+        "Il momento in campata \u00e8 il maggiore dei valori campionati nella luce (a parit\u00e0 vale il "
+        "punto successivo; se nessun campione ha M \u2265 0 resta 0 e la posizione \u00e8 "
+        "\u00ab\u2014\u00bb); "
+        "il primo e l'ultimo nullo sono i campioni con M \u2264 0 a meno di un passo dai cambi di segno che "
+        "delimitano il tratto a momento positivo, un appoggio compreso dove M vi \u00e8 nullo entro "
+        "l'arrotondamento dei dati digitati, e \u00ab\u2014\u00bb dove non ce ne sono. I valori esatti del "
+        "paragrafo 6 vengono invece dalle formule chiuse, "
         "in aritmetica estesa. I valori sono scritti con al pi\u00f9 quattro decimali.";
 
     // The exact results first: what an engineer designs with.
