@@ -35,7 +35,7 @@
     // Calls `f` with each text as a pointer into the module and its size in
     // bytes (a text may hold NUL), freeing them after.
     function withTexts(texts, f) {
-      const bytes = texts.map((t) => encoder.encode(t));
+      const bytes = texts.map((t) => (t instanceof Uint8Array ? t : encoder.encode(t)));
       const pointers = [];
       try {
         bytes.forEach((b) => pointers.push(copied(b)));
@@ -51,6 +51,12 @@
     function answer(size) {
       const p = core._menutrave_answer();
       return decoder.decode(core.HEAPU8.subarray(p, p + size));
+    }
+
+    // The bytes a file function of the core has just left.
+    function answerBytes(size) {
+      const p = core._menutrave_answer();
+      return core.HEAPU8.slice(p, p + size);
     }
 
     // Calls `f` with the typed texts as two arrays of 32-bit words in the
@@ -153,6 +159,58 @@
       shownMessage(text) { return answer(withTexts([text], core._menutrave_shown_message)); },
       cannotCreate(name, reason) { return answer(withTexts([name, reason], core._menutrave_cannot_create)); },
       streamWriteError() { return answer(core._menutrave_stream_write_error()); },
+
+      // The checks of `typed`: { ok, verdict, failed, rows } where each row
+      // is a group's { title } or a line's { caption, values, outcome,
+      // verdict } (the core's Verdict number); or { ok: false, message }.
+      checks(typed, separator) {
+        const size = withTyped(typed, (texts, sizes) => core._menutrave_checks(texts, sizes, separator.charCodeAt(0)));
+        if (size < 0) return { ok: false, message: message() };
+        const [head, ...records] = answer(size).split('\x1e').map((r) => r.split('\x1f'));
+        const rows = records.map((f) => (f[0] === 'g' ? { title: f[1] }
+          : { caption: f[1], values: f[2], outcome: f[3], verdict: Number(f[4]) }));
+        return { ok: true, verdict: head[0], failed: head[1] === '1', rows };
+      },
+
+      // The window's copy of its results: the labels of the last
+      // calculation beside the exact values of `typed`.
+      copiedResults(typed, separator) {
+        const size = withTyped(typed, (texts, sizes) => core._menutrave_copied_results(texts, sizes, separator.charCodeAt(0)));
+        return size < 0 ? { ok: false, message: message() } : { ok: true, text: answer(size) };
+      },
+
+      // The files of `typed` as the window saves them: { ok, bytes } or
+      // { ok: false, message }.
+      annotatedDxf(typed, separator, scale) {
+        const size = withTyped(typed, (texts, sizes) => core._menutrave_annotated_dxf(texts, sizes, separator.charCodeAt(0), scale));
+        return size < 0 ? { ok: false, message: message() } : { ok: true, bytes: answerBytes(size) };
+      },
+      defaultDrawingScale() { return core._menutrave_default_drawing_scale(); },
+      valueTable(typed, separator) {
+        const size = withTyped(typed, (texts, sizes) => core._menutrave_value_table(texts, sizes, separator.charCodeAt(0)));
+        return size < 0 ? { ok: false, message: message() } : { ok: true, bytes: answerBytes(size) };
+      },
+      savedInputs(typed) {
+        const size = withTyped(typed, (texts, sizes) => core._menutrave_saved_inputs(texts, sizes));
+        return size < 0 ? { ok: false, message: message() } : { ok: true, bytes: answerBytes(size) };
+      },
+
+      // The texts of the saved inputs `bytes` read from the file `name`, by
+      // the fields' object names, or { ok: false, message }.
+      openInputs(name, bytes) {
+        const size = withTexts([name, bytes], core._menutrave_open_inputs);
+        if (size < 0) return { ok: false, message: message() };
+        const texts = {};
+        for (const line of answer(size).split('\n')) {
+          const tab = line.indexOf('\t');
+          if (tab > 0) texts[line.slice(0, tab)] = line.slice(tab + 1);
+        }
+        return { ok: true, texts };
+      },
+
+      // The name a file with extension `suffix` is saved under when `name`
+      // is offered or typed.
+      fileName(name, suffix) { return answer(withTexts([name, suffix], core._menutrave_file_name)); },
 
       // The name a drawing is saved under when `name` is offered or typed.
       drawingName(name) { return answer(withTexts([name], core._menutrave_drawing_name)); },

@@ -365,6 +365,205 @@ function esportaClick() {
   });
 }
 
+// ---- the window's other outputs ----
+// The checks, the copy of the results, the annotated drawing, the table and
+// the saved inputs, each made whole by the core; a file is chosen at the
+// click, as the drawing's, and written when its turn comes.
+
+async function typedNow() {
+  const { fields } = await core.ready;
+  return Object.fromEntries(fields.map((name) => [name, $(name).value]));
+}
+
+async function controlliClick() {
+  const result = await core.ask('checks', { typed: await typedNow(), separator });
+  if (!result.ok) throw new ShownError(result.message);
+  const dialog = $('controlli');
+  const verdict = $('esitoControlli');
+  verdict.textContent = result.verdict;
+  verdict.classList.toggle('fuori', result.failed);
+  const body = $('tabellaControlli').tBodies[0];
+  body.replaceChildren();
+  for (const row of result.rows) {
+    const tr = body.insertRow();
+    if (row.title !== undefined) {
+      const cell = tr.insertCell();
+      cell.colSpan = 3;
+      cell.className = 'gruppo';
+      cell.textContent = row.title;
+      continue;
+    }
+    for (const text of [row.caption, row.values, row.outcome]) tr.insertCell().textContent = text;
+    // The core's Verdict: 0 within the tolerance, 1 beyond it.
+    if (row.verdict === 0) tr.cells[2].className = 'entro';
+    if (row.verdict === 1) tr.cells[2].className = 'fuori';
+  }
+  await new Promise((resolve) => {
+    dialog.addEventListener('close', () => resolve(), { once: true });
+    dialog.showModal();
+    $('controllichiudi').focus();
+  });
+}
+
+// A script that drives the page may take the copied text here
+// (window.menutraveClipboard) instead of the system's clipboard.
+async function copiaClick() {
+  const result = await core.ask('copiedResults', { typed: await typedNow(), separator });
+  if (!result.ok) throw new ShownError(result.message);
+  if (typeof window.menutraveClipboard === 'function') window.menutraveClipboard(result.text);
+  else await navigator.clipboard.writeText(result.text);
+}
+
+// Each file's kind as the page was written: its button's data.
+const fileKinds = {};
+for (const id of ['azioneDxfQuotato', 'azioneTabella', 'azioneSalvaDati']) {
+  const kind = { ...$(id).dataset };
+  kind.offered = kind.nome;
+  kind.suggested = kind.nome;
+  fileKinds[id] = kind;
+}
+function offerFile(kind, name) {
+  kind.offered = name;
+  kind.suggested = name;
+  core.text('fileName', { name, suffix: kind.estensione }).then((withExtension) => {
+    if (kind.offered === name) kind.suggested = withExtension;
+  }, () => {});
+}
+Object.values(fileKinds).forEach((kind) => offerFile(kind, kind.nome));
+
+// The picker's file, or null when cancelled; within the click.
+function pickFileOf(kind) {
+  return new Promise((resolve) => {
+    resolve(window.showSaveFilePicker({
+      suggestedName: kind.suggested,
+      types: [{ description: kind.tipo, accept: { 'application/octet-stream': [`.${kind.estensione}`] } }],
+    }));
+  }).then((handle) => {
+    offerFile(kind, handle.name);
+    return handle;
+  }, (error) => {
+    if (error && error.name === 'AbortError') return null;
+    throw error;
+  });
+}
+
+// The page's name dialog for `kind`, or null.
+function askNameOf(kind) {
+  const dialog = $('sd');
+  const field = $('sdnome');
+  const filter = dialog.querySelector('.tipo');
+  const drawingFilter = filter.textContent;
+  filter.textContent = drawingFilter.replace(dialog.dataset.filtro, kind.filtro);
+  field.value = kind.offered;
+  return new Promise((resolve) => {
+    dialog.addEventListener('close', () => {
+      filter.textContent = drawingFilter;
+      if (dialog.returnValue !== 'salva') {
+        resolve(null);
+        return;
+      }
+      resolve(core.text('fileName', { name: field.value, suffix: kind.estensione }).then((name) => {
+        offerFile(kind, name);
+        return name;
+      }));
+    }, { once: true });
+    dialog.returnValue = '';
+    dialog.showModal();
+    field.select();
+  });
+}
+
+async function writeWhole(handle, bytes) {
+  let writable;
+  try {
+    writable = await handle.createWritable();
+  } catch (error) {
+    const reason = String((error && error.message) || error || '');
+    throw new ShownError(await core.text('cannotCreate', { name: handle.name, reason }));
+  }
+  try {
+    await writable.write(bytes);
+    await writable.close();
+  } catch (error) {
+    await writable.abort().catch(() => {});
+    throw new ShownError(await core.text('streamWriteError'));
+  }
+}
+
+function downloadWhole(name, bytes) {
+  const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name.split(/[\\/]/).pop();
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+}
+
+// Saves the core's `file` of the fields as they are when its turn comes.
+function saveOutput(buttonId, file, extra = () => ({})) {
+  if (choosing) return;
+  choosing = true;
+  const kind = fileKinds[buttonId];
+  const picker = typeof window.showSaveFilePicker === 'function';
+  const asked = extra();
+  const chosen = (picker ? pickFileOf(kind) : askNameOf(kind)).then((value) => ({ value }), (error) => ({ error }));
+  chosen.then(() => { choosing = false; });
+  enqueue(async () => {
+    const { value, error } = await chosen;
+    if (error) throw error;
+    if (value === null) return;
+    const made = await core.ask('file', { file, typed: await typedNow(), separator, ...asked });
+    if (!made.ok) throw new ShownError(made.message);
+    if (picker) await writeWhole(value, made.bytes);
+    else downloadWhole(value, made.bytes);
+  });
+}
+
+// The file's texts put into the fields, as typed; the results stay as they
+// are, marked as not those of the fields.
+async function openInputsFrom(file) {
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  const result = await core.ask('openInputs', { name: file.name, bytes });
+  if (!result.ok) throw new ShownError(result.message);
+  for (const [id, text] of Object.entries(result.texts)) $(id).value = text;
+  markResults(true);
+}
+
+function apriClick() {
+  if (typeof window.showOpenFilePicker === 'function') {
+    const kind = fileKinds.azioneSalvaDati;
+    const chosen = new Promise((resolve) => {
+      resolve(window.showOpenFilePicker({
+        types: [{ description: kind.tipo, accept: { 'application/octet-stream': [`.${kind.estensione}`] } }],
+      }));
+    }).then(([handle]) => handle.getFile(), (error) => {
+      if (error && error.name === 'AbortError') return null;
+      throw error;
+    });
+    enqueue(async () => {
+      const file = await chosen;
+      if (file) await openInputsFrom(file);
+    });
+  } else {
+    $('apriDatiFile').value = '';
+    $('apriDatiFile').click();
+  }
+}
+$('apriDatiFile').addEventListener('change', () => {
+  const [file] = $('apriDatiFile').files;
+  if (file) enqueue(() => openInputsFrom(file));
+});
+
+$('azioneControlli').addEventListener('click', () => enqueue(controlliClick));
+$('azioneCopiaRisultati').addEventListener('click', () => enqueue(copiaClick));
+$('azioneDxfQuotato').addEventListener('click',
+  () => saveOutput('azioneDxfQuotato', 'annotatedDxf', () => ({ scale: Number($('scalaDisegno').value) })));
+$('azioneTabella').addEventListener('click', () => saveOutput('azioneTabella', 'valueTable'));
+$('azioneSalvaDati').addEventListener('click', () => saveOutput('azioneSalvaDati', 'savedInputs'));
+$('azioneApriDati').addEventListener('click', apriClick);
+
 // ---- start ----
 
 $('calcolo').addEventListener('click', () => enqueue(calcoloClick));

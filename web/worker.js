@@ -49,6 +49,28 @@ const handlers = {
   streamWriteError(api) {
     return { reply: { kind: 'text', text: api.streamWriteError() }, transfer: [] };
   },
+  checks(api, request) {
+    return { reply: { kind: 'checks', ...api.checks(request.typed, request.separator) }, transfer: [] };
+  },
+  copiedResults(api, request) {
+    return { reply: { kind: 'copied', ...api.copiedResults(request.typed, request.separator) }, transfer: [] };
+  },
+  // A whole file of the window's other outputs, by the api's name for it.
+  file(api, request) {
+    const { typed, separator, scale } = request;
+    const made = {
+      annotatedDxf: () => api.annotatedDxf(typed, separator, scale),
+      valueTable: () => api.valueTable(typed, separator),
+      savedInputs: () => api.savedInputs(typed),
+    }[request.file]();
+    return { reply: { kind: 'file', ...made }, transfer: made.ok ? [made.bytes.buffer] : [] };
+  },
+  openInputs(api, request) {
+    return { reply: { kind: 'opened', ...api.openInputs(request.name, request.bytes) }, transfer: [] };
+  },
+  fileName(api, request) {
+    return { reply: { kind: 'text', text: api.fileName(request.name, request.suffix) }, transfer: [] };
+  },
   drawingName(api, request) {
     return { reply: { kind: 'text', text: api.drawingName(request.name) }, transfer: [] };
   },

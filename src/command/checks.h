@@ -104,6 +104,15 @@ bool anyCheckFailed(const std::vector<CheckLine>& lines);
 // "entro la tolleranza", "fuori tolleranza", "" or "non eseguito".
 const char* verdictText(Verdict verdict);
 
+// The texts of the window's dialog around the lines, and its three columns.
+namespace checksDialog {
+inline constexpr const char* title = "Controlli";
+inline constexpr const char* intro =
+    "Valori esatti, equilibrio delle azioni di estremit\u00e0 e valori mostrati nella finestra accanto a "
+    "quelli esatti, per i dati digitati.";
+inline constexpr const char* columns[] = {"Controllo", "Valori", "Esito"};
+}  // namespace checksDialog
+
 // The verdict in one line, for the top of every list of checks:
 //   "esito: tutti i controlli entro la tolleranza"
 //   "esito: fuori tolleranza: <captions>[; non eseguiti: <caption> (<note>), ...]"

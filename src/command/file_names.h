@@ -13,6 +13,17 @@ inline constexpr const char* drawingSuffix = "dxf";
 inline constexpr const char* drawingOfferedName = "grafico momento";
 inline constexpr const char* drawingKind = "Grafico momento DXF";
 
+// The other files the window and the page save: the name offered first, the
+// kind its filter names and the extension.
+struct FileKind {
+    const char* offeredName;
+    const char* kind;
+    const char* suffix;
+};
+inline constexpr FileKind annotatedFileKind{"grafico quotato", "Grafico quotato DXF", "dxf"};
+inline constexpr FileKind tableFileKind{"tabella dei valori", "Tabella dei valori CSV", "csv"};
+inline constexpr FileKind inputsFileKind{"trave", "Dati della trave", "trave"};
+
 // A save dialog's filter: "Grafico momento DXF (*.dxf)".
 inline std::string fileFilter(std::string_view kind, std::string_view suffix) {
     return std::string(kind).append(" (*.").append(suffix).append(")");

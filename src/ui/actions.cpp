@@ -27,6 +27,7 @@
 #include "command/calculate.h"
 #include "command/checks.h"
 #include "command/equilibrium.h"
+#include "command/file_names.h"
 #include "command/form.h"
 #include "command/menu.h"
 #include "command/saved_inputs.h"
@@ -116,14 +117,14 @@ WindowActions::WindowActions(Ttmenutrave& window)
     reportDialog_ =
         new SaveFileDialog(this, QStringLiteral("sdRelazione"), QStringLiteral("relazione di calcolo"),
                            QStringLiteral("Relazione di calcolo PDF (*.pdf)"), QStringLiteral("pdf"));
-    annotatedDialog_ =
-        new SaveFileDialog(this, QStringLiteral("sdDxfQuotato"), QStringLiteral("grafico quotato"),
-                           QStringLiteral("Grafico quotato DXF (*.dxf)"), QStringLiteral("dxf"));
-    tableDialog_ =
-        new SaveFileDialog(this, QStringLiteral("sdTabella"), QStringLiteral("tabella dei valori"),
-                           QStringLiteral("Tabella dei valori CSV (*.csv)"), QStringLiteral("csv"));
-    inputsDialog_ = new SaveFileDialog(this, QStringLiteral("sdDati"), QStringLiteral("trave"),
-                                       QStringLiteral("Dati della trave (*.trave)"), QStringLiteral("trave"));
+    const auto dialogFor = [this](const char* objectName, const FileKind& file) {
+        return new SaveFileDialog(this, QString::fromLatin1(objectName), QString::fromUtf8(file.offeredName),
+                                  QString::fromUtf8(fileFilter(file.kind, file.suffix)),
+                                  QString::fromUtf8(file.suffix));
+    };
+    annotatedDialog_ = dialogFor("sdDxfQuotato", annotatedFileKind);
+    tableDialog_ = dialogFor("sdTabella", tableFileKind);
+    inputsDialog_ = dialogFor("sdDati", inputsFileKind);
     saveDialogs_ = {reportDialog_, annotatedDialog_, tableDialog_, inputsDialog_};
 
     window_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -212,7 +213,7 @@ void WindowActions::showChecks() {
 
     QDialog dialog(window_);
     dialog.setObjectName(QStringLiteral("controlli"));
-    dialog.setWindowTitle(QStringLiteral("Controlli"));
+    dialog.setWindowTitle(QString::fromUtf8(checksDialog::title));
     auto* layout = new QVBoxLayout(&dialog);
     // The verdict before anything else: what failed, what could not be checked.
     auto* verdict = new QLabel(fromUtf8(checksVerdict(lines)), &dialog);
@@ -224,16 +225,14 @@ void WindowActions::showChecks() {
     verdict->setFont(bold);
     if (failed) verdict->setStyleSheet(QStringLiteral("color: rgb(190, 20, 30)"));
     layout->addWidget(verdict);
-    auto* intro = new QLabel(
-        QStringLiteral("Valori esatti, equilibrio delle azioni di estremit\u00e0 e valori mostrati nella "
-                       "finestra accanto a quelli esatti, per i dati digitati."),
-        &dialog);
+    auto* intro = new QLabel(QString::fromUtf8(checksDialog::intro), &dialog);
     intro->setWordWrap(true);
     layout->addWidget(intro);
     auto* table = new QTableWidget(0, 3, &dialog);
     table->setObjectName(QStringLiteral("tabellaControlli"));
-    table->setHorizontalHeaderLabels(
-        {QStringLiteral("Controllo"), QStringLiteral("Valori"), QStringLiteral("Esito")});
+    table->setHorizontalHeaderLabels({QString::fromUtf8(checksDialog::columns[0]),
+                                      QString::fromUtf8(checksDialog::columns[1]),
+                                      QString::fromUtf8(checksDialog::columns[2])});
     table->verticalHeader()->setVisible(false);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setWordWrap(true);
@@ -332,8 +331,8 @@ void WindowActions::saveInputs() {
 
 void WindowActions::openInputs() {
     const QString offered = openedName_.isEmpty() ? inputsDialog_->fileName() : openedName_;
-    const std::optional<QString> chosen =
-        openPrompt_(OpenRequest{window_, offered, QStringLiteral("Dati della trave (*.trave)")});
+    const std::optional<QString> chosen = openPrompt_(OpenRequest{
+        window_, offered, QString::fromUtf8(fileFilter(inputsFileKind.kind, inputsFileKind.suffix))});
     if (!chosen) return;
     const SavedData data = readSavedData(QFile::encodeName(*chosen).toStdString());
     window_->setTypedTexts(data.texts);

@@ -4,8 +4,11 @@
 
 #include "calc/display.h"
 #include "calc/error.h"
+#include "command/checks.h"
 #include "command/file_names.h"
 #include "command/form.h"
+#include "command/menu.h"
+#include "diagram/annotated_dxf.h"
 
 namespace menutrave::page {
 
@@ -39,7 +42,52 @@ std::string button(const form::Control& control) {
            "\">" + escapeHtml(control.text) + "</button>";
 }
 
+// An entry of the window's menu as a button of the page; one that saves a
+// file carries its kind for the page's save dialog.
+std::string entryButton(menu::Command command, const FileKind* file = nullptr) {
+    const menu::Entry& entry = menu::entryOf(command);
+    std::string html = "<button id=\"" + escapeHtml(entry.objectName) + "\" type=\"button\"";
+    if (file) {
+        html += " data-nome=\"" + escapeHtml(file->offeredName) + "\" data-tipo=\"" + escapeHtml(file->kind) +
+                "\" data-estensione=\"" + escapeHtml(file->suffix) + "\" data-filtro=\"" +
+                escapeHtml(fileFilter(file->kind, file->suffix)) + "\"";
+    }
+    return html + ">" + escapeHtml(menu::plainCaption(entry.caption)) + "</button>";
+}
+
 }  // namespace
+
+std::string outputsHtml() {
+    std::string html = entryButton(menu::controlli) + "\n" + entryButton(menu::copiaRisultati) + "\n" +
+                       entryButton(menu::dxfQuotato, &annotatedFileKind) + "\n";
+    html += "<select id=\"scalaDisegno\" aria-label=\"" + escapeHtml(scaleDialog::prompt) + "\" title=\"" +
+            escapeHtml(scaleDialog::prompt) + "\">";
+    for (const int scale : offeredDrawingScales) {
+        html += "<option value=\"" + std::to_string(scale) + "\"" +
+                (scale == defaultDrawingScale ? " selected" : "") + ">" +
+                escapeHtml(drawingScaleText(scale)) + "</option>";
+    }
+    html += "</select>\n";
+    html += entryButton(menu::tabella, &tableFileKind) + "\n" +
+            entryButton(menu::salvaDati, &inputsFileKind) + "\n" +
+            entryButton(menu::apriDati, &inputsFileKind) + "\n";
+    return html + "<input id=\"apriDatiFile\" type=\"file\" accept=\"." + escapeHtml(inputsFileKind.suffix) +
+           "\" hidden>";
+}
+
+std::string checksDialogHtml() {
+    std::string html =
+        "<dialog id=\"controlli\" aria-labelledby=\"controllititolo\">\n<form method=\"dialog\">\n";
+    html += "  <p id=\"controllititolo\">" + escapeHtml(checksDialog::title) + "</p>\n";
+    html += "  <p id=\"esitoControlli\"></p>\n";
+    html += "  <p class=\"introduzione\">" + escapeHtml(checksDialog::intro) + "</p>\n";
+    html += "  <div class=\"scorrimento\"><table id=\"tabellaControlli\"><thead><tr>";
+    for (const char* column : checksDialog::columns) html += "<th>" + escapeHtml(column) + "</th>";
+    html += "</tr></thead><tbody></tbody></table></div>\n";
+    return html +
+           "  <div class=\"pulsanti\"><button id=\"controllichiudi\" "
+           "value=\"chiudi\">Chiudi</button></div>\n</form>\n</dialog>";
+}
 
 std::string escapeHtml(std::string_view text) {
     std::string escaped;
@@ -109,6 +157,8 @@ std::string pageFromTemplate(std::string_view pageTemplate) {
         if (name == "tipo-disegno") return escapeHtml(drawingKind);
         if (name == "estensione-disegno") return escapeHtml(drawingSuffix);
         if (name == "titolo-errore") return escapeHtml(errorDisplayCaption);
+        if (name == "uscite") return outputsHtml();
+        if (name == "dialogo-controlli") return checksDialogHtml();
         if (name == "risultati-precedenti") return escapeHtml(std::string(messages::staleResults) + ".");
         throw std::invalid_argument("unknown marker @" + std::string(name) + "@");
     };

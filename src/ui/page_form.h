@@ -15,6 +15,14 @@ std::string escapeHtml(std::string_view text);
 // creation order (so the fields, then the two buttons, are in tab order).
 std::string formHtml();
 
+// The buttons of the window's other outputs (checks, copy, annotated drawing
+// with its scale, table, saved inputs), named and captioned as the menu's
+// entries, and the file input that opens saved inputs.
+std::string outputsHtml();
+
+// The checks' dialog, its verdict and table left for the page to fill.
+std::string checksDialogHtml();
+
 // `pageTemplate` with each marker @name@ replaced by what it stands for:
 //   @titolo@          the window's title
 //   @modulo@          formHtml()
@@ -23,6 +31,8 @@ std::string formHtml();
 //   @tipo-disegno@    the kind of file it names
 //   @estensione-disegno@  the extension it adds
 //   @titolo-errore@   the error display's caption
+//   @uscite@          outputsHtml()
+//   @dialogo-controlli@  checksDialogHtml()
 //   @risultati-precedenti@  what marked result labels say of themselves
 // A template may hold no other "@": throws std::invalid_argument naming what
 // it found.

@@ -8,15 +8,22 @@
 #include <exception>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "calc/display.h"
 #include "calc/error.h"
 #include "calc/failure.h"
+#include "command/checks.h"
 #include "command/equilibrium.h"
 #include "command/file_names.h"
 #include "command/memory_window.h"
+#include "command/saved_inputs.h"
+#include "command/tolerance.h"
+#include "command/value_table.h"
+#include "diagram/annotated_dxf.h"
 
 namespace {
 
@@ -224,6 +231,160 @@ EMSCRIPTEN_KEEPALIVE int menutrave_stream_write_error() {
 // The name the drawing is saved under when `name` was typed or offered.
 EMSCRIPTEN_KEEPALIVE int menutrave_drawing_name(const char* name, int size) {
     return answered(withDefaultExtension(text(name, size), drawingSuffix));
+}
+
+}  // extern "C"
+
+// The window's other outputs: the checks, the copy of the results, the
+// annotated drawing, the table and the saved inputs, each whole in the
+// answer (menutrave_answer) as the window would write it.
+namespace {
+
+TypedTexts typedTexts(const char* const* texts, const int* sizes) {
+    TypedTexts typed;
+    for (int k = 0; k < menutrave_field_count(); ++k) {
+        if (texts[k]) typed.*form::fields[k].text = text(texts[k], sizes[k]);
+    }
+    return typed;
+}
+
+// What a file's content writes, whole.
+std::string contentOf(const FileContent& content) {
+    std::string bytes;
+    content([&bytes](const char* data, std::size_t size) {
+        bytes.append(data, size);
+        return true;
+    });
+    return bytes;
+}
+
+// The project data of the last file opened, kept for the next save as the
+// window keeps them.
+ProjectData& openedProject() {
+    static ProjectData p;
+    return p;
+}
+
+// Runs `make` for the answer's text: its size, or -1 with menutrave_message().
+template <typename Make>
+int answeredOrFailed(Make make) {
+    message.clear();
+    try {
+        return answered(make());
+    } catch (...) {
+        message = shownMessageOfCurrentException();
+    }
+    return -1;
+}
+
+// The checks as records ('\x1e' between them) of fields ('\x1f' between
+// them): first the verdict and 1 when a check failed; then "g" and a group's
+// title before its lines; each line "c", caption, its terms one a line, the
+// outcome (verdict and note, one a line) and the verdict's number.
+std::string checksRecords(const std::vector<CheckLine>& lines) {
+    constexpr char record = '\x1e', field = '\x1f';
+    std::string out = checksVerdict(lines) + field + (anyCheckFailed(lines) ? "1" : "0");
+    std::optional<CheckGroup> group;
+    for (const CheckLine& line : lines) {
+        if (group != groupOf(line.kind)) {
+            group = groupOf(line.kind);
+            out += record + std::string("g") + field + groupTitle(*group);
+        }
+        std::string values;
+        for (const CheckTerm& term : line.terms) values += (values.empty() ? "" : "\n") + termText(term);
+        std::string outcome = verdictText(line.verdict);
+        if (!line.note.empty()) outcome += (outcome.empty() ? "" : "\n") + line.note;
+        out += record + std::string("c") + field + line.caption + field + values + field + outcome + field +
+               std::to_string(static_cast<int>(line.verdict));
+    }
+    return out;
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int menutrave_checks(const char* const* texts, const int* sizes, int separator) {
+    return answeredOrFailed(
+        [&] { return checksRecords(runChecksOn(typedTexts(texts, sizes), static_cast<char>(separator))); });
+}
+
+// The labels the window shows now beside the exact values of the fields.
+EMSCRIPTEN_KEEPALIVE int menutrave_copied_results(const char* const* texts, const int* sizes, int separator) {
+    return answeredOrFailed([&] {
+        const char sep = static_cast<char>(separator);
+        std::optional<ExactResults> exact;
+        try {
+            const FormReading reading = readForm(typedTexts(texts, sizes), sep);
+            exact = exactResults(reading.beamInputs(), reading);
+        } catch (const Error&) {
+        }
+        return form::copiedResults(window().shown.labels, exact ? &*exact : nullptr, sep);
+    });
+}
+
+// The annotated drawing at 1:scale.
+EMSCRIPTEN_KEEPALIVE int menutrave_annotated_dxf(const char* const* texts, const int* sizes, int separator,
+                                                 int scale) {
+    return answeredOrFailed([&] {
+        const char sep = static_cast<char>(separator);
+        const FormReading reading = readForm(typedTexts(texts, sizes), sep);
+        // Md and Td are only named in the drawing's title: one that does not
+        // read is left out.
+        const AnnotatedInputs annotated{
+            reading.beamInputs(), reading.Md.value, reading.Td.value, sep, scale, supportRounding(reading)};
+        return contentOf(annotatedDxfFile(std::string(), annotated).content);
+    });
+}
+
+// The scales the page offers, and the one chosen first.
+EMSCRIPTEN_KEEPALIVE int menutrave_default_drawing_scale() { return defaultDrawingScale; }
+
+// The table of values at the default step, with the labels these texts give
+// (none when their calculation fails).
+EMSCRIPTEN_KEEPALIVE int menutrave_value_table(const char* const* texts, const int* sizes, int separator) {
+    return answeredOrFailed([&] {
+        const char sep = static_cast<char>(separator);
+        const FormReading reading = readForm(typedTexts(texts, sizes), sep);
+        std::optional<ShownLabels> labels;
+        try {
+            labels = calculateResults(reading, sep).labels;
+        } catch (const Error&) {
+        }
+        return contentOf(valueTableFile(std::string(), reading.beamInputs(), defaultTableStep, sep, labels,
+                                        supportRounding(reading))
+                             .content);
+    });
+}
+
+// The .trave file of the texts, with the project data of the last file opened.
+EMSCRIPTEN_KEEPALIVE int menutrave_saved_inputs(const char* const* texts, const int* sizes) {
+    return answeredOrFailed([&] { return savedInputsText(typedTexts(texts, sizes), openedProject()); });
+}
+
+// The texts of the .trave file `name` holding `content`: one line per field,
+// its object name, a tab and its text. Its project data are kept.
+EMSCRIPTEN_KEEPALIVE int menutrave_open_inputs(const char* name, int nameSize, const char* content,
+                                               int contentSize) {
+    return answeredOrFailed([&] {
+        SavedData data;
+        try {
+            data = parseSavedData(text(content, contentSize));
+        } catch (const Error& e) {
+            throw Error(messages::fileProblem(text(name, nameSize), e.message()));
+        }
+        openedProject() = data.project;
+        std::string lines;
+        for (const form::Field& f : form::fields)
+            lines += std::string(f.name) + "\t" + (data.texts.*f.text).value_or(std::string()) + "\n";
+        return lines;
+    });
+}
+
+// The name a file of extension `suffix` is saved under when `name` was typed
+// or offered.
+EMSCRIPTEN_KEEPALIVE int menutrave_file_name(const char* name, int size, const char* suffix, int suffixSize) {
+    return answered(withDefaultExtension(text(name, size), text(suffix, suffixSize)));
 }
 
 }  // extern "C"

@@ -372,3 +372,164 @@ test('a drawing\'s name gets ".dxf" unless it ends with it', async () => {
     assert.strictEqual(api.drawingName(typed), used, JSON.stringify(typed));
   }
 });
+
+// ---- the window's other outputs against the batch command ----
+
+// The batch command's run with every operand, Md and Td included; its
+// standard output and status as they are (a failed check exits with 3).
+function runBatch(args) {
+  const run = spawnSyncBatch(calc, args);
+  return { status: run.status, stdout: run.stdout.toString('utf8'), stderr: run.stderr.toString('utf8') };
+}
+function spawnSyncBatch(command, args) {
+  return require('child_process').spawnSync(command, args, { encoding: 'buffer', env: { ...process.env, LC_ALL: 'C' } });
+}
+
+// L, Q, Ms, Md, Ts, Td as typed, the separator and the annotated drawing's scale.
+const outputCases = [
+  ['4,6', '70,75', '37,31', '37,31', '129,19', '196,26', ',', 50],
+  ['4.6', '70.75', '37.31', '', '129.19', '', '.', 20],
+  ['6', '20', '0', '0', '60', '60', ',', 100],
+  ['8', '10', '-30', '12,5', '40', '41', ',', 10],
+  ['12', '5', '-100', 'x', '-1', '7', ',', 200],
+  ['3,2', '0', '0', '0', '0', '0', ',', 25],
+  [' 7,77 ', '44,4', '55,5', '3', '0', '2', ',', 50],
+];
+const typedOf = ([L, Q, Ms, Md, Ts, Td]) => ({ ltxt: L, qtxt: Q, mstxt: Ms, mdtxt: Md, tstxt: Ts, tdtxt: Td });
+const batchOperands = ([L, Q, Ms, Md, Ts, Td, sep]) => ['--sep', sep, '--md', Md, '--td', Td, '--', L, Q, Ms, Ts];
+
+test('the annotated drawing and the table are the batch command\'s, byte for byte', async () => {
+  const api = await newWindow();
+  for (const c of outputCases) {
+    const [, , , , , , sep, scale] = c;
+    const dxf = path.join(work, 'quotato.dxf');
+    const csv = path.join(work, 'tabella.csv');
+    fs.rmSync(dxf, { force: true });
+    fs.rmSync(csv, { force: true });
+    const run = runBatch(['--dxf-quotato', dxf, '--scala', String(scale), '--tabella', csv, ...batchOperands(c)]);
+    assert.ok(run.status === 0 || run.status === 3, `${c}: ${run.stderr}`);
+    const annotated = api.annotatedDxf(typedOf(c), sep, scale);
+    assert.ok(annotated.ok, annotated.message);
+    assert.ok(Buffer.from(annotated.bytes).equals(fs.readFileSync(dxf)), `annotated drawing of ${c}`);
+    const table = api.valueTable(typedOf(c), sep);
+    assert.ok(table.ok, table.message);
+    assert.ok(Buffer.from(table.bytes).equals(fs.readFileSync(csv)), `table of ${c}`);
+  }
+  assert.strictEqual(api.defaultDrawingScale(), 50);
+});
+
+test('a drawing or a table of fields that do not read fails with the batch command\'s message', async () => {
+  const api = await newWindow();
+  const c = ['4,6', 'abc', '37,31', '0', '129,19', '0', ',', 50];
+  const run = runBatch(['--dxf-quotato', path.join(work, 'mai.dxf'), ...batchOperands(c)]);
+  assert.strictEqual(run.status, 1);
+  const annotated = api.annotatedDxf(typedOf(c), ',', 50);
+  const table = api.valueTable(typedOf(c), ',');
+  assert.strictEqual(annotated.ok, false);
+  assert.strictEqual(table.ok, false);
+  assert.ok(run.stderr.includes(annotated.message.replace(/\.$/, '')), `${run.stderr} / ${annotated.message}`);
+  assert.strictEqual(table.message, annotated.message);
+  assert.ok(!fs.existsSync(path.join(work, 'mai.dxf')));
+});
+
+test('saved inputs open again as typed and give the batch command the same files', async () => {
+  const api = await newWindow();
+  for (const c of outputCases) {
+    const [, , , , , , sep, scale] = c;
+    const saved = api.savedInputs(typedOf(c));
+    assert.ok(saved.ok, saved.message);
+    const trave = path.join(work, 'dati.trave');
+    fs.writeFileSync(trave, saved.bytes);
+    // The batch command reads the page's file as the operands it holds.
+    const fromFile = [path.join(work, 'da-file.dxf'), path.join(work, 'da-file.csv')];
+    const direct = [path.join(work, 'diretto.dxf'), path.join(work, 'diretto.csv')];
+    const a = runBatch(['--sep', sep, '--dati', trave, '--dxf-quotato', fromFile[0], '--scala', String(scale), '--tabella', fromFile[1], '--controlli']);
+    const b = runBatch(['--dxf-quotato', direct[0], '--scala', String(scale), '--tabella', direct[1], '--controlli', ...batchOperands(c)]);
+    assert.strictEqual(a.status, b.status, `${c}: ${a.stderr}`);
+    assert.strictEqual(a.stdout, b.stdout);
+    for (const k of [0, 1]) assert.ok(fs.readFileSync(fromFile[k]).equals(fs.readFileSync(direct[k])), `${c}`);
+    // And the page opens it into the same texts, blanks and all.
+    const opened = api.openInputs('dati.trave', saved.bytes);
+    assert.ok(opened.ok, opened.message);
+    assert.deepStrictEqual(opened.texts, typedOf(c));
+  }
+});
+
+test('a saved file that does not read is refused, naming the file and the line', async () => {
+  const api = await newWindow();
+  const good = Buffer.from(api.savedInputs(typedOf(outputCases[0])).bytes);
+  for (const bytes of [Buffer.from('L = 4,6\n'), Buffer.concat([good, Buffer.from('X = 1\n')]),
+    Buffer.from([0xff, 0xfe, 0x00])]) {
+    const opened = api.openInputs('rotto.trave', new Uint8Array(bytes));
+    assert.strictEqual(opened.ok, false);
+    assert.match(opened.message, /rotto\.trave/);
+    const file = path.join(work, 'rotto.trave');
+    fs.writeFileSync(file, bytes);
+    const run = runBatch(['--dati', file]);
+    assert.strictEqual(run.status, 1);
+    // The batch command names its path where the page names the file.
+    assert.ok(run.stderr.includes(opened.message.replace('rotto.trave', file).replace(/\.$/, '')),
+      `${run.stderr} / ${opened.message}`);
+  }
+});
+
+test('the checks are those the batch command prints, verdict first', async () => {
+  const api = await newWindow();
+  for (const c of outputCases) {
+    const run = runBatch(['--controlli', ...batchOperands(c)]);
+    const printed = run.stdout.split('\n');
+    const from = printed.findIndex((line) => line.startsWith('esito:'));
+    assert.ok(from >= 0, run.stdout);
+    const checks = api.checks(typedOf(c), c[6]);
+    assert.ok(checks.ok, checks.message);
+    assert.strictEqual(checks.verdict, printed[from]);
+    assert.strictEqual(checks.failed, run.status === 3);
+    // Row by row: a group's title, or a line whose caption, terms and
+    // outcome the printed line holds in that order.
+    const lines = printed.slice(from + 1).filter((line) => line !== '');
+    assert.strictEqual(checks.rows.length, lines.length);
+    checks.rows.forEach((row, k) => {
+      if (row.title !== undefined) {
+        assert.strictEqual(lines[k], row.title);
+        return;
+      }
+      let at = 0;
+      for (const piece of [`${row.caption}:`, ...row.values.split('\n'), ...row.outcome.split('\n')].filter((p) => p)) {
+        const found = lines[k].indexOf(piece, at);
+        assert.ok(found >= at, `${JSON.stringify(piece)} in ${JSON.stringify(lines[k])}`);
+        at = found + piece.length;
+      }
+      assert.ok(lines[k].startsWith(`${row.caption}:`));
+    });
+  }
+});
+
+test('the copy holds the labels of the last calculation beside the exact values of the fields', async () => {
+  const api = await newWindow();
+  const c = outputCases[0];
+  const before = api.copiedResults(typedOf(c), ',');
+  assert.ok(before.ok);
+  api.calculate(typedOf(c), ',');
+  const run = runNative(calc, ['--sep', ',', '--', c[0], c[1], c[2], c[4]]);
+  const copied = api.copiedResults(typedOf(c), ',').text;
+  for (const text of Object.values(run.labels)) assert.ok(copied.includes(`\t${text}`), `${text} in ${copied}`);
+  assert.notStrictEqual(copied, before.text);
+  // Fields changed after the calculation: the labels stay, the exact values follow the fields.
+  // The labels' part: its title, a line per label and the final newline.
+  const labelsPart = (t) => t.split('\n').slice(-(api.labelNames().length + 2)).join('\n');
+  const changed = api.copiedResults({ ...typedOf(c), ltxt: '5' }, ',').text;
+  assert.strictEqual(labelsPart(changed), labelsPart(copied));
+  assert.notStrictEqual(changed, copied);
+  // Fields that do not read: the labels alone, the exact values said missing.
+  const unread = api.copiedResults({ ...typedOf(c), ltxt: 'x' }, ',').text;
+  assert.ok(unread.endsWith(labelsPart(copied)));
+  assert.ok(unread.length < copied.length);
+});
+
+test('a file\'s name gets its extension unless it ends with it', async () => {
+  const api = await newWindow();
+  for (const [typed, suffix, used] of [['tabella dei valori', 'csv', 'tabella dei valori.csv'], ['T.CSV', 'csv', 'T.CSV'],
+    ['trave 4.6', 'trave', 'trave 4.6.trave'], ['grafico quotato', 'dxf', 'grafico quotato.dxf'], ['x.', 'csv', 'x.csv']]) {
+    assert.strictEqual(api.fileName(typed, suffix), used);
+  }
+});

@@ -14,8 +14,11 @@
 
 #include "calc/display.h"
 #include "calc/error.h"
+#include "command/checks.h"
 #include "command/file_names.h"
 #include "command/form.h"
+#include "command/menu.h"
+#include "diagram/annotated_dxf.h"
 
 namespace menutrave {
 namespace {
@@ -235,6 +238,61 @@ TEST(PageForm, ThePagesTemplateHoldsTheFormAndTheCoresTexts) {
     EXPECT_NE(page.find("<title>" + std::string(form::title) + "</title>"), std::string::npos);
     EXPECT_NE(page.find(std::string(errorDisplayCaption)), std::string::npos);
     EXPECT_NE(page.find("value=\"" + std::string(drawingOfferedName) + "\""), std::string::npos);
+}
+
+// The buttons of the other outputs: each the menu's entry by object name and
+// caption, those that save a file with that file's kind for the dialogs.
+TEST(PageForm, TheOutputsAreTheMenusEntriesWithTheirFilesKinds) {
+    const std::string html = page::outputsHtml();
+    const struct {
+        menu::Command command;
+        const FileKind* file;
+    } cases[] = {{menu::controlli, nullptr},
+                 {menu::copiaRisultati, nullptr},
+                 {menu::dxfQuotato, &annotatedFileKind},
+                 {menu::tabella, &tableFileKind},
+                 {menu::salvaDati, &inputsFileKind},
+                 {menu::apriDati, &inputsFileKind}};
+    std::size_t last = 0;
+    for (const auto& c : cases) {
+        const menu::Entry& entry = menu::entryOf(c.command);
+        std::string expected = "<button id=\"" + std::string(entry.objectName) + "\" type=\"button\"";
+        if (c.file) {
+            expected += " data-nome=\"" + std::string(c.file->offeredName) + "\" data-tipo=\"" +
+                        c.file->kind + "\" data-estensione=\"" + c.file->suffix + "\" data-filtro=\"" +
+                        fileFilter(c.file->kind, c.file->suffix) + "\"";
+        }
+        expected += ">" + page::escapeHtml(menu::plainCaption(entry.caption)) + "</button>";
+        const std::size_t at = html.find(expected);
+        ASSERT_NE(at, std::string::npos) << expected << "\n" << html;
+        EXPECT_GT(at + 1, last) << "in the menu's order: " << entry.objectName;
+        last = at;
+    }
+    // Every scale offered, the default chosen.
+    for (const int scale : offeredDrawingScales) {
+        const std::string option = "<option value=\"" + std::to_string(scale) + "\"" +
+                                   (scale == defaultDrawingScale ? " selected" : "") + ">" +
+                                   drawingScaleText(scale) + "</option>";
+        EXPECT_NE(html.find(option), std::string::npos) << option;
+    }
+    EXPECT_NE(html.find("<input id=\"apriDatiFile\" type=\"file\" accept=\".trave\" hidden>"),
+              std::string::npos);
+}
+
+TEST(PageForm, TheChecksDialogHasTheWindowsTexts) {
+    const std::string html = page::checksDialogHtml();
+    EXPECT_NE(html.find(">" + std::string(checksDialog::title) + "<"), std::string::npos);
+    EXPECT_NE(html.find(">" + std::string(checksDialog::intro) + "<"), std::string::npos);
+    std::string head;
+    for (const char* column : checksDialog::columns) head += "<th>" + std::string(column) + "</th>";
+    EXPECT_NE(html.find("<thead><tr>" + head + "</tr></thead>"), std::string::npos);
+    // The verdict stands before the table.
+    EXPECT_LT(html.find("esitoControlli"), html.find("tabellaControlli"));
+    std::ifstream in(MENUTRAVE_PAGE_TEMPLATE, std::ios::binary);
+    const std::string page = page::pageFromTemplate(
+        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    EXPECT_NE(page.find(html), std::string::npos);
+    EXPECT_NE(page.find("azioneDxfQuotato"), std::string::npos);
 }
 
 }  // namespace

@@ -60,12 +60,21 @@ function fakePicker() {
             file.size = size;
             file.sha256 = Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
             file.head = new TextDecoder('latin1').decode(whole.subarray(0, 200));
+            file.whole = whole;
             file.closed = true;
           },
           async abort() { file.aborted = true; },
         };
       },
     };
+  };
+  // An open picker that hands the page window.nextOpened ({ name, bytes }).
+  window.showOpenFilePicker = async () => {
+    if (!navigator.userActivation.isActive || handlingClick === 0) {
+      throw new DOMException('Must be handling a user gesture to show a file picker.', 'SecurityError');
+    }
+    const { name, bytes } = window.nextOpened;
+    return [{ name, getFile: async () => new File([new Uint8Array(bytes)], name) }];
   };
 }
 
@@ -76,7 +85,12 @@ async function openPage(browser, url, { picker = true, language = null, viewport
   page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
   if (viewport) await page.setViewport(viewport);
   if (picker) await page.evaluateOnNewDocument(fakePicker);
-  else await page.evaluateOnNewDocument(() => { delete window.showSaveFilePicker; });
+  else {
+    await page.evaluateOnNewDocument(() => {
+      delete window.showSaveFilePicker;
+      delete window.showOpenFilePicker;
+    });
+  }
   if (downloadLimit !== null) {
     await page.evaluateOnNewDocument((limit) => { window.menutraveDownloadLimit = limit; }, downloadLimit);
   }
@@ -645,6 +659,187 @@ check('the drawing keeps exact pixels at any pixel ratio; a narrow screen shrink
     else assert.ok(shown.frame >= 734);
     await page.close();
   }
+});
+
+// ---- the window's other outputs ----
+
+// The batch command's files and printed text for the operands with Md and Td.
+function nativeOutputs([L, Q, Ms, Md, Ts, Td], scale = 50) {
+  const base = path.join(work, `uscite-${Math.random().toString(36).slice(2)}`);
+  const run = spawnSync(calc, ['--sep', ',', '--dxf-quotato', `${base}.dxf`, '--scala', String(scale),
+    '--tabella', `${base}.csv`, '--controlli', '--md', Md, '--td', Td, '--', L, Q, Ms, Ts],
+  { encoding: 'buffer', env: { ...process.env, LC_ALL: 'C' } });
+  assert.ok(run.status === 0 || run.status === 3, run.stderr.toString());
+  return { annotated: fs.readFileSync(`${base}.dxf`), table: fs.readFileSync(`${base}.csv`), stdout: run.stdout.toString('utf8') };
+}
+
+const outputInputs = ['4,6', '70,75', '37,31', '40', '129,19', '196,26'];
+async function typeAll(page, [L, Q, Ms, Md, Ts, Td]) {
+  await typeInputs(page, [L, Q, Ms, Ts]);
+  await typeInto(page, 'mdtxt', Md);
+  await typeInto(page, 'tdtxt', Td);
+}
+
+// Clicks `id` and waits until the fake picker's file `count` is closed.
+async function saveWithPicker(page, id, name) {
+  const count = await page.evaluate(() => window.savedFiles.length);
+  await page.evaluate((n) => { window.nextPickedName = n; }, name);
+  await page.click(`#${id}`);
+  await page.waitForFunction((c) => window.savedFiles.length > c && window.savedFiles[c].closed, { timeout: 120000 }, count);
+  return page.evaluate((c) => ({ name: window.savedFiles[c].name, bytes: Array.from(window.savedFiles[c].whole),
+    suggested: window.lastPickerOptions.suggestedName }), count);
+}
+
+check('the outputs\' buttons stand under the window, which keeps its size', async ({ browser, url }) => {
+  const page = await openPage(browser, `${url}?sep=,`, { viewport: { width: 1280, height: 800 } });
+  const boxes = await page.evaluate(() => {
+    const rect = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
+    const ids = ['azioneControlli', 'azioneCopiaRisultati', 'azioneDxfQuotato', 'scalaDisegno', 'azioneTabella', 'azioneSalvaDati', 'azioneApriDati'];
+    return { window: rect('tmenutrave'), buttons: ids.map(rect),
+      captions: ids.map((id) => document.getElementById(id).textContent) };
+  });
+  assert.strictEqual(boxes.window.width, 734);
+  assert.strictEqual(boxes.window.height, 338);
+  for (const b of boxes.buttons) assert.ok(b.top >= boxes.window.bottom && b.height > 0, JSON.stringify(b));
+  assert.deepStrictEqual(boxes.captions.filter((c, k) => k !== 3),
+    ['Controlli\u2026', 'Copia risultati', 'DXF quotato\u2026', 'Tabella CSV\u2026', 'Salva dati\u2026', 'Apri dati\u2026']);
+  await page.close();
+});
+
+check('"Controlli" shows the batch command\'s verdict first, then its lines by group', async ({ browser, url }) => {
+  for (const inputs of [outputInputs, ['6', '20', '0', '0', '60', '60']]) {
+    const page = await openPage(browser, `${url}?sep=,`);
+    await typeAll(page, inputs);
+    await page.click('#azioneControlli');
+    await page.waitForFunction(() => document.getElementById('controlli').open);
+    const shown = await page.evaluate(() => ({
+      verdict: document.getElementById('esitoControlli').textContent,
+      failed: document.getElementById('esitoControlli').classList.contains('fuori'),
+      rows: Array.from(document.querySelectorAll('#tabellaControlli tbody tr'), (tr) => Array.from(tr.cells, (c) => c.textContent)),
+    }));
+    const printed = nativeOutputs(inputs).stdout.split('\n');
+    const from = printed.findIndex((line) => line.startsWith('esito:'));
+    assert.strictEqual(shown.verdict, printed[from]);
+    assert.strictEqual(shown.failed, /fuori tolleranza:/.test(printed[from]));
+    const lines = printed.slice(from + 1).filter((line) => line !== '');
+    assert.strictEqual(shown.rows.length, lines.length);
+    shown.rows.forEach((cells, k) => {
+      if (cells.length === 1) assert.strictEqual(cells[0], lines[k]);
+      else {
+        assert.ok(lines[k].startsWith(`${cells[0]}:`), `${cells[0]} / ${lines[k]}`);
+        for (const term of cells[1].split('\n').filter((t) => t)) assert.ok(lines[k].includes(term), `${term} in ${lines[k]}`);
+      }
+    });
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => !document.getElementById('controlli').open);
+    await page.close();
+  }
+});
+
+check('"Copia risultati" copies the labels of the last calculation beside the exact values', async ({ browser, url }) => {
+  const page = await openPage(browser, `${url}?sep=,`);
+  await page.evaluate(() => {
+    window.copied = [];
+    window.menutraveClipboard = (text) => window.copied.push(text);
+  });
+  await calculate(page);
+  const labels = await labelsOf(page);
+  const before = await page.evaluate(commandsEnded);
+  await page.click('#azioneCopiaRisultati');
+  await page.waitForFunction(`${commandsEnded} > ${before}`);
+  const [copied] = await page.evaluate(() => window.copied);
+  for (const id of labelIds) assert.ok(copied.includes(`\t${labels[id]}`), `${labels[id]} in ${copied}`);
+  // The same core under node, after the same calculation, copies the same text.
+  const createCore = require(path.resolve(site, 'menutrave-core.js'));
+  const { wrap } = require(path.resolve(site, 'core-api.js'));
+  const wasm = new WebAssembly.Module(fs.readFileSync(path.join(site, 'menutrave-core.wasm')));
+  const api = wrap(await createCore({
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance));
+      return {};
+    },
+  }));
+  const typed = await page.evaluate(() => Object.fromEntries(['ltxt', 'qtxt', 'mstxt', 'mdtxt', 'tstxt', 'tdtxt']
+    .map((id) => [id, document.getElementById(id).value])));
+  api.calculate(typed, ',');
+  assert.strictEqual(copied, api.copiedResults(typed, ',').text);
+  await page.close();
+});
+
+check('with a save picker the annotated drawing, the table and the saved inputs are the batch command\'s', async ({ browser, url }) => {
+  const page = await openPage(browser, `${url}?sep=,`);
+  await typeAll(page, outputInputs);
+  await page.select('#scalaDisegno', '20');
+  const expected = nativeOutputs(outputInputs, 20);
+  const annotated = await saveWithPicker(page, 'azioneDxfQuotato', 'quotato.dxf');
+  assert.strictEqual(annotated.suggested, 'grafico quotato.dxf');
+  assert.ok(Buffer.from(annotated.bytes).equals(expected.annotated), 'annotated drawing');
+  const table = await saveWithPicker(page, 'azioneTabella', 'valori.csv');
+  assert.strictEqual(table.suggested, 'tabella dei valori.csv');
+  assert.ok(Buffer.from(table.bytes).equals(expected.table), 'table');
+  const saved = await saveWithPicker(page, 'azioneSalvaDati', 'prova.trave');
+  assert.strictEqual(saved.suggested, 'trave.trave');
+  // The batch command reads the page's file as the operands it holds.
+  const trave = path.join(work, 'prova.trave');
+  fs.writeFileSync(trave, Buffer.from(saved.bytes));
+  const fromFile = spawnSync(calc, ['--sep', ',', '--dati', trave, '--controlli'], { encoding: 'utf8', env: { ...process.env, LC_ALL: 'C' } });
+  assert.strictEqual(fromFile.stdout, expected.stdout);
+  // Opened again in a new page, the fields hold the texts as typed.
+  const other = await openPage(browser, `${url}?sep=,`);
+  await other.evaluate((bytes) => { window.nextOpened = { name: 'prova.trave', bytes }; }, saved.bytes);
+  const before = await other.evaluate(commandsEnded);
+  await other.click('#azioneApriDati');
+  await other.waitForFunction(`${commandsEnded} > ${before}`);
+  const texts = await other.evaluate(() => ['ltxt', 'qtxt', 'mstxt', 'mdtxt', 'tstxt', 'tdtxt'].map((id) => document.getElementById(id).value));
+  assert.deepStrictEqual(texts, outputInputs);
+  // A file that does not read is refused in the error display, by name.
+  await other.evaluate(() => { window.nextOpened = { name: 'rotto.trave', bytes: Array.from(new TextEncoder().encode('L = 1\n')) }; });
+  await other.click('#azioneApriDati');
+  await other.waitForFunction(() => document.getElementById('errore').open);
+  assert.match(await other.$eval('#erroremessaggio', (e) => e.textContent), /rotto\.trave/);
+  await other.close();
+  await page.close();
+});
+
+check('without pickers: the outputs download under the name confirmed, and saved inputs open from a file input', async ({ browser, url }) => {
+  const page = await openPage(browser, `${url}?sep=,`, { picker: false });
+  const downloads = await allowDownloads(page, 'uscite');
+  await typeAll(page, outputInputs);
+  const expected = nativeOutputs(outputInputs, 50);
+  for (const [id, typed, file, bytes, filter] of [
+    ['azioneDxfQuotato', 'quotato', 'quotato.dxf', expected.annotated, 'Grafico quotato DXF (*.dxf)'],
+    ['azioneTabella', 'valori', 'valori.csv', expected.table, 'Tabella dei valori CSV (*.csv)']]) {
+    await page.click(`#${id}`);
+    await page.waitForFunction(() => document.getElementById('sd').open);
+    assert.strictEqual(await page.$eval('#sd .tipo', (e) => e.textContent), `Salva come: ${filter}`);
+    await typeInto(page, 'sdnome', typed);
+    await page.click('#sdsalva');
+    const got = await downloaded(path.join(downloads, file), bytes.length);
+    assert.ok(got && got.equals(bytes), file);
+  }
+  // The drawing's own dialog still names its own kind.
+  await page.click('#esporta');
+  await page.waitForFunction(() => document.getElementById('sd').open);
+  assert.strictEqual(await page.$eval('#sd .tipo', (e) => e.textContent), 'Salva come: Grafico momento DXF (*.dxf)');
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => !document.getElementById('sd').open);
+  // Saved inputs through a download, then opened through the file input.
+  await page.click('#azioneSalvaDati');
+  await page.waitForFunction(() => document.getElementById('sd').open);
+  assert.strictEqual(await page.$eval('#sdnome', (e) => e.value), 'trave');
+  await page.click('#sdsalva');
+  const trave = path.join(downloads, 'trave.trave');
+  for (let k = 0; k < 2400 && !fs.existsSync(trave); k += 1) await new Promise((resolve) => setTimeout(resolve, 50));
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  const other = await openPage(browser, `${url}?sep=,`, { picker: false });
+  const [chooser] = await Promise.all([other.waitForFileChooser({ timeout: 60000 }), other.click('#azioneApriDati')]);
+  const before = await other.evaluate(commandsEnded);
+  await chooser.accept([trave]);
+  await other.waitForFunction(`${commandsEnded} > ${before}`);
+  const texts = await other.evaluate(() => ['ltxt', 'qtxt', 'mstxt', 'mdtxt', 'tstxt', 'tdtxt'].map((id) => document.getElementById(id).value));
+  assert.deepStrictEqual(texts, outputInputs);
+  await other.close();
+  await page.close();
 });
 
 async function main() {
