@@ -110,6 +110,7 @@ std::string pageFromTemplate(std::string_view pageTemplate) {
         if (name == "estensione-disegno") return escapeHtml(drawingSuffix);
         if (name == "titolo-errore") return escapeHtml(errorDisplayCaption);
         if (name == "risultati-precedenti") return escapeHtml(std::string(messages::staleResults) + ".");
+        if (name == "valori-iniziali") return escapeHtml(form::initialTextsCaption);
         throw std::invalid_argument("unknown marker @" + std::string(name) + "@");
     };
     std::string page;

@@ -24,6 +24,7 @@ std::string formHtml();
 //   @estensione-disegno@  the extension it adds
 //   @titolo-errore@   the error display's caption
 //   @risultati-precedenti@  what marked result labels say of themselves
+//   @valori-iniziali@ the caption of the button that puts back the initial texts
 // A template may hold no other "@": throws std::invalid_argument naming what
 // it found.
 std::string pageFromTemplate(std::string_view pageTemplate);
