@@ -111,6 +111,13 @@
         return { ok: true, texts };
       },
 
+      // A new window's texts in `separator`, by the fields' object names.
+      initialTexts(separator) {
+        const texts = {};
+        fieldNames.forEach((name, k) => { texts[name] = answer(core._menutrave_initial_text(k, separator.charCodeAt(0))); });
+        return texts;
+      },
+
       // The fields' object names, in tab order.
       fieldNames() { return fieldNames.slice(); },
 

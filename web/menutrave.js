@@ -25,6 +25,28 @@ function decimalSeparator() {
   return '.';
 }
 
+// ---- the texts typed last ----
+
+// Each field's last text, kept in the browser under the core's name of the
+// field. A browser that keeps nothing (private windows, storage refused)
+// starts each time with the initial texts.
+const keptPrefix = 'menutrave.campo.';
+function keptText(name) {
+  try {
+    return window.localStorage.getItem(keptPrefix + name);
+  } catch (error) {
+    return null;
+  }
+}
+function keep(name, text) {
+  try {
+    if (text === null) window.localStorage.removeItem(keptPrefix + name);
+    else window.localStorage.setItem(keptPrefix + name, text);
+  } catch (error) {
+    // nothing kept: as above
+  }
+}
+
 // ---- the worker ----
 
 class Core {
@@ -183,6 +205,24 @@ core.onProgress = (maximum, position) => bar.show(maximum, position);
 // loop takes them. The root element counts the commands that have ended, for
 // scripts that drive the page.
 let queue = Promise.resolve();
+
+// The fields start with the texts typed last, else with the initial texts in
+// the page's separator (the form is written with commas). A field typed into
+// before the core has answered keeps what was typed.
+const typedEarly = new Set();
+let initialTexts = null;
+async function placeTexts() {
+  const { fields } = await core.ready;
+  initialTexts = (await core.ask('initialTexts', { separator })).texts;
+  for (const name of fields) {
+    if (typedEarly.has(name)) continue;
+    const kept = keptText(name);
+    $(name).value = kept === null ? initialTexts[name] : kept;
+  }
+}
+const textsPlaced = placeTexts();
+// Every command waits for them.
+queue = textsPlaced.catch(() => {});
 async function shownText(error) {
   const text = String((error && error.message) || error);
   if (error instanceof ShownError) return text;
@@ -243,7 +283,21 @@ async function equilibrioClick() {
   const typed = Object.fromEntries(fields.map((name) => [name, $(name).value]));
   const result = await core.ask('shearsFromEquilibrium', { typed, separator });
   if (!result.ok) throw new ShownError(result.message);
-  for (const [id, text] of Object.entries(result.texts)) $(id).value = text;
+  for (const [id, text] of Object.entries(result.texts)) {
+    $(id).value = text;
+    keep(id, text);
+  }
+}
+
+// "Valori iniziali": the initial texts back, forgetting the ones kept; the
+// results shown are then no longer those of the fields.
+async function initialClick() {
+  const { fields } = await core.ready;
+  for (const name of fields) {
+    $(name).value = initialTexts[name];
+    keep(name, null);
+  }
+  markResults(true);
 }
 
 // Hands each part of the document to write(), waiting for it before the
@@ -567,7 +621,15 @@ $('azioneApriDati').addEventListener('click', apriClick);
 // ---- start ----
 
 $('calcolo').addEventListener('click', () => enqueue(calcoloClick));
-$('tmenutrave').addEventListener('input', () => markResults(true));
+$('tmenutrave').addEventListener('input', (event) => {
+  markResults(true);
+  const name = event.target.id;
+  typedEarly.add(name);
+  core.ready.then(({ fields }) => {
+    if (fields.includes(name)) keep(name, $(name).value);
+  }, () => {});
+});
+$('iniziali').addEventListener('click', () => enqueue(initialClick));
 $('esporta').addEventListener('click', esportaClick);
 $('equilibrio').addEventListener('click', () => enqueue(equilibrioClick));
 // Tab cycles through the window's controls, as on the desktop: the page has
@@ -590,6 +652,11 @@ window.addEventListener('resize', fitWindow);
 fitWindow();
 watchPixelRatio();
 firstControl.focus();
-core.ready.then(() => {
+textsPlaced.then(() => {
   document.documentElement.dataset.stato = 'pronto';
+  // Once ready, so as not to slow the first load: the files kept for use with
+  // no network. Only where the browser allows it (http(s), a secure context).
+  if ('serviceWorker' in navigator && window.isSecureContext && /^https?:$/.test(window.location.protocol)) {
+    navigator.serviceWorker.register('service-worker.js').catch(() => {});
+  }
 }, (error) => showError(String(error.message || error)));

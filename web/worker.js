@@ -29,6 +29,9 @@ const handlers = {
   shearsFromEquilibrium(api, request) {
     return { reply: { kind: 'shears', ...api.shearsFromEquilibrium(request.typed, request.separator) }, transfer: [] };
   },
+  initialTexts(api, request) {
+    return { reply: { kind: 'texts', texts: api.initialTexts(request.separator) }, transfer: [] };
+  },
   dxfRewind(api) {
     api.dxfRewind();
     return { reply: { kind: 'dxfRewound', lines: api.dxfLines() }, transfer: [] };

@@ -42,9 +42,15 @@ std::string labelText(const Label& label) {
     return {};
 }
 
-TypedTexts initialTexts() {
+std::string initialText(const Field& field, char separator) {
+    std::string text = field.initial;
+    std::replace(text.begin(), text.end(), ',', separator);
+    return text;
+}
+
+TypedTexts initialTexts(char separator) {
     TypedTexts texts;
-    for (const Field& f : fields) texts.*f.text = f.initial;
+    for (const Field& f : fields) texts.*f.text = initialText(f, separator);
     return texts;
 }
 

@@ -159,8 +159,15 @@ const Result* resultNamed(std::string_view name);
 // A label's text in a new window.
 std::string labelText(const Label& label);
 
+// A field's text in a new window, in `separator`: the form holds it with a
+// comma, which a full-stop locale would refuse on the first "calcola".
+std::string initialText(const Field& field, char separator);
+
 // The six texts of a new window.
-TypedTexts initialTexts();
+TypedTexts initialTexts(char separator = ',');
+
+// What the page's button that puts them back says.
+inline constexpr const char* initialTextsCaption = "Valori iniziali";
 
 // The results for the clipboard, one per line: caption, tab, text, and tab,
 // unit where it has one. The exact values first (exactSummary, under their

@@ -5,7 +5,8 @@
 //   menutrave-artwork --pagina DIR TEMPLATE
 //                                   the web page's: DIR/schema-trave.png (the
 //                                   beam scheme with the window's transparency
-//                                   rule), DIR/icone/menutrave-SIZE.png and
+//                                   rule), DIR/icone/menutrave-SIZE.png (with
+//                                   192 and 512 for the installed page) and
 //                                   DIR/index.html, TEMPLATE with the window's
 //                                   form written in
 #include <QDir>
@@ -45,6 +46,19 @@ bool makeFolder(const QString& folder) {
 bool saveIcons(const QString& folder) {
     if (!makeFolder(folder)) return false;
     for (const int size : iconSizes) {
+        if (!save(applicationIconImage(size), QStringLiteral("%1/menutrave-%2.png").arg(folder).arg(size)))
+            return false;
+    }
+    return true;
+}
+
+// The installed page's: what Chromium asks of an installable app, and its
+// splash screen's.
+constexpr int pageIconSizes[] = {192, 512};
+
+bool savePageIcons(const QString& folder) {
+    if (!saveIcons(folder)) return false;
+    for (const int size : pageIconSizes) {
         if (!save(applicationIconImage(size), QStringLiteral("%1/menutrave-%2.png").arg(folder).arg(size)))
             return false;
     }
@@ -116,5 +130,5 @@ int main(int argc, char** argv) {
         !writePage(QString::fromLocal8Bit(argv[3]), folder + QStringLiteral("/index.html")) ||
         !save(transparentByBottomLeft(beamSchemePicture()), folder + QStringLiteral("/schema-trave.png")))
         return 1;
-    return saveIcons(folder + QStringLiteral("/icone")) ? 0 : 1;
+    return savePageIcons(folder + QStringLiteral("/icone")) ? 0 : 1;
 }

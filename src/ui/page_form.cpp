@@ -160,6 +160,7 @@ std::string pageFromTemplate(std::string_view pageTemplate) {
         if (name == "uscite") return outputsHtml();
         if (name == "dialogo-controlli") return checksDialogHtml();
         if (name == "risultati-precedenti") return escapeHtml(std::string(messages::staleResults) + ".");
+        if (name == "valori-iniziali") return escapeHtml(form::initialTextsCaption);
         throw std::invalid_argument("unknown marker @" + std::string(name) + "@");
     };
     std::string page;

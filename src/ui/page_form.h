@@ -34,6 +34,7 @@ std::string checksDialogHtml();
 //   @uscite@          outputsHtml()
 //   @dialogo-controlli@  checksDialogHtml()
 //   @risultati-precedenti@  what marked result labels say of themselves
+//   @valori-iniziali@ the caption of the button that puts back the initial texts
 // A template may hold no other "@": throws std::invalid_argument naming what
 // it found.
 std::string pageFromTemplate(std::string_view pageTemplate);

@@ -119,8 +119,8 @@ QLabel* makeLabel(QWidget* parent, const form::Label& spec) {
     return label;
 }
 
-QLineEdit* makeField(QWidget* parent, const form::Field& field) {
-    auto* edit = new QLineEdit(QString::fromLatin1(field.initial), parent);
+QLineEdit* makeField(QWidget* parent, const form::Field& field, char separator) {
+    auto* edit = new QLineEdit(QString::fromStdString(form::initialText(field, separator)), parent);
     edit->setObjectName(QString::fromLatin1(field.name));
     edit->setMaxLength(std::numeric_limits<int>::max());
     edit->setGeometry(form::fieldLeft, field.top, form::fieldWidth, form::fieldHeight);
@@ -272,7 +272,7 @@ void Ttmenutrave::createComponents() {
     testo->setGeometry(rectOf(form::hiddenText));
     testo->setVisible(false);
 
-    for (const form::Field& field : form::fields) fields_.push_back(makeField(area, field));
+    for (const form::Field& field : form::fields) fields_.push_back(makeField(area, field, separator_));
 
     calcolo = new CommandButton(QString::fromLatin1(form::calculateButton.text), area);
     calcolo->setObjectName(QString::fromLatin1(form::calculateButton.name));

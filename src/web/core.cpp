@@ -107,6 +107,13 @@ EMSCRIPTEN_KEEPALIVE int menutrave_calculate(const char* const* texts, const int
     return 0;
 }
 
+// A field's text in a new window, in `separator`: the size of the answer
+// left at menutrave_answer().
+EMSCRIPTEN_KEEPALIVE int menutrave_initial_text(int which, int separator) {
+    if (which < 0 || which >= menutrave_field_count()) return answered({});
+    return answered(form::initialText(form::fields[which], static_cast<char>(separator)));
+}
+
 // Ts and Td from L, Q, Ms and Md of the typed texts (as for
 // menutrave_calculate): the size of the answer left at menutrave_answer(),
 // one line per field to write, its object name, a tab and its text; or -1

@@ -62,6 +62,37 @@ TEST(Form, ANewWindowsTexts) {
         "Tarlemo               26-11-2008 |primo nullo|000,00|000,00|ultimo nullo|KN*m|metri|metri|metri|");
 }
 
+// A full-stop locale starts with texts it reads as the comma ones read under
+// a comma locale; a comma locale sees the form's own texts.
+TEST(Form, ANewWindowsTextsInTheLocalesSeparator) {
+    const struct {
+        char separator;
+        const char* shown;
+    } cases[] = {
+        {',', "L=4,6 Q=70,75 Ms=37,31 Md=191,59 Ts=129,19 Td=196,26 "},
+        {'.', "L=4.6 Q=70.75 Ms=37.31 Md=191.59 Ts=129.19 Td=196.26 "},
+    };
+    const FormReading comma = readForm(form::initialTexts(','), ',');
+    for (const auto& c : cases) {
+        const TypedTexts initial = form::initialTexts(c.separator);
+        std::string shown;
+        for (const form::Field& field : form::fields) {
+            EXPECT_EQ(form::initialText(field, c.separator), *(initial.*field.text)) << field.name;
+            shown += field.symbol + ("=" + *(initial.*field.text)) + " ";
+        }
+        EXPECT_EQ(shown, c.shown);
+        const FormReading reading = readForm(initial, c.separator);
+        EXPECT_EQ(reading.L.value, comma.L.value) << c.separator;
+        EXPECT_EQ(reading.Q.value, comma.Q.value) << c.separator;
+        EXPECT_EQ(reading.Ms.value, comma.Ms.value) << c.separator;
+        EXPECT_EQ(reading.Md.value, comma.Md.value) << c.separator;
+        EXPECT_EQ(reading.Ts.value, comma.Ts.value) << c.separator;
+        EXPECT_EQ(reading.Td.value, comma.Td.value) << c.separator;
+        EXPECT_TRUE(reading.L.value.has_value());
+    }
+    EXPECT_EQ(form::initialTexts().L, form::initialTexts(',').L);
+}
+
 TEST(Form, CopiedResultsLeadWithTheExactValuesThenTheMoment) {
     MemoryWindow window;
     const Results results = calculate(testing::defaultInputs, ',', window);

@@ -515,6 +515,27 @@ TEST_F(WindowTest, FullStopLocaleRefusesTheCommaDefaultsAndChangesNothing) {
     EXPECT_EQ(window->dxfDocument().text(), before.document);
 }
 
+// A window opened under a full-stop locale starts with full stops, so that
+// its first "calcola" gives what the comma texts give under a comma locale.
+TEST_F(WindowTest, FullStopLocaleStartsWithFullStopTextsThatCalculate) {
+    click("calcolo");
+    const Aftermath comma = aftermath();
+
+    separator = '.';
+    openWindow();
+    EXPECT_EQ(window->decimalSeparator(), '.');
+    for (const form::Field& f : form::fields) {
+        std::string want = f.initial;
+        std::replace(want.begin(), want.end(), ',', '.');
+        EXPECT_EQ(child<QLineEdit>(f.name)->text().toStdString(), want) << f.name;
+    }
+    click("calcolo");
+    EXPECT_TRUE(shown.empty()) << shown.front().text.toStdString();
+    EXPECT_EQ(label("Mcamptxt"), "80.6404");
+    EXPECT_EQ(label("ntxt"), "459");
+    EXPECT_EQ(window->dxfDocument().text(), comma.document);
+}
+
 TEST_F(WindowTest, AnEmptyLoadStopsBeforeTheMomentIsRead) {
     click("calcolo");
     const Aftermath before = aftermath();

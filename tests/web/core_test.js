@@ -533,3 +533,27 @@ test('a file\'s name gets its extension unless it ends with it', async () => {
     assert.strictEqual(api.fileName(typed, suffix), used);
   }
 });
+
+// A new window's texts in either separator: the numbers of the comma texts,
+// so what the batch command gives for them in that separator.
+test('the initial texts in either separator calculate as the comma ones', async () => {
+  const comma = { L: '4,6', Q: '70,75', Ms: '37,31', Md: '191,59', Ts: '129,19', Td: '196,26' };
+  for (const separator of [',', '.']) {
+    const api = await newWindow();
+    const texts = api.initialTexts(separator);
+    assert.deepStrictEqual(Object.keys(texts), api.fieldNames());
+    const typed = Object.fromEntries(Object.entries(comma).map(([k, v]) => [k, v.replace(',', separator)]));
+    assert.deepStrictEqual(texts, { ltxt: typed.L, qtxt: typed.Q, mstxt: typed.Ms, mdtxt: typed.Md, tstxt: typed.Ts, tdtxt: typed.Td });
+    const dxf = path.join(work, `initial${separator === ',' ? 'comma' : 'stop'}.dxf`);
+    const native = runNative(calc, ['--sep', separator, '--md', typed.Md, '--td', typed.Td, '--dxf', dxf,
+      '--', typed.L, typed.Q, typed.Ms, typed.Ts]);
+    assert.ok(native.ok);
+    const result = api.calculate(texts, separator);
+    assert.ok(result.ok, result.message);
+    assert.deepStrictEqual(result.labels, native.labels, separator);
+    api.dxfRewind();
+    const parts = [];
+    for (let part = api.dxfNext(4096); part.length > 0; part = api.dxfNext(4096)) parts.push(Buffer.from(part));
+    assert.ok(Buffer.concat(parts).equals(fs.readFileSync(dxf)), separator);
+  }
+});

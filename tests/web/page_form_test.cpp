@@ -201,6 +201,7 @@ TEST(PageForm, EachMarkerStandsForTheCoresText) {
         {"@estensione-disegno@", drawingSuffix},
         {"@titolo-errore@", errorDisplayCaption},
         {"@risultati-precedenti@", std::string(messages::staleResults) + "."},
+        {"@valori-iniziali@", "Valori iniziali"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(page::pageFromTemplate(std::string("<p>") + c.marker + "</p>\n"), "<p>" + c.text + "</p>\n")

@@ -99,10 +99,20 @@ async function openPage(browser, url, { picker = true, language = null, viewport
       Object.defineProperty(navigator, 'language', { get: () => tag });
     }, language);
   }
+  // Each check starts as a first visit: no texts kept from another, no
+  // service worker or files it kept.
+  const session = await page.createCDPSession();
+  await session.send('Storage.clearDataForOrigin', {
+    origin: new URL(url).origin, storageTypes: 'local_storage,service_workers,cache_storage',
+  });
+  await session.detach();
   await page.goto(url);
   await page.waitForSelector('html[data-stato="pronto"]', { timeout: 120000 });
   return page;
 }
+
+const fieldIds = ['ltxt', 'qtxt', 'mstxt', 'mdtxt', 'tstxt', 'tdtxt'];
+const fieldsOf = (page) => page.evaluate((ids) => ids.map((id) => document.getElementById(id).value), fieldIds);
 
 async function typeInto(page, id, text) {
   await page.click(`#${id}`, { clickCount: 3 });
@@ -403,16 +413,28 @@ check('after an edit or a failure the results are marked until the next calcola'
   await page.close();
 });
 
+// The fields start in the page's separator, so the first "calcola" works
+// whatever it is; the comma texts typed under a full stop are refused.
 check('the separator follows the browser\'s language unless ?sep= says otherwise', async ({ browser, url }) => {
-  for (const [language, query, message] of [['it-IT', '', null], ['de-DE', '', null],
-    ['en-US', '', "'4,6' is not a valid floating point value."], ['en-US', '?sep=,', null],
-    ['it-IT', '?sep=.', "'4,6' is not a valid floating point value."]]) {
+  const comma = ['4,6', '70,75', '37,31', '191,59', '129,19', '196,26'];
+  const fullStop = comma.map((text) => text.replace(',', '.'));
+  for (const [language, query, sep] of [['it-IT', '', ','], ['de-DE', '', ','],
+    ['en-US', '', '.'], ['en-US', '?sep=,', ','], ['it-IT', '?sep=.', '.']]) {
+    const what = `${language} ${query}`;
     const page = await openPage(browser, url + query, { language });
+    assert.deepStrictEqual(await fieldsOf(page), sep === ',' ? comma : fullStop, what);
     await calculate(page);
     const shown = await page.evaluate(() => (document.getElementById('errore').open
       ? document.getElementById('erroremessaggio').textContent : null));
-    assert.strictEqual(shown, message, `${language} ${query}`);
-    if (!message) assert.strictEqual(await page.$eval('#Mcamptxt', (e) => e.textContent), '80,6404');
+    assert.strictEqual(shown, null, what);
+    assert.deepStrictEqual(await labelsOf(page), native(sep === ',' ? comma.slice(0, 3).concat(comma[4])
+      : fullStop.slice(0, 3).concat(fullStop[4]), sep).labels, what);
+    if (sep === '.') {
+      await typeInputs(page, ['4,6', '70,75', '37,31', '129,19']);
+      await calculate(page);
+      assert.strictEqual(await page.$eval('#erroremessaggio', (e) => e.textContent),
+        "'4,6' is not a valid floating point value.", what);
+    }
     await page.close();
   }
   const page = await openPage(browser, `${url}?sep=.`);
@@ -839,6 +861,96 @@ check('without pickers: the outputs download under the name confirmed, and saved
   const texts = await other.evaluate(() => ['ltxt', 'qtxt', 'mstxt', 'mdtxt', 'tstxt', 'tdtxt'].map((id) => document.getElementById(id).value));
   assert.deepStrictEqual(texts, outputInputs);
   await other.close();
+  await page.close();
+});
+
+check('the last texts typed come back on reload; "Valori iniziali" puts back the initial ones', async ({ browser, url }) => {
+  const page = await openPage(browser, `${url}?sep=.`);
+  const initial = await fieldsOf(page);
+  await typeInputs(page, ['5.2', '60', '12.5', '100.5']);
+  // Ts and Td as the window writes them are kept too; so is a field emptied.
+  await typeInto(page, 'ltxt', '5');
+  const before = await page.evaluate(commandsEnded);
+  await page.click('#equilibrio');
+  await page.waitForFunction(`${commandsEnded} > ${before}`);
+  await typeInto(page, 'mdtxt', '');
+  const typed = await fieldsOf(page);
+  assert.strictEqual(typed[0], '5');
+  assert.strictEqual(typed[3], '');
+  assert.notStrictEqual(typed[4], '100.5', 'Ts from the equilibrium');
+  assert.notStrictEqual(typed[5], initial[5], 'Td from the equilibrium');
+  await page.reload();
+  await page.waitForSelector('html[data-stato="pronto"]');
+  assert.deepStrictEqual(await fieldsOf(page), typed);
+  await calculate(page);
+  const computed = await labelsOf(page);
+  assert.deepStrictEqual(computed, native([typed[0], typed[1], typed[2], typed[4]], '.').labels);
+
+  const ended = await page.evaluate(commandsEnded);
+  await page.click('#iniziali');
+  await page.waitForFunction(`${commandsEnded} > ${ended}`);
+  assert.deepStrictEqual(await fieldsOf(page), initial);
+  // The results are no longer those of the fields.
+  assert.strictEqual(await page.evaluate(() => document.documentElement.dataset.risultati), 'precedenti');
+  assert.deepStrictEqual(await labelsOf(page), computed);
+  await page.reload();
+  await page.waitForSelector('html[data-stato="pronto"]');
+  assert.deepStrictEqual(await fieldsOf(page), initial);
+  await page.close();
+});
+
+check('installable, and after one visit the page works with no network', async ({ browser, url }) => {
+  const page = await openPage(browser, `${url}?sep=,`);
+  const manifest = await page.evaluate(async () => {
+    const link = document.querySelector('link[rel="manifest"]');
+    const response = await fetch(link.href);
+    const data = await response.json();
+    const icons = await Promise.all(data.icons.map(async (icon) => {
+      const image = new Image();
+      image.src = new URL(icon.src, link.href).href;
+      await image.decode();
+      return { sizes: icon.sizes, type: icon.type, width: image.naturalWidth, height: image.naturalHeight };
+    }));
+    return { ...data, icons };
+  });
+  assert.strictEqual(manifest.name, 'menutrave');
+  assert.strictEqual(manifest.short_name, 'menutrave');
+  assert.strictEqual(manifest.display, 'standalone');
+  assert.strictEqual(manifest.lang, 'it');
+  assert.match(manifest.theme_color, /^#[0-9a-f]{6}$/);
+  for (const size of [192, 512]) {
+    assert.ok(manifest.icons.some((icon) => icon.sizes === `${size}x${size}` && icon.width === size
+      && icon.height === size && icon.type === 'image/png'), `icon ${size}`);
+  }
+  const session = await page.createCDPSession();
+  const parsed = await session.send('Page.getAppManifest');
+  assert.deepStrictEqual(parsed.errors, [], 'the browser reads the manifest');
+
+  // The worker controls the page once it has kept every file.
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 120000 });
+  const kept = await page.evaluate(async () => {
+    const names = await caches.keys();
+    return Promise.all(names.map(async (name) => [name, (await (await caches.open(name)).keys()).length]));
+  });
+  assert.strictEqual(kept.length, 1, JSON.stringify(kept));
+  assert.match(kept[0][0], /^menutrave-[0-9a-f]{16}$/);
+  const installability = await session.send('Page.getInstallabilityErrors');
+  assert.deepStrictEqual(installability.installabilityErrors, [], 'installable');
+  await session.detach();
+
+  await page.setOfflineMode(true);
+  await page.reload();
+  await page.waitForSelector('html[data-stato="pronto"]');
+  assert.strictEqual(await page.evaluate(() => navigator.onLine), false);
+  await calculate(page);
+  const inputs = ['4,6', '70,75', '37,31', '129,19'];
+  const expected = native(inputs);
+  assert.deepStrictEqual(await labelsOf(page), expected.labels);
+  assertSameFile(await exportWithPicker(page, 'senza-rete.dxf'), expected.dxf, 'offline DXF');
+  // A file the page never had is not made up.
+  const missing = await page.evaluate(() => fetch('nessuno.txt').then((r) => r.status, () => 'no network'));
+  assert.strictEqual(missing, 'no network');
+  await page.setOfflineMode(false);
   await page.close();
 });
 
