@@ -329,7 +329,9 @@ function pickFile() {
   });
 }
 
-async function saveWithPicker(handle) {
+// Writes through the picked file's handle; the file keeps what it had when
+// anything fails, for the browser writes aside until close().
+async function writeToHandle(handle, write) {
   let writable;
   try {
     writable = await handle.createWritable();
@@ -338,13 +340,16 @@ async function saveWithPicker(handle) {
     throw new ShownError(await core.text('cannotCreate', { name: handle.name, reason }));
   }
   try {
-    await writeDocument((part) => writable.write(part));
+    await write(writable);
     await writable.close();
   } catch (error) {
-    // The file keeps what it had: the browser writes aside until close().
     await writable.abort().catch(() => {});
     throw new ShownError(await core.text('streamWriteError'));
   }
+}
+
+function saveWithPicker(handle) {
+  return writeToHandle(handle, (writable) => writeDocument((part) => writable.write(part)));
 }
 
 // The name confirmed in the page's own dialog, with its extension, or null.
@@ -527,21 +532,8 @@ function askNameOf(kind) {
   });
 }
 
-async function writeWhole(handle, bytes) {
-  let writable;
-  try {
-    writable = await handle.createWritable();
-  } catch (error) {
-    const reason = String((error && error.message) || error || '');
-    throw new ShownError(await core.text('cannotCreate', { name: handle.name, reason }));
-  }
-  try {
-    await writable.write(bytes);
-    await writable.close();
-  } catch (error) {
-    await writable.abort().catch(() => {});
-    throw new ShownError(await core.text('streamWriteError'));
-  }
+function writeWhole(handle, bytes) {
+  return writeToHandle(handle, (writable) => writable.write(bytes));
 }
 
 function downloadWhole(name, bytes) {
