@@ -392,7 +392,12 @@ async function download(name) {
   }
   const parts = [];
   await writeDocument((part) => { parts.push(part); });
-  const url = URL.createObjectURL(new Blob(parts, { type: 'application/dxf' }));
+  downloadBlob(name, new Blob(parts, { type: 'application/dxf' }));
+}
+
+// The browser's download of `blob` under the file part of `name`.
+function downloadBlob(name, blob) {
+  const url = URL.createObjectURL(blob);
   const link = document.createElement('a');
   link.href = url;
   link.download = name.split(/[\\/]/).pop();
@@ -537,14 +542,7 @@ function writeWhole(handle, bytes) {
 }
 
 function downloadWhole(name, bytes) {
-  const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-  const link = document.createElement('a');
-  link.href = url;
-  link.download = name.split(/[\\/]/).pop();
-  document.body.appendChild(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 60000);
+  downloadBlob(name, new Blob([bytes], { type: 'application/octet-stream' }));
 }
 
 // Saves the core's `file` of the fields as they are when its turn comes.
