@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 
 .PHONY: deps deps-run configure build test run bench bench-soft bench-ratios package clean cross-deps native-calc cross-arm64 \
-        cross-windows web serve bench-web
+        cross-windows web serve bench-web web-screenshots
 
 deps:
 	@bash scripts/install-deps.sh
@@ -53,6 +53,11 @@ web: configure
 bench-web: build
 	bash tests/web/npm-ci.sh $(BUILD)/tests/web/npm
 	NODE_PATH=$(CURDIR)/$(BUILD)/tests/web/npm/node_modules node bench/web_bench.js build-web $(BUILD)/src/cli/menutrave-calc
+
+# The README's pictures of the page at phone and tablet sizes, in docs/.
+web-screenshots: web
+	bash tests/web/npm-ci.sh $(BUILD)/tests/web/npm
+	NODE_PATH=$(CURDIR)/$(BUILD)/tests/web/npm/node_modules node scripts/web-screenshots.js build-web docs
 
 # Tries the page on this machine only: http://localhost:8000/
 PORT ?= 8000

@@ -141,9 +141,8 @@ function showSurface(surface) {
 let pageScale = 1;
 
 // Each surface pixel a square of whole device pixels, never smoothed.
-function fitDrawing() {
+function fitDrawing(k = Math.max(1, Math.floor(window.devicePixelRatio * pageScale + 1e-6))) {
   const devicePixels = window.devicePixelRatio * pageScale;
-  const k = Math.max(1, Math.floor(devicePixels + 1e-6));
   const canvas = $('disegno');
   canvas.style.width = `${(canvas.width * k) / devicePixels}px`;
   canvas.style.height = `${(canvas.height * k) / devicePixels}px`;
@@ -156,14 +155,38 @@ function fitDrawing() {
   if (Math.abs(dx) > 1e-6 || Math.abs(dy) > 1e-6) canvas.style.translate = `${dx / devicePixels}px ${dy / devicePixels}px`;
 }
 
-// On a screen narrower than the window the whole window shrinks as one.
+// A touch screen, or one where the window would have to shrink (its 11 px
+// text smaller still): the touch layout, one column.
+const coarsePointer = window.matchMedia('(pointer: coarse)');
+
+// The drawing at the largest whole number of device pixels a surface pixel
+// that fits the column's width and the screen's height.
+function fitTouchDrawing() {
+  const canvas = $('disegno');
+  const area = $('tmenutrave');
+  const style = getComputedStyle(area);
+  const width = area.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+  const height = document.documentElement.clientHeight - 16;
+  const ratio = window.devicePixelRatio;
+  const k = Math.floor(Math.min((width * ratio) / canvas.width, (height * ratio) / canvas.height) + 1e-6);
+  fitDrawing(Math.max(1, k));
+}
+
 function fitWindow() {
+  const root = document.documentElement;
   const frame = $('cornice');
+  root.classList.remove('tocco');
   frame.style.transform = '';
   frame.classList.remove('scalata');
   document.body.style.height = '';
   const natural = frame.offsetWidth;
   const room = document.documentElement.clientWidth;
+  if (natural > room || coarsePointer.matches) {
+    pageScale = 1;
+    root.classList.add('tocco');
+    fitTouchDrawing();
+    return;
+  }
   pageScale = natural > room ? room / natural : 1;
   if (pageScale < 1) {
     frame.classList.add('scalata');
@@ -608,6 +631,154 @@ $('azioneTabella').addEventListener('click', () => saveOutput('azioneTabella', '
 $('azioneSalvaDati').addEventListener('click', () => saveOutput('azioneSalvaDati', 'savedInputs'));
 $('azioneApriDati').addEventListener('click', apriClick);
 
+// ---- the menu ----
+// The window's menu bar as the page has it: each entry clicks the page's
+// control it names (data-comando), so it runs exactly as that control does;
+// an entry without one is shown disabled. Keys as a menu bar's: arrows,
+// Home and End, Enter and space, Escape; F10 reaches the bar.
+
+const menuBar = $('vociMenu');
+const menuHeads = Array.from(menuBar.querySelectorAll(':scope > li > button'));
+const itemsOf = (head) => Array.from(head.nextElementSibling.querySelectorAll('[role="menuitem"]'));
+let focusBeforeMenu = null;
+
+function closeMenus() {
+  for (const head of menuHeads) head.setAttribute('aria-expanded', 'false');
+}
+
+function openMenu(head, focusItem = null) {
+  if (!menuHeads.some((h) => h.getAttribute('aria-expanded') === 'true') && !menuBar.contains(document.activeElement)) {
+    focusBeforeMenu = document.activeElement;
+  }
+  closeMenus();
+  head.setAttribute('aria-expanded', 'true');
+  for (const h of menuHeads) h.tabIndex = h === head ? 0 : -1;
+  const items = itemsOf(head);
+  if (focusItem === 'first') items[0].focus();
+  else if (focusItem === 'last') items[items.length - 1].focus();
+  else head.focus();
+}
+
+function leaveMenu() {
+  closeMenus();
+  $('barraMenu').classList.remove('aperto');
+  $('apriMenu').setAttribute('aria-expanded', 'false');
+  const back = focusBeforeMenu;
+  focusBeforeMenu = null;
+  if (back && document.contains(back) && !menuBar.contains(back)) back.focus();
+}
+
+function runEntry(item) {
+  const control = item.dataset.comando;
+  if (!control) return;
+  leaveMenu();
+  $(control).click();
+}
+
+for (const head of menuHeads) {
+  head.addEventListener('click', () => {
+    if (head.getAttribute('aria-expanded') === 'true') leaveMenu();
+    else openMenu(head);
+  });
+  head.addEventListener('pointerenter', () => {
+    const open = menuHeads.find((h) => h.getAttribute('aria-expanded') === 'true');
+    if (open && open !== head && !document.documentElement.classList.contains('tocco')) openMenu(head);
+  });
+  head.addEventListener('keydown', (event) => {
+    const at = menuHeads.indexOf(head);
+    const step = { ArrowRight: 1, ArrowLeft: -1 }[event.key];
+    if (step) {
+      const next = menuHeads[(at + step + menuHeads.length) % menuHeads.length];
+      if (head.getAttribute('aria-expanded') === 'true') openMenu(next);
+      else {
+        head.tabIndex = -1;
+        next.tabIndex = 0;
+        next.focus();
+      }
+    } else if (event.key === 'ArrowDown' || event.key === 'Enter' || event.key === ' ') openMenu(head, 'first');
+    else if (event.key === 'ArrowUp') openMenu(head, 'last');
+    else if (event.key === 'Home') menuHeads[0].focus();
+    else if (event.key === 'End') menuHeads[menuHeads.length - 1].focus();
+    else if (event.key === 'Escape') leaveMenu();
+    else return;
+    event.preventDefault();
+  });
+  for (const item of itemsOf(head)) {
+    item.addEventListener('click', () => runEntry(item));
+    item.addEventListener('keydown', (event) => {
+      const items = itemsOf(head);
+      const at = items.indexOf(item);
+      const step = { ArrowDown: 1, ArrowUp: -1 }[event.key];
+      if (step) items[(at + step + items.length) % items.length].focus();
+      else if (event.key === 'Home') items[0].focus();
+      else if (event.key === 'End') items[items.length - 1].focus();
+      else if (event.key === 'ArrowRight' || event.key === 'ArrowLeft') {
+        const move = event.key === 'ArrowRight' ? 1 : -1;
+        openMenu(menuHeads[(menuHeads.indexOf(head) + move + menuHeads.length) % menuHeads.length], 'first');
+      } else if (event.key === 'Escape') {
+        closeMenus();
+        head.focus();
+      } else if (event.key === 'Tab') {
+        leaveMenu();
+        return;
+      } else if (event.key === 'Enter' || event.key === ' ') runEntry(item);
+      else return;
+      event.preventDefault();
+    });
+  }
+}
+document.addEventListener('pointerdown', (event) => {
+  if (!$('barraMenu').contains(event.target)) {
+    closeMenus();
+    $('barraMenu').classList.remove('aperto');
+    $('apriMenu').setAttribute('aria-expanded', 'false');
+  }
+});
+// Where the bar has no room: one button shows it.
+$('apriMenu').addEventListener('click', () => {
+  const nav = $('barraMenu');
+  const open = !nav.classList.contains('aperto');
+  if (open) focusBeforeMenu = null;
+  nav.classList.toggle('aperto', open);
+  $('apriMenu').setAttribute('aria-expanded', String(open));
+  if (open) menuHeads[0].focus();
+  else closeMenus();
+});
+
+// The entries' shortcuts, as the page was written with them. Ctrl is also
+// the Mac's Command key. The browser's own copy wins while text is selected
+// or a field has the focus.
+const browserCopy = 'Ctrl+C';
+const shortcuts = Array.from(menuBar.querySelectorAll('[data-tasti][data-comando]'), (item) => {
+  const parts = item.dataset.tasti.split('+');
+  return { item, text: item.dataset.tasti, key: parts.pop().toLowerCase(),
+    ctrl: parts.includes('Ctrl'), shift: parts.includes('Shift'), alt: parts.includes('Alt') };
+});
+function ordinaryCopy() {
+  const active = document.activeElement;
+  if (active && (active.tagName === 'INPUT' || active.tagName === 'TEXTAREA')) return true;
+  return String(window.getSelection()) !== '';
+}
+window.addEventListener('keydown', (event) => {
+  if (document.querySelector('dialog[open]')) return;
+  if (event.key === 'F10' && !event.ctrlKey && !event.altKey && !event.shiftKey) {
+    event.preventDefault();
+    if (menuBar.contains(document.activeElement)) leaveMenu();
+    else {
+      focusBeforeMenu = document.activeElement;
+      if (document.documentElement.classList.contains('tocco')) $('apriMenu').click();
+      else menuHeads[0].focus();
+    }
+    return;
+  }
+  const ctrl = event.ctrlKey || event.metaKey;
+  const found = shortcuts.find((s) => s.key === event.key.toLowerCase() && s.ctrl === ctrl
+    && s.shift === event.shiftKey && s.alt === event.altKey);
+  if (!found || (found.text === browserCopy && ordinaryCopy())) return;
+  event.preventDefault();
+  runEntry(found.item);
+}, true);
+
 // ---- start ----
 
 $('calcolo').addEventListener('click', () => enqueue(calcoloClick));
@@ -639,6 +810,7 @@ firstControl.addEventListener('keydown', (event) => {
   }
 });
 window.addEventListener('resize', fitWindow);
+coarsePointer.addEventListener('change', fitWindow);
 fitWindow();
 watchPixelRatio();
 firstControl.focus();

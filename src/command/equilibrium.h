@@ -8,6 +8,10 @@
 
 namespace menutrave {
 
+// What the command works out, as a tooltip shows it.
+inline constexpr const char* equilibriumFormula =
+    "Ts = Q\u00b7L/2 + (Ms \u2212 Md)/L, Td = Q\u00b7L \u2212 Ts";
+
 struct ShearsFromEquilibrium {
     std::string Ts, Td;  // as the fields take them, in the caller's separator
 };

@@ -1,10 +1,15 @@
 #include "ui/page_form.h"
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
+#include <vector>
 
 #include "calc/display.h"
 #include "calc/error.h"
 #include "command/checks.h"
+#include "command/dialog_words.h"
+#include "command/equilibrium.h"
 #include "command/file_names.h"
 #include "command/form.h"
 #include "command/menu.h"
@@ -55,7 +60,171 @@ std::string entryButton(menu::Command command, const FileKind* file = nullptr) {
     return html + ">" + escapeHtml(menu::plainCaption(entry.caption)) + "</button>";
 }
 
+// The shortcut as aria-keyshortcuts spells it ("Control+Shift+E").
+std::string ariaKeys(std::string_view shortcut) {
+    std::string keys;
+    for (std::size_t at = 0; at <= shortcut.size();) {
+        std::size_t plus = shortcut.find('+', at);
+        if (plus == std::string_view::npos) plus = shortcut.size();
+        const std::string_view key = shortcut.substr(at, plus - at);
+        if (!keys.empty()) keys += '+';
+        keys += key == "Ctrl" ? std::string_view("Control") : key;
+        at = plus + 1;
+    }
+    return keys;
+}
+
+// A menu's mnemonic: the letter after its '&', lower case.
+std::string mnemonic(std::string_view caption) {
+    const std::size_t at = caption.find('&');
+    if (at == std::string_view::npos || at + 1 >= caption.size()) return {};
+    const char c = caption[at + 1];
+    return std::string(1, c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+}
+
+std::string menuItem(const menu::Entry& entry) {
+    const char* control = pageControlOf(entry.command);
+    std::string html = "<li role=\"none\"><button id=\"voce-" + escapeHtml(entry.objectName) +
+                       "\" type=\"button\" role=\"menuitem\" tabindex=\"-1\"";
+    if (control) html += " data-comando=\"" + escapeHtml(control) + "\"";
+    else html += " aria-disabled=\"true\"";
+    const std::string_view shortcut = entry.shortcut;
+    if (!shortcut.empty()) {
+        html += " data-tasti=\"" + escapeHtml(shortcut) + "\" aria-keyshortcuts=\"" +
+                escapeHtml(ariaKeys(shortcut)) + "\"";
+    }
+    html += "><span>" + escapeHtml(menu::plainCaption(entry.caption)) + "</span>";
+    if (!shortcut.empty()) html += "<kbd>" + escapeHtml(shortcut) + "</kbd>";
+    return html + "</button></li>";
+}
+
+// The first or last row of a menu, or one after another, is no separator:
+// an entry left out may leave one so.
+bool separatorShown(const menu::Entry* before, const menu::Entry* after) {
+    return before && after && !menu::isSeparator(*before) && !menu::isSeparator(*after);
+}
+
+// The label of `role` that belongs to `of`, or null.
+const form::Label* labelOf(form::Role role, std::string_view of) {
+    for (const form::Label& label : form::labels)
+        if (label.role == role && label.of && of == label.of) return &label;
+    return nullptr;
+}
+
+std::string gridPlace(std::string_view id, int row, int column) {
+    return "html.tocco #" + std::string(id) + "{grid-area:" + std::to_string(row) + "/" +
+           std::to_string(column) + "}\n";
+}
+
+std::string gridRow(std::string_view id, int row) {
+    return "html.tocco #" + std::string(id) + "{grid-area:" + std::to_string(row) + "/1/auto/-1}\n";
+}
+
 }  // namespace
+
+const char* pageControlOf(menu::Command command) {
+    switch (command) {
+        case menu::controlli:
+        case menu::copiaRisultati:
+        case menu::dxfQuotato:
+        case menu::tabella:
+        case menu::salvaDati:
+        case menu::apriDati:
+            return menu::entryOf(command).objectName;
+        case menu::calcola:
+            return form::calculateButton.name;
+        case menu::esportaDxf:
+            return form::exportButton.name;
+        case menu::equilibrio:
+            return equilibriumButtonId;
+        // Not on the page yet: shown, disabled.
+        case menu::relazione:
+        case menu::datiProgetto:
+        case menu::guida:
+        case menu::informazioni:
+        // A browser's tab closes by its own means.
+        case menu::esci:
+        case menu::commandCount:
+            break;
+    }
+    return nullptr;
+}
+
+bool leftOutOfPage(menu::Command command) { return command == menu::esci; }
+
+std::string menuHtml() {
+    std::string html = "<nav id=\"" + escapeHtml(menu::barName) + "\" aria-label=\"" +
+                       escapeHtml(dialogWords::menu) + "\">\n";
+    html += "<button id=\"apriMenu\" type=\"button\" aria-expanded=\"false\" aria-controls=\"vociMenu\">" +
+            escapeHtml(dialogWords::menu) + "</button>\n";
+    html += "<ul id=\"vociMenu\" role=\"menubar\" aria-label=\"" + escapeHtml(dialogWords::menu) + "\">\n";
+    for (std::size_t m = 0; m < std::size(menu::menus); ++m) {
+        const menu::Menu& shown = menu::menus[m];
+        html += "<li role=\"none\"><button id=\"" + escapeHtml(shown.objectName) +
+                "\" type=\"button\" role=\"menuitem\" aria-haspopup=\"menu\" aria-expanded=\"false\" "
+                "tabindex=\"" +
+                (m == 0 ? "0" : "-1") + "\" data-mnemonico=\"" + escapeHtml(mnemonic(shown.title)) + "\">" +
+                escapeHtml(menu::plainCaption(shown.title)) + "</button>\n";
+        html += "<ul role=\"menu\" aria-labelledby=\"" + escapeHtml(shown.objectName) + "\">\n";
+        std::vector<const menu::Entry*> rows;
+        for (const menu::Entry& e : menu::entries)
+            if (e.menu == m && (menu::isSeparator(e) || !leftOutOfPage(e.command))) rows.push_back(&e);
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            if (!menu::isSeparator(*rows[k])) {
+                html += menuItem(*rows[k]) + "\n";
+            } else if (separatorShown(k > 0 ? rows[k - 1] : nullptr,
+                                      k + 1 < rows.size() ? rows[k + 1] : nullptr)) {
+                html += "<li role=\"separator\"></li>\n";
+            }
+        }
+        html += "</ul></li>\n";
+    }
+    return html + "</ul>\n</nav>";
+}
+
+std::string equilibriumButtonHtml() {
+    return "<button id=\"" + std::string(equilibriumButtonId) + "\" type=\"button\" title=\"" +
+           escapeHtml(equilibriumFormula) + "\">" +
+           escapeHtml(menu::plainCaption(menu::entryOf(menu::equilibrio).caption)) + "</button>";
+}
+
+std::string touchLayoutCss() {
+    // One column of rows: each field with its caption and unit, "calcola" and
+    // the bar, the results in the window's reading order, the drawing with
+    // its button, the beam scheme and the credit line.
+    std::string css;
+    int row = 1;
+    for (const form::Field& field : form::fields) {
+        if (const form::Label* caption = labelOf(form::Role::fieldCaption, field.name))
+            css += gridPlace(caption->name, row, 1);
+        css += gridPlace(field.name, row, 2);
+        if (const form::Label* unit = labelOf(form::Role::fieldUnit, field.name))
+            css += gridPlace(unit->name, row, 3);
+        ++row;
+    }
+    css += gridRow(form::calculateButton.name, row++);
+    css += gridRow(form::progressBar.name, row++);
+    std::vector<const form::Label*> shown;
+    for (const form::Label& label : form::labels)
+        if (label.role == form::Role::result) shown.push_back(&label);
+    std::stable_sort(shown.begin(), shown.end(), [](const form::Label* a, const form::Label* b) {
+        return a->top != b->top ? a->top < b->top : a->left < b->left;
+    });
+    for (const form::Label* result : shown) {
+        if (const form::Label* caption = labelOf(form::Role::resultCaption, result->name))
+            css += gridPlace(caption->name, row, 1);
+        css += gridPlace(result->name, row, 2);
+        if (const form::Label* unit = labelOf(form::Role::resultUnit, result->name))
+            css += gridPlace(unit->name, row, 3);
+        ++row;
+    }
+    css += gridRow(form::drawing.name, row++);
+    css += gridRow(form::exportButton.name, row++);
+    css += gridRow(form::beamScheme.name, row++);
+    for (const form::Label& label : form::labels)
+        if (label.role == form::Role::credit) css += gridRow(label.name, row++);
+    return css;
+}
 
 std::string outputsHtml() {
     std::string html = entryButton(menu::controlli) + "\n" + entryButton(menu::copiaRisultati) + "\n" +
@@ -84,9 +253,8 @@ std::string checksDialogHtml() {
     html += "  <div class=\"scorrimento\"><table id=\"tabellaControlli\"><thead><tr>";
     for (const char* column : checksDialog::columns) html += "<th>" + escapeHtml(column) + "</th>";
     html += "</tr></thead><tbody></tbody></table></div>\n";
-    return html +
-           "  <div class=\"pulsanti\"><button id=\"controllichiudi\" "
-           "value=\"chiudi\">Chiudi</button></div>\n</form>\n</dialog>";
+    return html + "  <div class=\"pulsanti\"><button id=\"controllichiudi\" value=\"chiudi\">" +
+           escapeHtml(dialogWords::close) + "</button></div>\n</form>\n</dialog>";
 }
 
 std::string escapeHtml(std::string_view text) {
@@ -136,7 +304,7 @@ std::string formHtml() {
         const form::Box box{form::fieldLeft, field.top, form::fieldWidth, form::fieldHeight};
         line("<input id=\"" + escapeHtml(field.name) + "\" class=\"campo\" type=\"text\" value=\"" +
              escapeHtml(field.initial) + "\" style=\"" + place(box) +
-             "\" autocomplete=\"off\" spellcheck=\"false\" aria-label=\"" +
+             "\" inputmode=\"decimal\" autocomplete=\"off\" spellcheck=\"false\" aria-label=\"" +
              escapeHtml(std::string(field.caption) + " in " + field.unit) + "\">");
     }
     line(button(form::calculateButton));
@@ -161,6 +329,15 @@ std::string pageFromTemplate(std::string_view pageTemplate) {
         if (name == "dialogo-controlli") return checksDialogHtml();
         if (name == "risultati-precedenti") return escapeHtml(std::string(messages::staleResults) + ".");
         if (name == "valori-iniziali") return escapeHtml(form::initialTextsCaption);
+        if (name == "equilibrio") return equilibriumButtonHtml();
+        if (name == "menu") return menuHtml();
+        if (name == "stile-tocco") return touchLayoutCss();
+        if (name == "salva-con-nome") return escapeHtml(dialogWords::saveTitle);
+        if (name == "nome-file") return escapeHtml(dialogWords::fileName);
+        if (name == "salva-come") return escapeHtml(dialogWords::saveAs);
+        if (name == "salva") return escapeHtml(dialogWords::save);
+        if (name == "annulla") return escapeHtml(dialogWords::cancel);
+        if (name == "ok") return escapeHtml(dialogWords::ok);
         throw std::invalid_argument("unknown marker @" + std::string(name) + "@");
     };
     std::string page;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "command/menu.h"
+
 namespace menutrave::page {
 
 // `text` as HTML text or a double-quoted attribute's value.
@@ -23,6 +25,29 @@ std::string outputsHtml();
 // The checks' dialog, its verdict and table left for the page to fill.
 std::string checksDialogHtml();
 
+// The page's own button that fills Ts and Td from the equilibrium.
+inline constexpr const char* equilibriumButtonId = "equilibrio";
+
+// The id of the page's control whose click runs the menu's entry for
+// `command`; null where the page has no such output yet (the entry is shown
+// disabled). The one place that decides what the page offers.
+const char* pageControlOf(menu::Command command);
+
+// An entry with no sense in a browser, not shown at all.
+bool leftOutOfPage(menu::Command command);
+
+// The window's menu bar as the page's: the menus, their entries in order with
+// separators and shortcuts, each entry naming the control it clicks; with a
+// button that shows the menu where the page has no room for a bar.
+std::string menuHtml();
+
+// "Ts e Td dall'equilibrio" with its formula as a tooltip.
+std::string equilibriumButtonHtml();
+
+// The touch layout's places, one CSS rule a line: every component of the
+// form in a row of one column, active under html.tocco.
+std::string touchLayoutCss();
+
 // `pageTemplate` with each marker @name@ replaced by what it stands for:
 //   @titolo@          the window's title
 //   @modulo@          formHtml()
@@ -35,6 +60,11 @@ std::string checksDialogHtml();
 //   @dialogo-controlli@  checksDialogHtml()
 //   @risultati-precedenti@  what marked result labels say of themselves
 //   @valori-iniziali@ the caption of the button that puts back the initial texts
+//   @equilibrio@      equilibriumButtonHtml()
+//   @menu@            menuHtml()
+//   @stile-tocco@     touchLayoutCss()
+//   @salva-con-nome@, @nome-file@, @salva-come@, @salva@, @annulla@, @ok@
+//                     the words of the page's own dialogs
 // A template may hold no other "@": throws std::invalid_argument naming what
 // it found.
 std::string pageFromTemplate(std::string_view pageTemplate);

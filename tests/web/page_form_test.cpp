@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,8 @@
 #include "calc/display.h"
 #include "calc/error.h"
 #include "command/checks.h"
+#include "command/dialog_words.h"
+#include "command/equilibrium.h"
 #include "command/file_names.h"
 #include "command/form.h"
 #include "command/menu.h"
@@ -134,6 +137,8 @@ TEST(PageForm, EachFieldHoldsItsInitialTextInItsBoxNamedByCaptionAndUnit) {
         EXPECT_EQ(e.attributes.at("style"),
                   place({form::fieldLeft, f.top, form::fieldWidth, form::fieldHeight}));
         EXPECT_EQ(e.attributes.at("aria-label"), std::string(f.caption) + " in " + f.unit);
+        // A touch screen offers its number keys.
+        EXPECT_EQ(e.attributes.at("inputmode"), "decimal");
         // Nothing takes a field out of the tab order.
         EXPECT_EQ(e.attributes.count("tabindex"), 0u);
     }
@@ -202,6 +207,15 @@ TEST(PageForm, EachMarkerStandsForTheCoresText) {
         {"@titolo-errore@", errorDisplayCaption},
         {"@risultati-precedenti@", std::string(messages::staleResults) + "."},
         {"@valori-iniziali@", "Valori iniziali"},
+        {"@salva-con-nome@", dialogWords::saveTitle},
+        {"@nome-file@", dialogWords::fileName},
+        {"@salva-come@", dialogWords::saveAs},
+        {"@salva@", dialogWords::save},
+        {"@annulla@", dialogWords::cancel},
+        {"@ok@", dialogWords::ok},
+        {"@equilibrio@", "<button id=\"equilibrio\" type=\"button\" title=\"" +
+                             page::escapeHtml(equilibriumFormula) +
+                             "\">Ts e Td dall&#39;equilibrio</button>"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(page::pageFromTemplate(std::string("<p>") + c.marker + "</p>\n"), "<p>" + c.text + "</p>\n")
@@ -294,6 +308,132 @@ TEST(PageForm, TheChecksDialogHasTheWindowsTexts) {
         std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
     EXPECT_NE(page.find(html), std::string::npos);
     EXPECT_NE(page.find("azioneDxfQuotato"), std::string::npos);
+}
+
+// The menu's rows as a reader sees them: each menu's caption, then its
+// entries' captions and a dash for a separator.
+std::vector<std::vector<std::string>> menuRows(const std::string& html) {
+    std::vector<std::vector<std::string>> rows;
+    const std::regex row(
+        R"re(aria-haspopup="menu"[^>]*>([^<]*)</button>|role="menuitem"[^>]*><span>([^<]*)</span>|role="separator")re");
+    for (std::sregex_iterator m(html.begin(), html.end(), row), end; m != end; ++m) {
+        if ((*m)[1].matched) rows.push_back({unescaped((*m)[1])});
+        else if ((*m)[2].matched) rows.back().push_back(unescaped((*m)[2]));
+        else rows.back().push_back("-");
+    }
+    return rows;
+}
+
+TEST(PageMenu, HasTheWindowsMenusAndEntriesInOrderWithoutExit) {
+    // Written out by hand from the window's menu bar: "Esci" and the
+    // separator before it have no place in a browser.
+    const std::vector<std::vector<std::string>> expected = {
+        {"File", "Apri dati\u2026", "Salva dati\u2026", "-", "Esporta DXF\u2026", "DXF quotato\u2026",
+         "Tabella CSV\u2026", "Relazione PDF\u2026"},
+        {"Calcolo", "Calcola", "Controlli\u2026", "-", "Ts e Td dall'equilibrio", "Copia risultati", "-",
+         "Dati del progetto\u2026"},
+        {"?", "Guida", "Informazioni"},
+    };
+    EXPECT_EQ(menuRows(page::menuHtml()), expected);
+}
+
+TEST(PageMenu, EachEntryCarriesItsShortcutAndTheControlItClicksOrIsDisabled) {
+    const std::string html = page::menuHtml();
+    std::ifstream in(MENUTRAVE_PAGE_TEMPLATE, std::ios::binary);
+    const std::string page = page::pageFromTemplate(
+        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    std::string indented;
+    std::istringstream lines(html);
+    for (std::string line; std::getline(lines, line);) indented += "  " + line + "\n";
+    EXPECT_NE(page.find(indented), std::string::npos);
+    for (const menu::Entry& e : menu::entries) {
+        if (menu::isSeparator(e)) continue;
+        SCOPED_TRACE(e.objectName);
+        const std::string id = "id=\"voce-" + std::string(e.objectName) + "\"";
+        const std::size_t at = html.find(id);
+        if (page::leftOutOfPage(e.command)) {
+            EXPECT_EQ(at, std::string::npos);
+            continue;
+        }
+        ASSERT_NE(at, std::string::npos);
+        const std::string item = html.substr(at, html.find("</li>", at) - at);
+        const char* control = page::pageControlOf(e.command);
+        if (control) {
+            EXPECT_NE(item.find("data-comando=\"" + std::string(control) + "\""), std::string::npos) << item;
+            EXPECT_EQ(item.find("aria-disabled"), std::string::npos) << item;
+            // The control is on the page, once.
+            const std::string target = "id=\"" + std::string(control) + "\"";
+            EXPECT_NE(page.find(target), std::string::npos) << target;
+            EXPECT_EQ(page.find(target), page.rfind(target)) << target;
+        } else {
+            EXPECT_EQ(item.find("data-comando"), std::string::npos) << item;
+            EXPECT_NE(item.find("aria-disabled=\"true\""), std::string::npos) << item;
+        }
+        const std::string shortcut = e.shortcut;
+        if (shortcut.empty()) {
+            EXPECT_EQ(item.find("data-tasti"), std::string::npos) << item;
+        } else {
+            EXPECT_NE(item.find("data-tasti=\"" + shortcut + "\""), std::string::npos) << item;
+            EXPECT_NE(item.find("<kbd>" + shortcut + "</kbd>"), std::string::npos) << item;
+        }
+    }
+    // As aria spells them.
+    EXPECT_NE(html.find("aria-keyshortcuts=\"Control+Shift+E\""), std::string::npos);
+    EXPECT_NE(html.find("aria-keyshortcuts=\"F9\""), std::string::npos);
+    // The page has these outputs already; these not yet.
+    for (const menu::Command c :
+         {menu::controlli, menu::copiaRisultati, menu::dxfQuotato, menu::tabella, menu::salvaDati,
+          menu::apriDati, menu::calcola, menu::esportaDxf, menu::equilibrio})
+        EXPECT_NE(page::pageControlOf(c), nullptr) << menu::entryOf(c).objectName;
+    EXPECT_EQ(page::pageControlOf(menu::esci), nullptr);
+}
+
+// The touch layout: every visible component of the form has one cell, no two
+// share one, and the fields come first in tab order with caption and unit.
+TEST(PageTouchLayout, EveryComponentHasItsOwnCellFieldsFirst) {
+    const std::string css = page::touchLayoutCss();
+    const std::regex rule(R"re(html\.tocco #(\w+)\{grid-area:(\d+)/(\d+)(/auto/-1)?\})re");
+    std::map<std::string, std::pair<int, int>> cell;  // column 0: the whole row
+    std::istringstream lines(css);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, rule)) << line;
+        EXPECT_EQ(cell.count(m[1]), 0u) << m[1];
+        cell[m[1]] = {std::stoi(m[2]), m[4].matched ? 0 : std::stoi(m[3])};
+    }
+    std::set<std::pair<int, int>> taken;
+    std::set<int> wholeRows;
+    for (const auto& [id, at] : cell) {
+        EXPECT_TRUE(taken.insert(at).second) << id;
+        if (at.second == 0) wholeRows.insert(at.first);
+    }
+    for (const auto& [id, at] : cell) {
+        if (at.second != 0) {
+            EXPECT_EQ(wholeRows.count(at.first), 0u) << id << " shares a whole row";
+        }
+    }
+    for (const Element& e : children(page::formHtml())) {
+        const std::string id = e.attributes.at("id");
+        if (e.attributes.count("hidden")) {
+            EXPECT_EQ(cell.count(id), 0u) << id;
+            continue;
+        }
+        EXPECT_EQ(cell.count(id), 1u) << id;
+    }
+    int row = 1;
+    for (const form::Field& f : form::fields) {
+        EXPECT_EQ(cell.at(f.name), std::make_pair(row, 2)) << f.name;
+        for (const form::Label& l : form::labels) {
+            if (!l.of || std::string(l.of) != f.name) continue;
+            EXPECT_EQ(cell.at(l.name), std::make_pair(row, l.role == form::Role::fieldCaption ? 1 : 3))
+                << l.name;
+        }
+        ++row;
+    }
+    // "calcola" under the fields, the drawing under the results.
+    EXPECT_EQ(cell.at(form::calculateButton.name), std::make_pair(row, 0));
+    for (const form::Result& r : form::results)
+        EXPECT_LT(cell.at(r.name).first, cell.at(form::drawing.name).first);
 }
 
 }  // namespace

@@ -638,8 +638,10 @@ check('without a save picker a drawing above the download limit is refused, nami
   await page.close();
 });
 
-check('the drawing keeps exact pixels at any pixel ratio; a narrow screen shrinks the window', async ({ browser, url }) => {
-  for (const [scale, width, expectedK] of [[1, 900, 1], [2, 900, 2], [1.5, 900, 1], [3, 900, 3], [2, 400, 1]]) {
+// Below the window's width the page takes the touch layout, whose drawing
+// fills the column: 376 CSS px wide at 400, so 2 device pixels a pixel.
+check('the drawing keeps exact pixels at any pixel ratio; a narrow screen fits the page', async ({ browser, url }) => {
+  for (const [scale, width, expectedK] of [[1, 900, 1], [2, 900, 2], [1.5, 900, 1], [3, 900, 3], [2, 400, 2]]) {
     const page = await openPage(browser, `${url}?sep=,`, { viewport: { width, height: 500, deviceScaleFactor: scale } });
     await calculate(page);
     const shown = await page.evaluate(() => {
@@ -951,6 +953,238 @@ check('installable, and after one visit the page works with no network', async (
   const missing = await page.evaluate(() => fetch('nessuno.txt').then((r) => r.status, () => 'no network'));
   assert.strictEqual(missing, 'no network');
   await page.setOfflineMode(false);
+  await page.close();
+});
+
+// ---- the menu and the touch layout ----
+
+check('the menu bar runs its entries by mouse, by keyboard and by their shortcuts', async ({ browser, url }) => {
+  const page = await openPage(browser, `${url}?sep=,`, { viewport: { width: 1280, height: 800 } });
+  // Between the title bar and the window, which keeps its size.
+  const boxes = await page.evaluate(() => {
+    const rect = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
+    return { bar: rect('barraMenu'), title: rect('barratitolo'), window: rect('tmenutrave'),
+      toggle: getComputedStyle(document.getElementById('apriMenu')).display };
+  });
+  assert.ok(boxes.bar.top >= boxes.title.bottom && boxes.bar.bottom <= boxes.window.top, JSON.stringify(boxes));
+  assert.strictEqual(boxes.window.width, 734);
+  assert.strictEqual(boxes.toggle, 'none');
+  const ended = () => page.evaluate(commandsEnded);
+  const waitEnded = (before) => page.waitForFunction(`${commandsEnded} > ${before}`);
+  // By mouse: Calcolo, then Calcola.
+  let before = await ended();
+  await page.click('#menuCalcolo');
+  assert.strictEqual(await page.$eval('#menuCalcolo', (e) => e.getAttribute('aria-expanded')), 'true');
+  await page.click('#voce-azioneCalcola');
+  await waitEnded(before);
+  const expected = native(['4,6', '70,75', '37,31', '129,19']);
+  assert.deepStrictEqual(await labelsOf(page), expected.labels);
+  assert.strictEqual(await page.$eval('#menuCalcolo', (e) => e.getAttribute('aria-expanded')), 'false');
+  // By keyboard: F10, right to Calcolo, down to Controlli, Enter; Escape closes the dialog.
+  await page.keyboard.press('F10');
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'menuFile');
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('ArrowDown');
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'voce-azioneCalcola');
+  await page.keyboard.press('ArrowDown');
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'voce-azioneControlli');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.getElementById('controlli').open);
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => !document.getElementById('controlli').open);
+  // Escape leaves a menu opened from the keyboard, focus back where it was.
+  await page.focus('#qtxt');
+  await page.keyboard.press('F10');
+  await page.keyboard.press('ArrowDown');
+  assert.strictEqual(await page.$eval('#menuFile', (e) => e.getAttribute('aria-expanded')), 'true');
+  await page.keyboard.press('Escape');
+  assert.strictEqual(await page.$eval('#menuFile', (e) => e.getAttribute('aria-expanded')), 'false');
+  await page.keyboard.press('Escape');
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'qtxt');
+  // A disabled entry does nothing and leaves the menu open.
+  await page.click('#menuFile');
+  before = await ended();
+  await page.click('#voce-azioneRelazione');
+  assert.strictEqual(await page.$eval('#menuFile', (e) => e.getAttribute('aria-expanded')), 'true');
+  await page.keyboard.press('Escape');
+  await page.keyboard.press('Escape');
+  assert.strictEqual(await ended(), before);
+
+  // Shortcuts: F9 calculates, Ctrl+Shift+E saves the drawing, Ctrl+K checks.
+  await typeInto(page, 'ltxt', '5');
+  before = await ended();
+  await page.keyboard.press('F9');
+  await waitEnded(before);
+  assert.deepStrictEqual(await labelsOf(page), native(['5', '70,75', '37,31', '129,19']).labels);
+  const count = await page.evaluate(() => window.savedFiles.length);
+  await page.evaluate(() => { window.nextPickedName = 'tasti.dxf'; });
+  await page.keyboard.down('Control');
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('KeyE');
+  await page.keyboard.up('Shift');
+  await page.keyboard.up('Control');
+  await page.waitForFunction((c) => window.savedFiles.length > c && window.savedFiles[c].closed, {}, count);
+  const saved = await page.evaluate((c) => ({ size: window.savedFiles[c].size, sha256: window.savedFiles[c].sha256 }), count);
+  assertSameFile(saved, native(['5', '70,75', '37,31', '129,19']).dxf, 'DXF by Ctrl+Shift+E');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyK');
+  await page.keyboard.up('Control');
+  await page.waitForFunction(() => document.getElementById('controlli').open);
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => !document.getElementById('controlli').open);
+
+  // Ctrl+C: the results when nothing is selected and no field has the focus;
+  // the browser's own copy otherwise.
+  await page.evaluate(() => {
+    window.copied = [];
+    window.menutraveClipboard = (text) => window.copied.push(text);
+  });
+  const ctrlC = async () => {
+    const at = await ended();
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyC');
+    await page.keyboard.up('Control');
+    return at;
+  };
+  await page.focus('#ltxt');
+  await page.evaluate(() => document.getElementById('ltxt').select());
+  await ctrlC();
+  await page.evaluate(() => {
+    document.activeElement.blur();
+    const range = document.createRange();
+    range.selectNodeContents(document.getElementById('Label7'));
+    window.getSelection().removeAllRanges();
+    window.getSelection().addRange(range);
+  });
+  await ctrlC();
+  // Nothing copied by the page so far; with nothing selected it copies.
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  assert.deepStrictEqual(await page.evaluate(() => window.copied), []);
+  await page.evaluate(() => window.getSelection().removeAllRanges());
+  await waitEnded(await ctrlC());
+  const copied = await page.evaluate(() => window.copied);
+  assert.strictEqual(copied.length, 1);
+  const labels = await labelsOf(page);
+  for (const id of labelIds) assert.ok(copied[0].includes(`\t${labels[id]}`), `${labels[id]} in ${copied[0]}`);
+  await page.close();
+});
+
+// The surface as the screen shows it, one square of k device pixels a pixel,
+// held against the batch command's PNG; the count of device pixels off it.
+async function drawingPixelsOff(page, surface, k) {
+  await page.evaluate(() => {
+    const canvas = document.getElementById('disegno');
+    window.scrollTo(0, Math.round(canvas.getBoundingClientRect().top + window.scrollY - 8));
+  });
+  const corner = await page.$eval('#disegno', (c) => {
+    const r = c.getBoundingClientRect();
+    return [Math.round(r.left * window.devicePixelRatio), Math.round(r.top * window.devicePixelRatio)];
+  });
+  const whole = decodePng(Buffer.from(await page.screenshot({ type: 'png' })));
+  let wrong = 0;
+  for (let y = 0; y < 300 * k; y += 1) {
+    for (let x = 0; x < 320 * k; x += 1) {
+      const expected = surface.greys[Math.floor(y / k) * 320 + Math.floor(x / k)];
+      const o = 4 * ((corner[1] + y) * whole.width + corner[0] + x);
+      if (whole.rgba[o] !== expected || whole.rgba[o + 1] !== expected || whole.rgba[o + 2] !== expected) wrong += 1;
+    }
+  }
+  return wrong;
+}
+
+// What a finger and an eye need, measured on what the page shows.
+function touchMeasures() {
+  const visible = (e) => {
+    const r = e.getBoundingClientRect();
+    const style = getComputedStyle(e);
+    return r.width > 0 && r.height > 0 && style.visibility !== 'hidden' && style.display !== 'none';
+  };
+  const small = [];
+  const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    if (node.textContent.trim() === '' || !visible(node.parentElement)) continue;
+    const size = parseFloat(getComputedStyle(node.parentElement).fontSize);
+    if (size < 12) small.push(`${node.parentElement.id || node.parentElement.tagName} ${size}px`);
+  }
+  for (const e of document.querySelectorAll('input:not([type="file"]), select, button, [role="menuitem"]')) {
+    if (!visible(e)) continue;
+    const size = parseFloat(getComputedStyle(e).fontSize);
+    if (size < 12 && (e.value || e.textContent).trim() !== '') small.push(`${e.id} ${size}px`);
+  }
+  const targets = Array.from(document.querySelectorAll('input:not([type="file"]), select, button, a, [role="menuitem"]'))
+    .filter(visible).map((e) => ({ id: e.id || e.tagName, ...e.getBoundingClientRect().toJSON() }));
+  const root = document.documentElement;
+  const canvas = document.getElementById('disegno').getBoundingClientRect();
+  return {
+    touch: root.classList.contains('tocco'),
+    small,
+    tooSmall: targets.filter((t) => t.width < 44 || t.height < 44).map((t) => `${t.id} ${t.width}x${t.height}`),
+    scroll: { root: [root.scrollWidth, root.clientWidth], body: [document.body.scrollWidth, root.clientWidth] },
+    beyond: targets.filter((t) => t.right > root.clientWidth + 0.5 || t.left < -0.5).map((t) => t.id),
+    canvas: { width: canvas.width, height: canvas.height, smoothing: getComputedStyle(document.getElementById('disegno')).imageRendering },
+    inputmode: Array.from(document.querySelectorAll('.campo'), (e) => e.inputMode),
+    // Each field's caption and unit on its row, beside it.
+    rows: Array.from(document.querySelectorAll('.campo'), (field) => {
+      const f = field.getBoundingClientRect();
+      const beside = Array.from(document.querySelectorAll('.etichetta')).filter((label) => {
+        const l = label.getBoundingClientRect();
+        return l.top < f.bottom && l.bottom > f.top;
+      });
+      return beside.map((label) => label.textContent);
+    }),
+    ratio: window.devicePixelRatio,
+    columnWidth: document.getElementById('tmenutrave').clientWidth,
+  };
+}
+
+check('on a phone and on tablets: one column, readable, finger-sized, no sideways scroll, exact drawing', async ({ browser, url }) => {
+  const inputs = ['4,6', '70,75', '37,31', '129,19'];
+  const expected = native(inputs);
+  const captions = await coreLists();
+  for (const [width, height, ratio] of [[390, 844, 3], [820, 1180, 2], [1180, 820, 2]]) {
+    const what = `${width}x${height}@${ratio}`;
+    const page = await openPage(browser, `${url}?sep=,`,
+      { viewport: { width, height, deviceScaleFactor: ratio, isMobile: true, hasTouch: true } });
+    const before = await page.evaluate(commandsEnded);
+    await page.tap('#calcolo');
+    await page.waitForFunction(`${commandsEnded} > ${before}`);
+    assert.deepStrictEqual(await labelsOf(page), expected.labels, what);
+    const shown = await page.evaluate(touchMeasures);
+    assert.ok(shown.touch, what);
+    assert.deepStrictEqual(shown.small, [], `${what}: text under 12 px`);
+    assert.deepStrictEqual(shown.tooSmall, [], `${what}: targets under 44 px`);
+    assert.ok(shown.scroll.root[0] <= shown.scroll.root[1] && shown.scroll.body[0] <= shown.scroll.body[1],
+      `${what}: sideways scroll ${JSON.stringify(shown.scroll)}`);
+    assert.deepStrictEqual(shown.beyond, [], `${what}: past the right edge`);
+    assert.deepStrictEqual(shown.inputmode, fieldIds.map(() => 'decimal'), what);
+    assert.strictEqual(shown.rows.length, 6);
+    shown.rows.forEach((row, k) => assert.strictEqual(row.length, 2, `${what}: ${captions.fields[k]} ${row}`));
+    // The largest whole number of device pixels a surface pixel that fits
+    // both the column (its padding of 12 px a side aside) and the screen's
+    // height (less 16 px).
+    const k = Math.floor(Math.min(((shown.columnWidth - 24) * ratio) / 320, ((height - 16) * ratio) / 300));
+    assert.ok(k >= 2, `${what}: k ${k}`);
+    assert.ok(Math.abs(shown.canvas.width * ratio - 320 * k) < 0.05, `${what}: ${JSON.stringify(shown.canvas)} k ${k}`);
+    assert.ok(Math.abs(shown.canvas.height * ratio - 300 * k) < 0.05, what);
+    assert.notStrictEqual(shown.canvas.smoothing, 'auto');
+    assert.strictEqual(await drawingPixelsOff(page, expected.png, k), 0, `${what}: drawing pixels`);
+    // The menu is one button; it opens the menus, and an entry runs.
+    await page.tap('#apriMenu');
+    await page.tap('#menuCalcolo');
+    const open = await page.evaluate(touchMeasures);
+    assert.deepStrictEqual(open.small, [], `${what}: menu text`);
+    assert.deepStrictEqual(open.tooSmall, [], `${what}: menu targets`);
+    assert.deepStrictEqual(open.beyond, [], `${what}: menu past the edge`);
+    await page.tap('#voce-azioneControlli');
+    await page.waitForFunction(() => document.getElementById('controlli').open);
+    assert.strictEqual(await page.$eval('#vociMenu', (e) => getComputedStyle(e).display), 'none', what);
+    await page.close();
+  }
+  // A desktop screen keeps the window, the same as ever.
+  const page = await openPage(browser, `${url}?sep=,`, { viewport: { width: 1180, height: 820, deviceScaleFactor: 2 } });
+  const desk = await page.evaluate(touchMeasures);
+  assert.strictEqual(desk.touch, false);
+  assert.strictEqual(await page.$eval('#tmenutrave', (e) => e.getBoundingClientRect().width), 734);
   await page.close();
 });
 
