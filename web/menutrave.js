@@ -134,15 +134,15 @@ function showSurface(surface) {
   }
   context.putImageData(image, 0, 0);
   canvas.classList.add('disegnato');
+  // What stands above it may have moved since the page was fitted.
+  fitWindow();
 }
 
 // ---- scaling ----
 
-let pageScale = 1;
-
 // Each surface pixel a square of whole device pixels, never smoothed.
-function fitDrawing(k = Math.max(1, Math.floor(window.devicePixelRatio * pageScale + 1e-6))) {
-  const devicePixels = window.devicePixelRatio * pageScale;
+function fitDrawing(k = Math.max(1, Math.floor(window.devicePixelRatio + 1e-6))) {
+  const devicePixels = window.devicePixelRatio;
   const canvas = $('disegno');
   canvas.style.width = `${(canvas.width * k) / devicePixels}px`;
   canvas.style.height = `${(canvas.height * k) / devicePixels}px`;
@@ -176,24 +176,12 @@ function fitWindow() {
   const root = document.documentElement;
   const frame = $('cornice');
   root.classList.remove('tocco');
-  frame.style.transform = '';
-  frame.classList.remove('scalata');
-  document.body.style.height = '';
   const natural = frame.offsetWidth;
   const room = document.documentElement.clientWidth;
   if (natural > room || coarsePointer.matches) {
-    pageScale = 1;
     root.classList.add('tocco');
     fitTouchDrawing();
-    return;
-  }
-  pageScale = natural > room ? room / natural : 1;
-  if (pageScale < 1) {
-    frame.classList.add('scalata');
-    frame.style.transform = `scale(${pageScale})`;
-    document.body.style.height = `${frame.offsetHeight * pageScale}px`;
-  }
-  fitDrawing();
+  } else fitDrawing();
 }
 
 function watchPixelRatio() {
