@@ -1,4 +1,4 @@
-// The page after "calcola" at phone and tablet sizes, as the README shows it:
+// The whole page after "calcola" at phone and tablet sizes, as the README shows it:
 // docs/web-telefono.png, docs/web-tablet.png, docs/web-tablet-orizzontale.png.
 // At one device pixel a CSS pixel, re-encoded losslessly as small as zlib
 // makes them (a palette where the picture has 256 colours or fewer).
@@ -111,7 +111,7 @@ async function main() {
       await page.tap('#calcolo');
       await page.waitForFunction(() => Number(document.documentElement.dataset.comandi || 0) > 0);
       await page.evaluate(() => document.activeElement && document.activeElement.blur());
-      const png = encode(decodePng(Buffer.from(await page.screenshot({ type: 'png' }))));
+      const png = encode(decodePng(Buffer.from(await page.screenshot({ type: 'png', fullPage: true }))));
       fs.writeFileSync(path.join(out, name), png);
       console.log(`${name}: ${png.length} bytes`);
       await page.close();
