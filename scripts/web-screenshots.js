@@ -1,5 +1,6 @@
 // The whole page after "calcola" at phone and tablet sizes, as the README shows it:
-// docs/web-telefono.png, docs/web-tablet.png, docs/web-tablet-orizzontale.png.
+// docs/web-telefono.png, docs/web-tablet.png, docs/web-tablet-orizzontale.png;
+// and the window alone on a desktop screen, docs/screenshot-web.png.
 // At one device pixel a CSS pixel, re-encoded losslessly as small as zlib
 // makes them (a palette where the picture has 256 colours or fewer).
 //   NODE_PATH=build/tests/web/npm/node_modules node scripts/web-screenshots.js build-web docs
@@ -11,7 +12,8 @@ const zlib = require('zlib');
 const { serve, launchChromium, decodePng } = require('../tests/web/support.js');
 
 const [site, out] = process.argv.slice(2);
-const sizes = [['web-telefono.png', 390, 844], ['web-tablet.png', 820, 1180], ['web-tablet-orizzontale.png', 1180, 820]];
+const sizes = [['web-telefono.png', 390, 844, true], ['web-tablet.png', 820, 1180, true],
+  ['web-tablet-orizzontale.png', 1180, 820, true], ['screenshot-web.png', 1280, 800, false]];
 
 const crcTable = Array.from({ length: 256 }, (_, n) => {
   let c = n;
@@ -103,15 +105,18 @@ async function main() {
   if (!browser) throw new Error(reason);
   const server = await serve(site);
   try {
-    for (const [name, width, height] of sizes) {
+    for (const [name, width, height, touch] of sizes) {
       const page = await browser.newPage();
-      await page.setViewport({ width, height, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+      await page.setViewport({ width, height, deviceScaleFactor: 1, isMobile: touch, hasTouch: touch });
       await page.goto(`${server.url}?sep=,`);
       await page.waitForSelector('html[data-stato="pronto"]');
-      await page.tap('#calcolo');
+      if (touch) await page.tap('#calcolo');
+      else await page.click('#calcolo');
       await page.waitForFunction(() => Number(document.documentElement.dataset.comandi || 0) > 0);
       await page.evaluate(() => document.activeElement && document.activeElement.blur());
-      const png = encode(decodePng(Buffer.from(await page.screenshot({ type: 'png', fullPage: true }))));
+      const shot = touch ? page.screenshot({ type: 'png', fullPage: true })
+        : (await page.$('#cornice')).screenshot({ type: 'png' });
+      const png = encode(decodePng(Buffer.from(await shot)));
       fs.writeFileSync(path.join(out, name), png);
       console.log(`${name}: ${png.length} bytes`);
       await page.close();
