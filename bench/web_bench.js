@@ -1,5 +1,6 @@
 // The web page's speed in headless Chromium against the native batch command:
-// a 1000 m span calculated and its DXF written, and the page's load to ready.
+// a 1000 m span calculated and its DXF written, and the page's first load:
+// its time to ready and its bytes over the wire.
 //
 //   make bench-web
 //   node bench/web_bench.js [SITE_DIR] [MENUTRAVE_CALC]   (puppeteer-core on NODE_PATH)
@@ -75,18 +76,50 @@ async function main() {
     process.exit(1);
   }
   const server = await serve(site);
+  const gzipServer = await serve(site, { gzip: true });
   try {
-    // Load to ready, each time in a fresh context (nothing cached).
+    // Load to ready, each time in a fresh context (nothing cached), from a
+    // server that gzips what a static server would: the time from the
+    // navigation's start to the page's ready mark, as the page's own clock
+    // reads it, and the bytes on the wire of everything the page fetches
+    // (fonts included), apart from the offline copy the service worker then
+    // takes of all the page's files.
     const loads = [];
+    let firstLoad = [];
+    let offlineCopy = 0;
     for (let k = 0; k < runs + 1; k += 1) {
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
-      const started = Date.now();
-      await page.goto(`${server.url}?sep=,`);
+      await page.evaluateOnNewDocument(() => {
+        const watch = new MutationObserver(() => {
+          if (document.documentElement && document.documentElement.dataset.stato === 'pronto') {
+            window.benchReady = performance.now();
+            watch.disconnect();
+          }
+        });
+        watch.observe(document, { attributes: true, subtree: true, attributeFilter: ['data-stato'] });
+      });
+      gzipServer.resetTraffic();
+      await page.goto(`${gzipServer.url}?sep=,`);
       await page.waitForSelector('html[data-stato="pronto"]', { timeout: 120000 });
-      if (k > 0) loads.push(Date.now() - started);
+      const { ready, kept } = await page.evaluate(async () => {
+        await document.fonts.ready;
+        const installed = navigator.serviceWorker.ready.then(async (worker) => {
+          if (worker.active.state !== 'activated') {
+            await new Promise((resolve) => { worker.active.onstatechange = resolve; });
+          }
+          return true;
+        });
+        const late = new Promise((resolve) => { setTimeout(() => resolve(false), 30000); });
+        return { ready: window.benchReady, kept: await Promise.race([installed, late]) };
+      });
+      const traffic = gzipServer.traffic();
+      if (k > 0) loads.push(ready);
+      firstLoad = traffic.filter((r) => !r.offlineCopy);
+      offlineCopy = kept ? traffic.filter((r) => r.offlineCopy).reduce((sum, r) => sum + r.bytes, 0) : NaN;
       await context.close();
     }
+    const firstBytes = firstLoad.reduce((sum, r) => sum + r.bytes, 0);
 
     const page = await browser.newPage();
     await page.evaluateOnNewDocument(countingPicker);
@@ -114,9 +147,26 @@ async function main() {
     console.log(`  menutrave-calc:   ${ms(median(native.times))} (whole process)`);
     console.log(`  ratio:            ${(median(totals) / median(native.times)).toFixed(1)} x (target at most 5 x)`);
     console.log(`page load to ready, fresh context each time: median ${ms(median(loads))}, worst ${ms(Math.max(...loads))} (target at most 1000 ms)`);
+    const kb = (bytes) => `${(bytes / 1000).toFixed(1)} kB`;
+    console.log(`page's first load over the wire (HTTP/1.1, gzip where a static server would use it): ${kb(firstBytes)} ` +
+                `in ${firstLoad.length} responses (target at most 400 kB)`);
+    for (const r of [...firstLoad].sort((a, b) => b.bytes - a.bytes)) {
+      console.log(`  ${kb(r.bytes).padStart(9)}  ${r.path}`);
+    }
+    // Where the system has neither Tahoma nor Times New Roman (phones,
+    // tablets, most Linux) the browser fetches every font the page serves.
+    const fetched = new Set(firstLoad.map((r) => r.path));
+    const fontFolder = path.join(site, 'caratteri');
+    const unfetched = fs.readdirSync(fontFolder)
+      .filter((name) => /\.(woff2|ttf)$/.test(name) && !fetched.has(`/caratteri/${name}`))
+      .reduce((sum, name) => sum + fs.statSync(path.join(fontFolder, name)).size, 0);
+    console.log(`  with every font fetched (no Tahoma nor Times New Roman on the system): at least ${kb(firstBytes + unfetched)}`);
+    console.log(Number.isNaN(offlineCopy) ? 'the service worker did not install in 30 s'
+      : `then the service worker's offline copy of every file: ${kb(offlineCopy)}`);
   } finally {
     await browser.close();
     server.close();
+    gzipServer.close();
   }
 }
 

@@ -1,8 +1,10 @@
-# cmake -DSOURCE=... -DWASM_BUILD=... -DOUT=... -DEMCMAKE=... -DARTWORK=... -P BuildWeb.cmake
+# cmake -DSOURCE=... -DWASM_BUILD=... -DOUT=... -DEMCMAKE=... -DARTWORK=... -DFONT_PYTHON=... -P BuildWeb.cmake
 #
 # Debian's emscripten runs its optimiser under node with Debian's own node
 # modules (acorn) on the module path.
 set(ENV{NODE_PATH} "/usr/share/nodejs")
+# IN_LIST in the folder's clean-up.
+cmake_policy(VERSION 3.20)
 
 if(NOT EXISTS ${WASM_BUILD}/build.ninja)
   execute_process(
@@ -27,19 +29,35 @@ foreach(name menutrave-core.js menutrave-core.wasm)
   file(COPY_FILE ${WASM_BUILD}/src/web/${name} ${OUT}/${name} ONLY_IF_DIFFERENT)
 endforeach()
 
-# Liberation fonts (SIL Open Font License), served with their licence.
-set(fonts /usr/share/fonts/truetype/liberation2)
-foreach(name LiberationSans-Regular.ttf LiberationSans-Bold.ttf LiberationSerif-BoldItalic.ttf)
-  file(COPY_FILE ${fonts}/${name} ${OUT}/caratteri/${name} ONLY_IF_DIFFERENT)
-endforeach()
-file(COPY_FILE /usr/share/doc/fonts-liberation2/copyright ${OUT}/caratteri/LICENZA.txt ONLY_IF_DIFFERENT)
-
 execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
                         ${ARTWORK} --pagina ${OUT} ${SOURCE}/web/index.html.in
                 RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "drawing the page's pictures or writing its form failed")
 endif()
+
+# Liberation fonts (SIL Open Font License), served with their licence, cut
+# down to what the page can show (its texts, once the form is written) and
+# renamed as the licence asks of a modified font. Files of earlier builds
+# go: the service worker lists whatever is in the folder.
+set(fonts /usr/share/fonts/truetype/liberation2)
+set(font_files menutrave-sans.woff2 menutrave-sans-bold.woff2 menutrave-serif-bold-italic.woff2 LICENZA.txt)
+file(GLOB kept RELATIVE ${OUT}/caratteri ${OUT}/caratteri/*)
+foreach(name ${kept})
+  if(NOT name IN_LIST font_files)
+    file(REMOVE ${OUT}/caratteri/${name})
+  endif()
+endforeach()
+execute_process(
+  COMMAND ${FONT_PYTHON} ${SOURCE}/scripts/subset_fonts.py ${OUT}/caratteri
+          ${fonts}/LiberationSans-Regular.ttf=menutrave-sans ${fonts}/LiberationSans-Bold.ttf=menutrave-sans-bold
+          ${fonts}/LiberationSerif-BoldItalic.ttf=menutrave-serif-bold-italic --
+          ${OUT}/index.html ${OUT}/menutrave.js ${OUT}/core-api.js ${OUT}/menutrave.css
+  RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "cutting down the page's fonts failed")
+endif()
+file(COPY_FILE /usr/share/doc/fonts-liberation2/copyright ${OUT}/caratteri/LICENZA.txt ONLY_IF_DIFFERENT)
 
 # The service worker, last: it lists every file of the page with its hash,
 # and names its cache after them all.

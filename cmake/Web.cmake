@@ -12,6 +12,18 @@ if(NOT MENUTRAVE_UI)
   return()
 endif()
 
+# The system's Python, where Debian's font tools are (not one of a user's
+# own environment).
+find_program(MENUTRAVE_FONT_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(MENUTRAVE_FONT_PYTHON)
+  execute_process(COMMAND ${MENUTRAVE_FONT_PYTHON} -c "import fontTools.subset, brotli"
+                  RESULT_VARIABLE no_font_tools OUTPUT_QUIET ERROR_QUIET)
+endif()
+if(NOT MENUTRAVE_FONT_PYTHON OR no_font_tools)
+  message(STATUS "python3-fonttools or python3-brotli missing: the web page is not built (scripts/install-deps.sh installs them)")
+  return()
+endif()
+
 set(MENUTRAVE_WEB_DIR ${PROJECT_SOURCE_DIR}/build-web CACHE PATH "Where the web page is put together")
 
 add_custom_target(menutrave_web ALL
@@ -21,6 +33,7 @@ add_custom_target(menutrave_web ALL
           -DOUT=${MENUTRAVE_WEB_DIR}
           -DEMCMAKE=${MENUTRAVE_EMCMAKE}
           -DARTWORK=$<TARGET_FILE:menutrave-artwork>
+          -DFONT_PYTHON=${MENUTRAVE_FONT_PYTHON}
           -P ${PROJECT_SOURCE_DIR}/cmake/BuildWeb.cmake
   DEPENDS menutrave-artwork
   COMMENT "Building the web page in ${MENUTRAVE_WEB_DIR}"

@@ -43,6 +43,8 @@ test_packages=(
   clang-format
   # the web page: its WebAssembly build and the browser its tests drive
   emscripten chromium
+  # the page's fonts cut down and packed as WOFF2
+  python3-fonttools python3-brotli
   # make package: dpkg-shlibdeps computes Depends; the scalable icon is drawn
   # with Qt's SVG module; the check validates the desktop entry and the
   # AppStream metadata and runs lintian

@@ -15,13 +15,24 @@ const types = {
   '.wasm': 'application/wasm',
   '.png': 'image/png',
   '.ttf': 'font/ttf',
+  '.woff2': 'font/woff2',
   '.txt': 'text/plain; charset=utf-8',
   '.webmanifest': 'application/manifest+json',
 };
 
-// Serves `root` on 127.0.0.1 at a free port.
-function serve(folder) {
+// What a static server sends compressed when the browser accepts it (the
+// rest is compressed already).
+const compressible = new Set(['.html', '.css', '.js', '.wasm', '.txt', '.webmanifest']);
+
+// Serves `root` on 127.0.0.1 at a free port. With `gzip`, compressible files
+// go out gzipped (compressed once, as a server of precompressed files would)
+// and every response's bytes on the wire are counted, with how it was asked
+// for: `traffic()` gives them, `resetTraffic()` starts again.
+function serve(folder, { gzip = false } = {}) {
   const root = path.resolve(folder);
+  const zlib = require('zlib');
+  const packed = new Map();
+  let log = [];
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
     let file = path.normalize(path.join(root, decodeURIComponent(url.pathname)));
@@ -35,14 +46,39 @@ function serve(folder) {
         response.writeHead(404).end();
         return;
       }
-      response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-      response.end(data);
+      const extension = path.extname(file);
+      const headers = { 'Content-Type': types[extension] || 'application/octet-stream' };
+      let body = data;
+      if (gzip && compressible.has(extension) && /\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
+        if (!packed.has(file)) packed.set(file, zlib.gzipSync(data, { level: 9 }));
+        body = packed.get(file);
+        headers['Content-Encoding'] = 'gzip';
+        headers.Vary = 'Accept-Encoding';
+      }
+      const socket = request.socket;
+      const before = socket.bytesWritten;
+      response.on('finish', () => {
+        log.push({
+          path: url.pathname,
+          bytes: socket.bytesWritten - before,
+          // The service worker's own script and what it fetches to keep.
+          offlineCopy: request.headers['service-worker'] === 'script' ||
+            /service-worker\.js$/.test(request.headers.referer || ''),
+        });
+      });
+      response.writeHead(200, headers);
+      response.end(body);
     });
   });
   return new Promise((resolve, reject) => {
     server.on('error', reject);
     server.listen(0, '127.0.0.1', () => {
-      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() });
+      resolve({
+        url: `http://127.0.0.1:${server.address().port}/`,
+        close: () => server.close(),
+        traffic: () => log.slice(),
+        resetTraffic: () => { log = []; },
+      });
     });
   });
 }
