@@ -148,8 +148,10 @@ std::vector<CombinationRow> parseCombinationRows(std::string_view text, char sep
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (trimmed(line).empty() || line.front() == '#') continue;
         const std::vector<std::string_view> cells = cellsOf(line);
-        // Headings: the first line whose Q is no number.
-        const bool heading = first && cells.size() > 1 && !reads(cells[1], separator);
+        // Headings: the first line whose Q is no number and has no digit,
+        // so that a mistyped first row is still reported.
+        const bool heading = first && cells.size() > 1 && !cells[1].empty() && !reads(cells[1], separator) &&
+                             cells[1].find_first_of("0123456789") == std::string_view::npos;
         first = false;
         if (heading) continue;
         rows.push_back(rowOf(cells, number, separator));

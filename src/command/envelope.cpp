@@ -113,11 +113,11 @@ Envelope computeEnvelope(const std::string& Ltext, const CombinationTable& table
         EnvelopeRow r;
         r.name = row.name;
         r.kind = row.kind;
-        try {
-            r.inputs = reading.beamInputs();
-        } catch (const Error& e) {
-            throw Error("combinazione \"" + row.name + "\": " + e.message());
-        }
+        // L is every row's: its failure is the table's, not a row's.
+        if (reading.L.failure) throw *reading.L.failure;
+        for (const FieldReading* f : {&reading.Q, &reading.Ms, &reading.Ts})
+            if (!f->value) throw Error("combinazione \"" + row.name + "\": " + f->problem());
+        r.inputs = reading.beamInputs();
         r.exact = exactResults(r.inputs, reading);
         r.checks = runChecks(reading, separator, std::nullopt);
         r.failed = anyCheckFailed(r.checks);
