@@ -446,5 +446,63 @@ TEST_F(BatchFiles, TableStepIsReadWithTheSeparator) {
     EXPECT_EQ(rows, 1u + 4 + 3);
 }
 
+// The guide's three-span example: the middle span (L 5) of three equal spans
+// under g = 20 kN/m everywhere and q = 15 kN/m patterned. By the three-moment
+// equations the largest span moment is gL²/40 + 3qL²/40 = 40,625 at L/2 and
+// the largest support moment (g/10 + 7q/60)·L² = 93,75; the largest M
+// crosses zero at (81,25 − √2226,5625)/35 = 0,97325… and at L minus that;
+// the smallest M is negative over the whole span (−6,25 at mid-span with q
+// on the outer spans only).
+TEST_F(BatchFiles, EnvelopeOfTheThreeSpanExample) {
+    const std::string example = std::string(MENUTRAVE_SOURCE_DIR) + "/docs/esempi/tre-campate.csv";
+    const Outcome o = run({"--sep", ",", "--combinazioni", example, "5"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    const std::string expected[] = {
+        "esito delle combinazioni: i controlli di tutte le 4 combinazioni entro la tolleranza\n",
+        "  massimo momento positivo: 40,625 kN\u00b7m in x = 2,5 m (q sulla campata)\n",
+        "  massimo momento negativo: -93,75 kN\u00b7m in x = 0 m (q sulle campate 1 e 2)\n",
+        "  nullo della curva di M massimo (barre inferiori): 0,9732 m\n",
+        "  nullo della curva di M massimo (barre inferiori): 4,0268 m\n",
+        "  nullo della curva di M minimo (barre superiori): \u2014\n",
+    };
+    for (const std::string& line : expected) EXPECT_NE(o.out.find(line), std::string::npos) << line << o.out;
+    EXPECT_EQ(o.out.find("Alle facce"), o.out.find("Alle facce degli appoggi\n"));
+    EXPECT_EQ(o.out.find("Freccia"), std::string::npos);  // no EI, no deflection
+}
+
+TEST_F(BatchFiles, EnvelopeFromLoadCasesAndAFailingRow) {
+    // Simply supported 6 m: G1 10, G2 5, Q1 (category B) 8 kN/m, each with
+    // Ts = QL/2. The governing row is 1,3·G1 + 1,5·G2 + 1,5·Q1 = 32,5 kN/m,
+    // QL²/8 = 146,25 at 3; the quasi-permanent G1 + G2 + 0,3·Q1 = 17,4 kN/m
+    // deflects 5·17,4·6⁴/(384·20000) = 14,68125 mm.
+    testing::writeFile(path("casi.csv"),
+                       "caso;categoria;Q;Ms;Md;Ts;Td\nG1;;10;0;0;30;30\nG2;;5;0;0;15;15\nQ1;B;8;0;0;24;24\n");
+    const Outcome o = run({"--sep", ",", "--casi", "casi.csv", "--ei", "20000", "6"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_NE(
+        o.out.find("massimo momento positivo: 146,25 kN\u00b7m in x = 3 m (SLU: 1,3\u00b7G1 + 1,5\u00b7G2 + "
+                   "1,5\u00b7Q1)\n"),
+        std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("quasi permanente: 14,6813 mm in x = 3 m (QP: G1 + G2 + 0,3\u00b7Q1)\n"),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("L/250 = 24 mm: verificata\n"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("L/500 = 12 mm: non verificata\n"), std::string::npos) << o.out;
+
+    // A row whose end actions do not balance: exit 3, named on standard error.
+    testing::writeFile(path("righe.csv"), "A;20;90;0;75;45\nB;20;90;90;75;70\n");
+    const Outcome failed = run({"--sep", ",", "--combinazioni", "righe.csv", "6"});
+    EXPECT_EQ(failed.exitCode, 3);
+    EXPECT_EQ(failed.err.find("menutrave-calc: esito delle combinazioni: fuori tolleranza \"B\""), 0u)
+        << failed.err;
+    // A bad cell: the file, the line and the column.
+    testing::writeFile(path("rotta.csv"), "A;20;9x;0;75;45\n");
+    const Outcome broken = run({"--sep", ",", "--combinazioni", "rotta.csv", "6"});
+    EXPECT_EQ(broken.exitCode, 1);
+    EXPECT_EQ(broken.err, "\"rotta.csv\": riga 1, colonna Ms: '9x' is not a valid floating point value.\n");
+}
+
 }  // namespace
 }  // namespace menutrave
