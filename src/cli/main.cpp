@@ -118,9 +118,9 @@ constexpr OptionSpec optionTable[] = {
      "as --combinazioni, the rows written from the load cases\nin FILE (caso; categoria; Q; Ms; Md; Ts; Td) "
      "by NTC 2018\n\u00a72.5.3\n"},
     {"--appoggio-sinistro", "B", Takes::text, &Options::widthLeft,
-     "the left support's width in m, its face at B/2 (default 0)\n"},
+     "the left support's width in m, its face at B/2\n(default 0)\n"},
     {"--appoggio-destro", "B", Takes::text, &Options::widthRight,
-     "the right support's width in m, its face at B/2 (default 0)\n"},
+     "the right support's width in m, its face at B/2\n(default 0)\n"},
     {"--distanza-d", "D", Takes::text, &Options::distanceD, "V also at D m from each support's face\n"},
     {"--ei", "EI", Takes::text, &Options::EI, "the bending stiffness in kN\u00b7m\u00b2: the deflection\n"},
     {"--help", nullptr, Takes::help, nullptr, "show this text\n"},
@@ -234,9 +234,13 @@ Options parseArguments(const std::vector<std::string>& args, Request& request) {
             "--casi"};
     if (envelope) {
         if (options.dxfPath || options.pngPath || options.reportPath || options.annotatedPath ||
-            options.tablePath || options.checks || options.fromEquilibrium || options.mdText ||
-            options.tdText)
-            throw UsageError{"--combinazioni and --casi take only --sep, --dati and the envelope's options"};
+            options.checks || options.fromEquilibrium || options.mdText || options.tdText)
+            throw UsageError{
+                "--combinazioni and --casi take only --sep, --dati, --tabella and the envelope's options"};
+        if (options.tablePath && !options.dataPath)
+            throw UsageError{
+                "--tabella with --combinazioni or --casi needs --dati: its fields are the table's row"};
+        if (options.stepText && !options.tablePath) throw UsageError{"--passo needs --tabella"};
         if (options.dataPath ? !options.operands.empty() : options.operands.size() != 1)
             throw UsageError{"expected one operand with --combinazioni or --casi: L (or --dati)"};
         return options;
@@ -295,10 +299,12 @@ std::string today() {
 int runEnvelope(const Options& options, char separator) {
     std::string L;
     CombinationTable table;
+    TypedTexts fields;
     if (options.dataPath) {
         const std::string content = readSmallFile(*options.dataPath, 1 << 20, messages::tooLargeForBeamData);
         try {
-            L = parseSavedData(content).texts.L.value_or(std::string());
+            fields = parseSavedData(content).texts;
+            L = fields.L.value_or(std::string());
             table = parseCombinationSection(content, separator);
         } catch (const Error& e) {
             throw Error(messages::fileProblem(*options.dataPath, e.message()));
@@ -324,6 +330,13 @@ int runEnvelope(const Options& options, char separator) {
     for (const auto& [option, text] : given)
         if (*option) *text = **option;
     const Envelope envelope = computeEnvelope(L, table, separator);
+    if (options.tablePath) {
+        // The file's fields are the table's own row; the envelope's columns beside it.
+        const FormReading reading = readForm(fields, separator);
+        const double step = options.stepText ? tableStep(*options.stepText, separator) : defaultTableStep;
+        saveFiles({valueTableFile(*options.tablePath, reading.beamInputs(), step, separator, std::nullopt,
+                                  supportRounding(reading), &envelope)});
+    }
     write(stdout, envelopeText(envelope, separator));
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) throw Error(messages::streamWriteError);
     if (envelope.failedRows.empty()) return 0;

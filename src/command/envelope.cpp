@@ -268,6 +268,8 @@ Envelope computeEnvelope(const std::string& Ltext, const CombinationTable& table
     return env;
 }
 
+SectionValues envelopeAt(const Envelope& envelope, Ext x) { return sectionAt(envelope.rows, x); }
+
 std::string envelopeVerdict(const Envelope& env) {
     if (env.failedRows.empty())
         return "esito delle combinazioni: i controlli di tutte le " + std::to_string(env.rows.size()) +

@@ -122,6 +122,10 @@ struct Envelope {
 // is negative (EI must be above zero), faces that overlap.
 Envelope computeEnvelope(const std::string& L, const CombinationTable& table, char separator);
 
+// The largest and smallest M and V over the rows at any x, exact (ties to
+// the earlier row): for a table, a drawing or a hover at the front ends.
+SectionValues envelopeAt(const Envelope& envelope, Ext x);
+
 // What the front ends show, in the window's words.
 namespace envelopeTexts {
 inline constexpr const char* title = "Inviluppo delle combinazioni";

@@ -471,6 +471,33 @@ TEST_F(BatchFiles, EnvelopeOfTheThreeSpanExample) {
     EXPECT_EQ(o.out.find("Freccia"), std::string::npos);  // no EI, no deflection
 }
 
+TEST_F(BatchFiles, TableGainsTheEnvelopesColumns) {
+    // The saved file's fields are the first row of the three-span example and
+    // its table's row; at mid-span the envelope is, by hand, 40,625 (q on the
+    // span) and gL²/8 − (g/10 + q/20)L² = −6,25 (q on the outer spans), V ±6,25
+    // = ±(93,75 − 35·2,5) from the two unsymmetric rows.
+    testing::writeFile(path("c.trave"),
+                       "# menutrave: dati della trave\nL = 5\nQ = 35\nMs = 68,75\nMd = 68,75\nTs = 87,5\n"
+                       "Td = 87,5\n");
+    const std::string example = std::string(MENUTRAVE_SOURCE_DIR) + "/docs/esempi/tre-campate.csv";
+    const Outcome o = run(
+        {"--sep", ",", "--dati", "c.trave", "--combinazioni", example, "--tabella", "t.csv", "--passo", "1"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    const std::string table = readFile(path("t.csv"));
+    EXPECT_NE(
+        table.find("\r\nx (m);M (kN\u00b7m);V (kN);nota;M massimo (kN\u00b7m);M minimo (kN\u00b7m);V massimo "
+                   "(kN);V minimo (kN);combinazione di M massimo;combinazione di M minimo\r\n"),
+        std::string::npos)
+        << table;
+    EXPECT_NE(table.find("\r\n2,5;40,625;0;massimo;40,625;-6,25;6,25;-6,25;q sulla campata;q sulle campate "
+                         "esterne\r\n"),
+              std::string::npos)
+        << table;
+    EXPECT_NE(table.find("\r\nInviluppo delle combinazioni;;\r\n"), std::string::npos);
+    // Without --dati there is no row of the table's own.
+    EXPECT_EQ(run({"--sep", ",", "--combinazioni", example, "--tabella", "t.csv", "5"}).exitCode, 2);
+}
+
 TEST_F(BatchFiles, EnvelopeFromLoadCasesAndAFailingRow) {
     // Simply supported 6 m: G1 10, G2 5, Q1 (category B) 8 kN/m, each with
     // Ts = QL/2. The governing row is 1,3·G1 + 1,5·G2 + 1,5·Q1 = 32,5 kN/m,
