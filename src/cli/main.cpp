@@ -233,13 +233,17 @@ Options parseArguments(const std::vector<std::string>& args, Request& request) {
             "--appoggio-sinistro, --appoggio-destro, --distanza-d and --ei need --combinazioni or "
             "--casi"};
     if (envelope) {
-        if (options.dxfPath || options.pngPath || options.reportPath || options.annotatedPath ||
-            options.checks || options.fromEquilibrium || options.mdText || options.tdText)
+        if (options.dxfPath || options.pngPath || options.reportPath || options.checks ||
+            options.fromEquilibrium || options.mdText || options.tdText)
             throw UsageError{
-                "--combinazioni and --casi take only --sep, --dati, --tabella and the envelope's options"};
-        if (options.tablePath && !options.dataPath)
+                "--combinazioni and --casi take only --sep, --dati, --tabella, --dxf-quotato and the "
+                "envelope's "
+                "options"};
+        if ((options.tablePath || options.annotatedPath) && !options.dataPath)
             throw UsageError{
-                "--tabella with --combinazioni or --casi needs --dati: its fields are the table's row"};
+                "--tabella and --dxf-quotato with --combinazioni or --casi need --dati: its fields are their "
+                "row"};
+        if (options.scaleText && !options.annotatedPath) throw UsageError{"--scala needs --dxf-quotato"};
         if (options.stepText && !options.tablePath) throw UsageError{"--passo needs --tabella"};
         if (options.dataPath ? !options.operands.empty() : options.operands.size() != 1)
             throw UsageError{"expected one operand with --combinazioni or --casi: L (or --dati)"};
@@ -330,13 +334,26 @@ int runEnvelope(const Options& options, char separator) {
     for (const auto& [option, text] : given)
         if (*option) *text = **option;
     const Envelope envelope = computeEnvelope(L, table, separator);
-    if (options.tablePath) {
-        // The file's fields are the table's own row; the envelope's columns beside it.
+    // The file's fields are the row of the table and of the drawing; the
+    // envelope beside it.
+    std::vector<FileToSave> files;
+    if (options.tablePath || options.annotatedPath) {
         const FormReading reading = readForm(fields, separator);
-        const double step = options.stepText ? tableStep(*options.stepText, separator) : defaultTableStep;
-        saveFiles({valueTableFile(*options.tablePath, reading.beamInputs(), step, separator, std::nullopt,
-                                  supportRounding(reading), &envelope)});
+        const BeamInputs in = reading.beamInputs();
+        if (options.annotatedPath) {
+            const int scale = options.scaleText ? drawingScale(*options.scaleText) : defaultDrawingScale;
+            const AnnotatedInputs annotated{
+                in,    reading.Md.value,         reading.Td.value,        separator,
+                scale, supportRounding(reading), envelopeCurves(envelope)};
+            files.push_back(annotatedDxfFile(*options.annotatedPath, annotated));
+        }
+        if (options.tablePath) {
+            const double step = options.stepText ? tableStep(*options.stepText, separator) : defaultTableStep;
+            files.push_back(valueTableFile(*options.tablePath, in, step, separator, std::nullopt,
+                                           supportRounding(reading), &envelope));
+        }
     }
+    saveFiles(files);
     write(stdout, envelopeText(envelope, separator));
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) throw Error(messages::streamWriteError);
     if (envelope.failedRows.empty()) return 0;

@@ -268,6 +268,22 @@ Envelope computeEnvelope(const std::string& Ltext, const CombinationTable& table
     return env;
 }
 
+EnvelopeCurves envelopeCurves(const Envelope& envelope) {
+    EnvelopeCurves c;
+    const std::size_t count = envelope.samples.size();
+    const std::size_t stride = count / annotatedMaxSegments + 1;
+    for (std::size_t k = 0; k < count; k += stride) {
+        const EnvelopeSample& s = envelope.samples[k];
+        c.x.push_back(s.x);
+        c.Mmax.push_back(s.Mmax);
+        c.Mmin.push_back(s.Mmin);
+        c.Vmax.push_back(s.Vmax);
+        c.Vmin.push_back(s.Vmin);
+        if (k + stride >= count && k + 1 != count) k = count - 1 - stride;
+    }
+    return c;
+}
+
 SectionValues envelopeAt(const Envelope& envelope, Ext x) { return sectionAt(envelope.rows, x); }
 
 std::string envelopeVerdict(const Envelope& env) {

@@ -44,6 +44,7 @@
 #include "command/checks.h"
 #include "command/combinations.h"
 #include "command/exact_summary.h"
+#include "diagram/annotated_dxf.h"
 
 namespace menutrave {
 
@@ -125,6 +126,10 @@ Envelope computeEnvelope(const std::string& L, const CombinationTable& table, ch
 // The largest and smallest M and V over the rows at any x, exact (ties to
 // the earlier row): for a table, a drawing or a hover at the front ends.
 SectionValues envelopeAt(const Envelope& envelope, Ext x);
+
+// The sampled curves for the annotated drawing, at most
+// annotatedMaxSegments + 1 points (every k-th sample, and the last).
+EnvelopeCurves envelopeCurves(const Envelope& envelope);
 
 // What the front ends show, in the window's words.
 namespace envelopeTexts {

@@ -498,6 +498,56 @@ TEST_F(BatchFiles, TableGainsTheEnvelopesColumns) {
     EXPECT_EQ(run({"--sep", ",", "--combinazioni", example, "--tabella", "t.csv", "5"}).exitCode, 2);
 }
 
+// The vertices of the polyline on `layer`, as (10, 20) texts, read from the
+// DXF's code/value pairs.
+std::vector<std::pair<std::string, std::string>> polylineOn(const std::string& dxf,
+                                                            const std::string& layer) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < dxf.size();) {
+        const std::size_t end = dxf.find("\r\n", at);
+        lines.push_back(dxf.substr(at, end - at));
+        at = end == std::string::npos ? dxf.size() : end + 2;
+    }
+    std::vector<std::pair<std::string, std::string>> vertices;
+    std::string entity, entityLayer, x;
+    for (std::size_t k = 0; k + 1 < lines.size(); k += 2) {
+        const std::string code = lines[k], value = lines[k + 1];
+        if (code == "0") entity = value, entityLayer.clear();
+        else if (code == "8") entityLayer = value;
+        else if (entity == "VERTEX" && entityLayer == layer && code == "10") x = value;
+        else if (entity == "VERTEX" && entityLayer == layer && code == "20") vertices.push_back({x, value});
+    }
+    return vertices;
+}
+
+TEST_F(BatchFiles, AnnotatedDrawingGainsTheEnvelopesLayers) {
+    testing::writeFile(path("c.trave"),
+                       "# menutrave: dati della trave\nL = 5\nQ = 35\nMs = 68,75\nMd = 68,75\nTs = 87,5\n"
+                       "Td = 87,5\n");
+    const std::string example = std::string(MENUTRAVE_SOURCE_DIR) + "/docs/esempi/tre-campate.csv";
+    const Outcome o =
+        run({"--sep", ",", "--dati", "c.trave", "--combinazioni", example, "--dxf-quotato", "e.dxf"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    const std::string dxf = readFile(path("e.dxf"));
+    // One vertex a sample (501 over 5 m), Y = −M as the row's own outline: at
+    // mid-span (X 250 cm) the envelope's 40,625 and −6,25 (worked out above).
+    const auto top = polylineOn(dxf, "INVILUPPO_M_MAX"), bottom = polylineOn(dxf, "INVILUPPO_M_MIN");
+    ASSERT_EQ(top.size(), 501u);
+    ASSERT_EQ(bottom.size(), 501u);
+    EXPECT_EQ(top[250], (std::pair<std::string, std::string>{"250", "-40.625"}));
+    EXPECT_EQ(bottom[250], (std::pair<std::string, std::string>{"250", "6.25"}));
+    // The shear curves about the shear axis, 2·6,25 apart at mid-span.
+    const auto vTop = polylineOn(dxf, "INVILUPPO_V_MAX"), vBottom = polylineOn(dxf, "INVILUPPO_V_MIN");
+    ASSERT_EQ(vTop.size(), 501u);
+    ASSERT_EQ(vBottom.size(), 501u);
+    EXPECT_NEAR(std::stod(vTop[250].second) - std::stod(vBottom[250].second), 12.5, 1e-3);
+    for (const char* layer : {"INVILUPPO_M_MAX", "INVILUPPO_M_MIN", "INVILUPPO_V_MAX", "INVILUPPO_V_MIN"})
+        EXPECT_NE(dxf.find(std::string("0\r\nLAYER\r\n2\r\n") + layer + "\r\n"), std::string::npos) << layer;
+    // The same row's drawing without combinations has none of them.
+    ASSERT_EQ(run({"--sep", ",", "--dati", "c.trave", "--dxf-quotato", "plain.dxf"}).exitCode, 0);
+    EXPECT_EQ(readFile(path("plain.dxf")).find("INVILUPPO"), std::string::npos);
+}
+
 TEST_F(BatchFiles, EnvelopeFromLoadCasesAndAFailingRow) {
     // Simply supported 6 m: G1 10, G2 5, Q1 (category B) 8 kN/m, each with
     // Ts = QL/2. The governing row is 1,3·G1 + 1,5·G2 + 1,5·Q1 = 32,5 kN/m,
