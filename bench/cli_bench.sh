@@ -52,6 +52,28 @@ else
 fi
 
 echo
+echo "== time: menutrave-calc --combinazioni, 50 rows on a 30 m span (target under 100 ms)"
+rows=$work/rows.csv
+for ((k = 0; k < 50; k++)); do
+  # Q = 10 + k, Ms = 100 + 20k, Md = 300 - 4k; Ts and Td from equilibrium.
+  awk -v k="$k" 'BEGIN { Q = 10 + k; Ms = 100 + 20 * k; Md = 300 - 4 * k; Ts = Q * 15 + (Ms - Md) / 30;
+    Td = Q * 30 - Ts; line = sprintf("C%d;%d;%d;%d;%.2f;%.2f;SLU", k + 1, Q, Ms, Md, Ts, Td);
+    gsub(/\./, ",", line); print line }' >>"$rows"
+done
+envelope=(--sep , --combinazioni "$rows" --appoggio-sinistro 0,3 --appoggio-destro 0,3 --distanza-d 0,5
+          --ei 500000 30)
+"$calc" "${envelope[@]}" >/dev/null
+total=0 min=
+for ((k = 0; k < runs; k++)); do
+  start=$(date +%s%N)
+  "$calc" "${envelope[@]}" >/dev/null
+  ns=$(( $(date +%s%N) - start ))
+  total=$((total + ns))
+  if [ -z "$min" ] || [ "$ns" -lt "$min" ]; then min=$ns; fi
+done
+printf 'runs %d  mean %d ms  min %d ms\n' "$runs" $((total / runs / 1000000)) $((min / 1000000))
+
+echo
 echo "== peak memory (with --dxf)"
 if [ -x /usr/bin/time ]; then
   for L in 1 10000; do

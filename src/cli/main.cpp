@@ -16,7 +16,9 @@
 #include "calc/failure.h"
 #include "calc/separator.h"
 #include "command/checks.h"
+#include "command/envelope.h"
 #include "command/equilibrium.h"
+#include "command/load_cases.h"
 #include "command/memory_window.h"
 #include "command/saved_inputs.h"
 #include "command/tolerance.h"
@@ -25,6 +27,7 @@
 #include "diagram/png.h"
 #include "io/arguments.h"
 #include "io/locale_separator.h"
+#include "io/read.h"
 #include "io/save.h"
 #include "io/standard_streams.h"
 #ifdef MENUTRAVE_REPORT_PDF
@@ -51,6 +54,8 @@ struct Options {
     std::optional<std::string> mdText, tdText, dataPath;
     std::optional<std::string> scaleText;  // --scala, of the annotated drawing
     std::optional<std::string> opera, elemento, combinazione, progettista;  // the project data
+    std::optional<std::string> combinationsPath, casesPath;  // the envelope's rows, or its load cases
+    std::optional<std::string> widthLeft, widthRight, distanceD, EI;  // beside the rows
     bool checks = false;
     bool fromEquilibrium = false;  // Ts and Td from L, Q, Ms and Md
     std::vector<std::string> operands;
@@ -105,6 +110,19 @@ constexpr OptionSpec optionTable[] = {
 #endif
     {"--passo", "S", Takes::text, &Options::stepText,
      "the table's step in m, written with the separator, a\nmultiple of 0.0001 (default: 0.1 m)\n"},
+    {"--combinazioni", "FILE", Takes::text, &Options::combinationsPath,
+     "the envelope over the load combinations in FILE (one a\nline: nome; Q; Ms; Md; Ts; Td[; tipo]) on the "
+     "span L\n(the one operand, or --dati's): print its extremes,\nzero crossings, face values and "
+     "deflection\n"},
+    {"--casi", "FILE", Takes::text, &Options::casesPath,
+     "as --combinazioni, the rows written from the load cases\nin FILE (caso; categoria; Q; Ms; Md; Ts; Td) "
+     "by NTC 2018\n\u00a72.5.3\n"},
+    {"--appoggio-sinistro", "B", Takes::text, &Options::widthLeft,
+     "the left support's width in m, its face at B/2\n(default 0)\n"},
+    {"--appoggio-destro", "B", Takes::text, &Options::widthRight,
+     "the right support's width in m, its face at B/2\n(default 0)\n"},
+    {"--distanza-d", "D", Takes::text, &Options::distanceD, "V also at D m from each support's face\n"},
+    {"--ei", "EI", Takes::text, &Options::EI, "the bending stiffness in kN\u00b7m\u00b2: the deflection\n"},
     {"--help", nullptr, Takes::help, nullptr, "show this text\n"},
     {"--version", nullptr, Takes::version, nullptr, "show the version\n"},
 };
@@ -122,6 +140,7 @@ std::string usageText() {
         "usage: menutrave-calc [options] [--] L Q Ms Ts\n"
         "       menutrave-calc [options] --da-equilibrio --md Md [--] L Q Ms\n"
         "       menutrave-calc [options] --dati FILE.trave\n"
+        "       menutrave-calc [options] --combinazioni FILE (or --casi FILE) [--] L\n"
         "Runs the \"calcola\" command on the span L (m), the load Q (kN/m), the left\n"
         "end moment Ms (kN\u00b7m) and the left end shear Ts (kN), read as typed, and\n"
         "prints the five results.\n";
@@ -206,6 +225,30 @@ Options parseArguments(const std::vector<std::string>& args, Request& request) {
         break;
     }
     for (; i < argc; ++i) options.operands.push_back(args[i]);
+    const bool envelope = options.combinationsPath || options.casesPath;
+    if (options.combinationsPath && options.casesPath)
+        throw UsageError{"--combinazioni and --casi cannot go together"};
+    if (!envelope && (options.widthLeft || options.widthRight || options.distanceD || options.EI))
+        throw UsageError{
+            "--appoggio-sinistro, --appoggio-destro, --distanza-d and --ei need --combinazioni or "
+            "--casi"};
+    if (envelope) {
+        if (options.dxfPath || options.pngPath || options.reportPath || options.checks ||
+            options.fromEquilibrium || options.mdText || options.tdText)
+            throw UsageError{
+                "--combinazioni and --casi take only --sep, --dati, --tabella, --dxf-quotato and the "
+                "envelope's "
+                "options"};
+        if ((options.tablePath || options.annotatedPath) && !options.dataPath)
+            throw UsageError{
+                "--tabella and --dxf-quotato with --combinazioni or --casi need --dati: its fields are their "
+                "row"};
+        if (options.scaleText && !options.annotatedPath) throw UsageError{"--scala needs --dxf-quotato"};
+        if (options.stepText && !options.tablePath) throw UsageError{"--passo needs --tabella"};
+        if (options.dataPath ? !options.operands.empty() : options.operands.size() != 1)
+            throw UsageError{"expected one operand with --combinazioni or --casi: L (or --dati)"};
+        return options;
+    }
     if (options.dataPath) {
         if (!options.operands.empty()) throw UsageError{"no operands with --dati: the file gives them"};
         if (options.mdText || options.tdText) throw UsageError{"--md and --td cannot go with --dati"};
@@ -256,8 +299,71 @@ std::string today() {
 }
 #endif
 
+// Rows, what a saved file keeps beside them, and each given option over it.
+int runEnvelope(const Options& options, char separator) {
+    std::string L;
+    CombinationTable table;
+    TypedTexts fields;
+    if (options.dataPath) {
+        const std::string content = readSmallFile(*options.dataPath, 1 << 20, messages::tooLargeForBeamData);
+        try {
+            fields = parseSavedData(content).texts;
+            L = fields.L.value_or(std::string());
+            table = parseCombinationSection(content, separator);
+        } catch (const Error& e) {
+            throw Error(messages::fileProblem(*options.dataPath, e.message()));
+        }
+    } else {
+        L = options.operands[0];
+    }
+    const std::string& path = options.combinationsPath ? *options.combinationsPath : *options.casesPath;
+    const std::string text =
+        readSmallFile(path, 16 << 20, "file troppo grande per una tabella di combinazioni");
+    try {
+        table.rows = options.combinationsPath
+                         ? parseCombinationRows(text, separator)
+                         : combinationsFromCases(parseLoadCases(text, separator), separator).rows;
+    } catch (const Error& e) {
+        throw Error(messages::fileProblem(path, e.message()));
+    }
+    const std::pair<const std::optional<std::string>*, std::string*> given[] = {
+        {&options.widthLeft, &table.widthLeft},
+        {&options.widthRight, &table.widthRight},
+        {&options.distanceD, &table.distanceD},
+        {&options.EI, &table.EI}};
+    for (const auto& [option, text] : given)
+        if (*option) *text = **option;
+    const Envelope envelope = computeEnvelope(L, table, separator);
+    // The file's fields are the row of the table and of the drawing; the
+    // envelope beside it.
+    std::vector<FileToSave> files;
+    if (options.tablePath || options.annotatedPath) {
+        const FormReading reading = readForm(fields, separator);
+        const BeamInputs in = reading.beamInputs();
+        if (options.annotatedPath) {
+            const int scale = options.scaleText ? drawingScale(*options.scaleText) : defaultDrawingScale;
+            const AnnotatedInputs annotated{
+                in,    reading.Md.value,         reading.Td.value,        separator,
+                scale, supportRounding(reading), envelopeCurves(envelope)};
+            files.push_back(annotatedDxfFile(*options.annotatedPath, annotated));
+        }
+        if (options.tablePath) {
+            const double step = options.stepText ? tableStep(*options.stepText, separator) : defaultTableStep;
+            files.push_back(valueTableFile(*options.tablePath, in, step, separator, std::nullopt,
+                                           supportRounding(reading), &envelope));
+        }
+    }
+    saveFiles(files);
+    write(stdout, envelopeText(envelope, separator));
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) throw Error(messages::streamWriteError);
+    if (envelope.failedRows.empty()) return 0;
+    write(stderr, "menutrave-calc: " + envelopeVerdict(envelope) + "\n");
+    return exitCheckFailed;
+}
+
 int run(const Options& options) {
     const char separator = options.separator ? *options.separator : userDecimalSeparator();
+    if (options.combinationsPath || options.casesPath) return runEnvelope(options, separator);
     SavedData data = typedData(options);
     TypedTexts& texts = data.texts;
     std::string out;

@@ -1,6 +1,7 @@
 #include "command/value_table.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "calc/currency.h"
@@ -13,6 +14,15 @@ namespace menutrave {
 
 namespace {
 
+// A text that may hold the delimiter (a combination's name): in double
+// quotes, a quote doubled, as spreadsheets read it.
+std::string quoted(const std::string& text) {
+    if (text.find_first_of(";,\"") == std::string::npos) return text;
+    std::string out = "\"";
+    for (const char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
 struct ExactRow {
     Ext x;
     std::string note;
@@ -20,8 +30,12 @@ struct ExactRow {
 
 class TableWriter {
 public:
-    TableWriter(const BeamInputs& in, char separator, const ByteSink& sink)
-        : in_(in), separator_(separator), delimiter_(separator == ',' ? ';' : ','), sink_(sink) {
+    TableWriter(const BeamInputs& in, char separator, const ByteSink& sink, const Envelope* envelope)
+        : in_(in),
+          separator_(separator),
+          delimiter_(separator == ',' ? ';' : ','),
+          sink_(sink),
+          envelope_(envelope) {
         buffer_.reserve(flushSize + 256);
     }
 
@@ -39,6 +53,17 @@ public:
             line(shownValuesTitle, "", "");
             for (const SummaryItem& item : shownSummary(*labels)) line(item.caption, item.value, item.unit);
         }
+        if (envelope_) {
+            line(envelopeTexts::title, "", "");
+            const char* group = nullptr;
+            for (const EnvelopeItem& item : envelopeSummary(*envelope_, separator_)) {
+                if (item.group != group) line(group = item.group, "", "");
+                std::string caption = item.caption;
+                if (!item.at.empty()) caption += " in x = " + item.at + " " + units::length;
+                if (!item.row.empty()) caption += " (" + item.row + ")";
+                line(quoted(caption), item.value, item.unit);
+            }
+        }
         buffer_ += "\r\n";
         buffer_ += std::string("x (") + units::length + ")";
         buffer_ += delimiter_;
@@ -46,7 +71,16 @@ public:
         buffer_ += delimiter_;
         buffer_ += std::string("V (") + units::force + ")";
         buffer_ += delimiter_;
-        buffer_ += "nota\r\n";
+        buffer_ += "nota";
+        if (envelope_) {
+            for (const char* column : {envelopeTexts::curveMmax, envelopeTexts::curveMmin})
+                buffer_.append(1, delimiter_).append(column).append(" (").append(units::moment).append(")");
+            for (const char* column : {envelopeTexts::curveVmax, envelopeTexts::curveVmin})
+                buffer_.append(1, delimiter_).append(column).append(" (").append(units::force).append(")");
+            buffer_.append(1, delimiter_).append("combinazione di ").append(envelopeTexts::curveMmax);
+            buffer_.append(1, delimiter_).append("combinazione di ").append(envelopeTexts::curveMmin);
+        }
+        buffer_ += "\r\n";
         return true;
     }
 
@@ -58,6 +92,14 @@ public:
         buffer_ += RealText(shearAt(in_, x), separator_);
         buffer_ += delimiter_;
         buffer_ += note;
+        if (envelope_) {
+            const SectionValues s = envelopeAt(*envelope_, x);
+            for (const GoverningValue* v : {&s.Mmax, &s.Mmin, &s.Vmax, &s.Vmin})
+                buffer_.append(1, delimiter_).append(RealText(v->value, separator_));
+            for (const GoverningValue* v : {&s.Mmax, &s.Mmin})
+                buffer_.append(1, delimiter_)
+                    .append(quoted(envelope_->rows[static_cast<std::size_t>(v->row)].name));
+        }
         buffer_ += "\r\n";
         return buffer_.size() < flushSize || flush();
     }
@@ -74,6 +116,7 @@ private:
     char separator_;
     char delimiter_;
     const ByteSink& sink_;
+    const Envelope* envelope_;
     std::string buffer_;
 };
 
@@ -96,8 +139,8 @@ std::vector<ExactRow> exactRows(const ExactResults& p) {
 }
 
 bool writeTable(const BeamInputs& in, const ExactResults& results, double step, char separator,
-                const std::optional<ShownLabels>& labels, const ByteSink& sink) {
-    TableWriter out(in, separator, sink);
+                const std::optional<ShownLabels>& labels, const ByteSink& sink, const Envelope* envelope) {
+    TableWriter out(in, separator, sink, envelope);
     out.header(results, labels);
     const std::vector<ExactRow> exact = exactRows(results);
     std::size_t next = 0;
@@ -133,7 +176,8 @@ double tableStep(std::string_view text, char separator) {
 }
 
 FileToSave valueTableFile(const std::string& path, const BeamInputs& in, double step, char separator,
-                          const std::optional<ShownLabels>& labels, const SupportRounding& rounding) {
+                          const std::optional<ShownLabels>& labels, const SupportRounding& rounding,
+                          const Envelope* envelope) {
     if (!(step > 0)) throw Error(messages::tableStepNotPositive);
     if (in.L < 0) throw Error(messages::tableNegativeSpan);
     if (Ext(in.L) / Ext(step) > Ext(maximumTableRows - 1))
@@ -152,8 +196,10 @@ FileToSave valueTableFile(const std::string& path, const BeamInputs& in, double 
         if (!(v < Ext(900000000000000.0)) || !(v > Ext(-900000000000000.0)))
             throw Error(messages::invalidOperation);
     const ExactResults exact = exactResults(in, rounding);
-    return {path, [in, exact, step, separator, labels](const ByteSink& sink) {
-                return writeTable(in, exact, step, separator, labels, sink);
+    // The envelope is copied: the content may be written after the caller's is gone.
+    std::shared_ptr<const Envelope> kept = envelope ? std::make_shared<const Envelope>(*envelope) : nullptr;
+    return {path, [in, exact, step, separator, labels, kept](const ByteSink& sink) {
+                return writeTable(in, exact, step, separator, labels, sink, kept.get());
             }};
 }
 

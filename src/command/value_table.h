@@ -26,6 +26,7 @@
 
 #include "calc/exact.h"
 #include "calc/moment.h"
+#include "command/envelope.h"
 #include "command/form.h"
 #include "io/save.h"
 
@@ -46,8 +47,11 @@ double tableStep(std::string_view text, char separator);
 // Currency range ("Invalid floating point operation"). The content streams
 // the rows and gives the same bytes on every call.
 // `rounding` puts a zero within the typed rounding of a support on it.
+// With an envelope, its summary follows the others and each row gains the
+// largest and smallest M and V over the combinations at that x, exact, and
+// the combinations that give the two moments.
 FileToSave valueTableFile(const std::string& path, const BeamInputs& in, double step, char separator,
                           const std::optional<ShownLabels>& labels = std::nullopt,
-                          const SupportRounding& rounding = {});
+                          const SupportRounding& rounding = {}, const Envelope* envelope = nullptr);
 
 }  // namespace menutrave

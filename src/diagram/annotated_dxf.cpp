@@ -1,6 +1,7 @@
 #include "diagram/annotated_dxf.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -298,6 +299,14 @@ std::string annotatedDxfText(const AnnotatedInputs& inputs) {
         moment.push_back({x * hundred, y});
     }
     moment.push_back({spanX, zero});
+    const std::optional<EnvelopeCurves>& envelope = inputs.envelope;
+    if (envelope) {
+        for (const std::vector<double>* curve : {&envelope->Mmax, &envelope->Mmin})
+            for (const double M : *curve) {
+                momentLow = smaller(momentLow, zero - Ext(M));
+                momentHigh = larger(momentHigh, zero - Ext(M));
+            }
+    }
 
     // What is written on the moment diagram: the ends (with the extreme or
     // the zero that falls there), the interior extremes and zeros.
@@ -370,11 +379,18 @@ std::string annotatedDxfText(const AnnotatedInputs& inputs) {
     }
     const int shearRowsAbove = arrangeRows(shearAbove, h);
     arrangeRows(shearBelow, h);
-    const Ext shearHigh = larger(zero, larger(V0, VL));
+    Ext shearHigh = larger(zero, larger(V0, VL));
+    Ext shearLow = smaller(zero, smaller(V0, VL));
+    if (envelope) {
+        for (const std::vector<double>* curve : {&envelope->Vmax, &envelope->Vmin})
+            for (const double V : *curve) {
+                shearHigh = larger(shearHigh, Ext(V));
+                shearLow = smaller(shearLow, Ext(V));
+            }
+    }
     const Ext shearAxis = cursor - Ext(2) * h - rowsDepth(shearRowsAbove, h, pitch) - h - shearHigh;
     for (Note& n : shearAbove) n.y = n.y + shearAxis;
     for (Note& n : shearBelow) n.y = n.y + shearAxis;
-    const Ext shearLow = smaller(zero, smaller(V0, VL));
 
     Writer w;
     // Title block, bottom line first, each line on its own row.
@@ -441,6 +457,19 @@ std::string annotatedDxfText(const AnnotatedInputs& inputs) {
     w.text(layerTexts, zero - h, shearAxis - h / Ext(3), h, std::string("V (") + (kN + 1) + ")", true);
     w.polyline(layerShear,
                {{zero, shearAxis}, {zero, shearAxis + V0}, {spanX, shearAxis + VL}, {spanX, shearAxis}});
+    if (envelope) {
+        const std::vector<double>* curves[] = {&envelope->Mmax, &envelope->Mmin, &envelope->Vmax,
+                                               &envelope->Vmin};
+        for (std::size_t c = 0; c < std::size(curves); ++c) {
+            const bool shear = c >= 2;
+            std::vector<Writer::Vertex> vertices;
+            for (std::size_t k = 0; k < envelope->x.size(); ++k) {
+                const Ext v((*curves[c])[k]);
+                vertices.push_back({Ext(envelope->x[k]) * hundred, shear ? shearAxis + v : zero - v});
+            }
+            if (!vertices.empty()) w.polyline(envelopeLayers[c].name, vertices);
+        }
+    }
     writeNotes(w, shearAbove, shearAxis + shearHigh + h, true, h, pitch);
     writeNotes(w, shearBelow, shearAxis + shearLow - h, false, h, pitch);
 
@@ -476,7 +505,7 @@ std::string annotatedDxfText(const AnnotatedInputs& inputs) {
     head.pair(0, "ENDTAB");
     head.pair(0, "TABLE");
     head.pair(2, "LAYER");
-    head.pair(70, "8");
+    head.pair(70, envelope ? "12" : "8");
     layer(head, "0", 7);
     layer(head, layerBeam, 7);
     layer(head, layerAxis, 8);
@@ -485,6 +514,8 @@ std::string annotatedDxfText(const AnnotatedInputs& inputs) {
     layer(head, layerMarks, 3);
     layer(head, layerDimensions, 4);
     layer(head, layerTexts, 7);
+    if (envelope)
+        for (const EnvelopeLayer& l : envelopeLayers) layer(head, l.name, l.colour);
     head.pair(0, "ENDTAB");
     head.pair(0, "TABLE");
     head.pair(2, "STYLE");

@@ -30,6 +30,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "calc/exact.h"
 #include "calc/moment.h"
@@ -48,12 +49,27 @@ inline constexpr const char* title = "DXF quotato";
 inline constexpr const char* prompt = "Scala del disegno (testi alti 2,5 mm sulla carta):";
 }  // namespace scaleDialog
 
+// The envelope over load combinations, sampled: drawn beside the row's own
+// diagrams on layers of their own (envelopeLayers: M largest and smallest,
+// V largest and smallest), and taken into the drawing's extents.
+struct EnvelopeCurves {
+    std::vector<double> x;  // m, ascending
+    std::vector<double> Mmax, Mmin, Vmax, Vmin;
+};
+struct EnvelopeLayer {
+    const char* name;
+    int colour;
+};
+inline constexpr EnvelopeLayer envelopeLayers[] = {
+    {"INVILUPPO_M_MAX", 6}, {"INVILUPPO_M_MIN", 30}, {"INVILUPPO_V_MAX", 140}, {"INVILUPPO_V_MIN", 150}};
+
 struct AnnotatedInputs {
     BeamInputs in;
-    std::optional<double> Md, Td;     // only named in the title block
-    char separator = '.';             // of the numbers in the texts
-    int scale = defaultDrawingScale;  // 1:scale
-    SupportRounding rounding{};       // a zero within it of a support is that support's
+    std::optional<double> Md, Td;              // only named in the title block
+    char separator = '.';                      // of the numbers in the texts
+    int scale = defaultDrawingScale;           // 1:scale
+    SupportRounding rounding{};                // a zero within it of a support is that support's
+    std::optional<EnvelopeCurves> envelope{};  // none: the drawing as without combinations
 };
 
 inline constexpr int annotatedMaxSegments = 10000;

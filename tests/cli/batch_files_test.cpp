@@ -446,5 +446,140 @@ TEST_F(BatchFiles, TableStepIsReadWithTheSeparator) {
     EXPECT_EQ(rows, 1u + 4 + 3);
 }
 
+// The guide's three-span example: the middle span (L 5) of three equal spans
+// under g = 20 kN/m everywhere and q = 15 kN/m patterned. By the three-moment
+// equations the largest span moment is gL²/40 + 3qL²/40 = 40,625 at L/2 and
+// the largest support moment (g/10 + 7q/60)·L² = 93,75; the largest M
+// crosses zero at (81,25 − √2226,5625)/35 = 0,97325… and at L minus that;
+// the smallest M is negative over the whole span (−6,25 at mid-span with q
+// on the outer spans only).
+TEST_F(BatchFiles, EnvelopeOfTheThreeSpanExample) {
+    const std::string example = std::string(MENUTRAVE_SOURCE_DIR) + "/docs/esempi/tre-campate.csv";
+    const Outcome o = run({"--sep", ",", "--combinazioni", example, "5"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    const std::string expected[] = {
+        "esito delle combinazioni: i controlli di tutte le 4 combinazioni entro la tolleranza\n",
+        "  massimo momento positivo: 40,625 kN\u00b7m in x = 2,5 m (q sulla campata)\n",
+        "  massimo momento negativo: -93,75 kN\u00b7m in x = 0 m (q sulle campate 1 e 2)\n",
+        "  nullo della curva di M massimo (barre inferiori): 0,9732 m\n",
+        "  nullo della curva di M massimo (barre inferiori): 4,0268 m\n",
+        "  nullo della curva di M minimo (barre superiori): \u2014\n",
+    };
+    for (const std::string& line : expected) EXPECT_NE(o.out.find(line), std::string::npos) << line << o.out;
+    EXPECT_EQ(o.out.find("Alle facce"), o.out.find("Alle facce degli appoggi\n"));
+    EXPECT_EQ(o.out.find("Freccia"), std::string::npos);  // no EI, no deflection
+}
+
+TEST_F(BatchFiles, TableGainsTheEnvelopesColumns) {
+    // The saved file's fields are the first row of the three-span example and
+    // its table's row; at mid-span the envelope is, by hand, 40,625 (q on the
+    // span) and gL²/8 − (g/10 + q/20)L² = −6,25 (q on the outer spans), V ±6,25
+    // = ±(93,75 − 35·2,5) from the two unsymmetric rows.
+    testing::writeFile(path("c.trave"),
+                       "# menutrave: dati della trave\nL = 5\nQ = 35\nMs = 68,75\nMd = 68,75\nTs = 87,5\n"
+                       "Td = 87,5\n");
+    const std::string example = std::string(MENUTRAVE_SOURCE_DIR) + "/docs/esempi/tre-campate.csv";
+    const Outcome o = run(
+        {"--sep", ",", "--dati", "c.trave", "--combinazioni", example, "--tabella", "t.csv", "--passo", "1"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    const std::string table = readFile(path("t.csv"));
+    EXPECT_NE(
+        table.find("\r\nx (m);M (kN\u00b7m);V (kN);nota;M massimo (kN\u00b7m);M minimo (kN\u00b7m);V massimo "
+                   "(kN);V minimo (kN);combinazione di M massimo;combinazione di M minimo\r\n"),
+        std::string::npos)
+        << table;
+    EXPECT_NE(table.find("\r\n2,5;40,625;0;massimo;40,625;-6,25;6,25;-6,25;q sulla campata;q sulle campate "
+                         "esterne\r\n"),
+              std::string::npos)
+        << table;
+    EXPECT_NE(table.find("\r\nInviluppo delle combinazioni;;\r\n"), std::string::npos);
+    // Without --dati there is no row of the table's own.
+    EXPECT_EQ(run({"--sep", ",", "--combinazioni", example, "--tabella", "t.csv", "5"}).exitCode, 2);
+}
+
+// The vertices of the polyline on `layer`, as (10, 20) texts, read from the
+// DXF's code/value pairs.
+std::vector<std::pair<std::string, std::string>> polylineOn(const std::string& dxf,
+                                                            const std::string& layer) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < dxf.size();) {
+        const std::size_t end = dxf.find("\r\n", at);
+        lines.push_back(dxf.substr(at, end - at));
+        at = end == std::string::npos ? dxf.size() : end + 2;
+    }
+    std::vector<std::pair<std::string, std::string>> vertices;
+    std::string entity, entityLayer, x;
+    for (std::size_t k = 0; k + 1 < lines.size(); k += 2) {
+        const std::string code = lines[k], value = lines[k + 1];
+        if (code == "0") entity = value, entityLayer.clear();
+        else if (code == "8") entityLayer = value;
+        else if (entity == "VERTEX" && entityLayer == layer && code == "10") x = value;
+        else if (entity == "VERTEX" && entityLayer == layer && code == "20") vertices.push_back({x, value});
+    }
+    return vertices;
+}
+
+TEST_F(BatchFiles, AnnotatedDrawingGainsTheEnvelopesLayers) {
+    testing::writeFile(path("c.trave"),
+                       "# menutrave: dati della trave\nL = 5\nQ = 35\nMs = 68,75\nMd = 68,75\nTs = 87,5\n"
+                       "Td = 87,5\n");
+    const std::string example = std::string(MENUTRAVE_SOURCE_DIR) + "/docs/esempi/tre-campate.csv";
+    const Outcome o =
+        run({"--sep", ",", "--dati", "c.trave", "--combinazioni", example, "--dxf-quotato", "e.dxf"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    const std::string dxf = readFile(path("e.dxf"));
+    // One vertex a sample (501 over 5 m), Y = −M as the row's own outline: at
+    // mid-span (X 250 cm) the envelope's 40,625 and −6,25 (worked out above).
+    const auto top = polylineOn(dxf, "INVILUPPO_M_MAX"), bottom = polylineOn(dxf, "INVILUPPO_M_MIN");
+    ASSERT_EQ(top.size(), 501u);
+    ASSERT_EQ(bottom.size(), 501u);
+    EXPECT_EQ(top[250], (std::pair<std::string, std::string>{"250", "-40.625"}));
+    EXPECT_EQ(bottom[250], (std::pair<std::string, std::string>{"250", "6.25"}));
+    // The shear curves about the shear axis, 2·6,25 apart at mid-span.
+    const auto vTop = polylineOn(dxf, "INVILUPPO_V_MAX"), vBottom = polylineOn(dxf, "INVILUPPO_V_MIN");
+    ASSERT_EQ(vTop.size(), 501u);
+    ASSERT_EQ(vBottom.size(), 501u);
+    EXPECT_NEAR(std::stod(vTop[250].second) - std::stod(vBottom[250].second), 12.5, 1e-3);
+    for (const char* layer : {"INVILUPPO_M_MAX", "INVILUPPO_M_MIN", "INVILUPPO_V_MAX", "INVILUPPO_V_MIN"})
+        EXPECT_NE(dxf.find(std::string("0\r\nLAYER\r\n2\r\n") + layer + "\r\n"), std::string::npos) << layer;
+    // The same row's drawing without combinations has none of them.
+    ASSERT_EQ(run({"--sep", ",", "--dati", "c.trave", "--dxf-quotato", "plain.dxf"}).exitCode, 0);
+    EXPECT_EQ(readFile(path("plain.dxf")).find("INVILUPPO"), std::string::npos);
+}
+
+TEST_F(BatchFiles, EnvelopeFromLoadCasesAndAFailingRow) {
+    // Simply supported 6 m: G1 10, G2 5, Q1 (category B) 8 kN/m, each with
+    // Ts = QL/2. The governing row is 1,3·G1 + 1,5·G2 + 1,5·Q1 = 32,5 kN/m,
+    // QL²/8 = 146,25 at 3; the quasi-permanent G1 + G2 + 0,3·Q1 = 17,4 kN/m
+    // deflects 5·17,4·6⁴/(384·20000) = 14,68125 mm.
+    testing::writeFile(path("casi.csv"),
+                       "caso;categoria;Q;Ms;Md;Ts;Td\nG1;;10;0;0;30;30\nG2;;5;0;0;15;15\nQ1;B;8;0;0;24;24\n");
+    const Outcome o = run({"--sep", ",", "--casi", "casi.csv", "--ei", "20000", "6"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_NE(
+        o.out.find("massimo momento positivo: 146,25 kN\u00b7m in x = 3 m (SLU: 1,3\u00b7G1 + 1,5\u00b7G2 + "
+                   "1,5\u00b7Q1)\n"),
+        std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("quasi permanente: 14,6813 mm in x = 3 m (QP: G1 + G2 + 0,3\u00b7Q1)\n"),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("L/250 = 24 mm: verificata\n"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("L/500 = 12 mm: non verificata\n"), std::string::npos) << o.out;
+
+    // A row whose end actions do not balance: exit 3, named on standard error.
+    testing::writeFile(path("righe.csv"), "A;20;90;0;75;45\nB;20;90;90;75;70\n");
+    const Outcome failed = run({"--sep", ",", "--combinazioni", "righe.csv", "6"});
+    EXPECT_EQ(failed.exitCode, 3);
+    EXPECT_EQ(failed.err.find("menutrave-calc: esito delle combinazioni: fuori tolleranza \"B\""), 0u)
+        << failed.err;
+    // A bad cell: the file, the line and the column.
+    testing::writeFile(path("rotta.csv"), "A;20;9x;0;75;45\n");
+    const Outcome broken = run({"--sep", ",", "--combinazioni", "rotta.csv", "6"});
+    EXPECT_EQ(broken.exitCode, 1);
+    EXPECT_EQ(broken.err, "\"rotta.csv\": riga 1, colonna Ms: '9x' is not a valid floating point value.\n");
+}
+
 }  // namespace
 }  // namespace menutrave

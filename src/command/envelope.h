@@ -1,0 +1,176 @@
+// The envelope over the rows of a combination table: what designs a span of
+// a continuous beam.
+//
+// Each row is one span calculation (M(x) = Ts·x − Ms − Q·x²/2, V(x) = Ts −
+// Q·x, sagging positive), so the envelope takes, at each abscissa, the
+// largest and the smallest M and V over the rows, and the row that gives it.
+//
+// - Sampled: at the calculation's own samples (x = i·dx stored, the moment
+//   by sampleAt), those within the span (i·0,01 ≤ L as typed); V = Ts − Q·x
+//   in extended, stored. Ties go to the earlier row.
+// - Exact: the largest sagging moment is the largest of the rows' exact
+//   largest sagging moments, the largest hogging moment the smallest of
+//   their hogging ones (exactResults, a zero within a support's typed
+//   rounding put on it); on a tie the smaller abscissa, then the earlier row.
+// - Zero crossings (where the bars are cut): the abscissas in [0, L] where
+//   the curve of the largest M is zero, that is where some row's M is zero
+//   and no row's is positive (the ends of the bottom bars' zones); and where
+//   the curve of the smallest M is zero, some row's M zero and none negative
+//   (the ends of the top bars' zones). "No row positive" allows each row's
+//   rounding of its extended root, 10⁻¹² of the span's moment scale.
+//   Sampled, the crossing is the sample next to the sign change on the side
+//   where the curve has the value of no bar: M ≤ 0 for the largest, M ≥ 0
+//   for the smallest (as "primo nullo" and "ultimo nullo" show a zero).
+// - Faces: a support of width b has its face b/2 from its axis; M and V
+//   there, and V at the distance d from each face (toward mid-span), exact.
+// - Deflection, where EI is given: w(x), positive downwards, from
+//   EI·w'' = −M(x) with w(0) = w(L) = 0, so
+//     EI·w(x) = C·x − Ts·x³/6 + Ms·x²/2 + Q·x⁴/24,
+//     C = (Ts·L³/6 − Ms·L²/2 − Q·L⁴/24)/L;
+//   the end rotations follow from the end moments, nothing else is assumed.
+//   The largest |w| of each row at the root of w' found by bisection between
+//   the samples; the elastic deflection of an uncracked section.
+// - Every row's own checks run (runChecks, no labels); a row beyond a
+//   tolerance is named in the verdict.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "calc/exact.h"
+#include "calc/moment.h"
+#include "command/checks.h"
+#include "command/combinations.h"
+#include "command/exact_summary.h"
+#include "diagram/annotated_dxf.h"
+
+namespace menutrave {
+
+// One row as the envelope uses it.
+struct EnvelopeRow {
+    std::string name;
+    RowKind kind = RowKind::unspecified;
+    BeamInputs inputs;
+    ExactResults exact;
+    std::vector<CheckLine> checks;
+    bool failed = false;  // a check beyond its tolerance
+};
+
+// The envelope at one sample: rows by their index in Envelope::rows.
+struct EnvelopeSample {
+    std::int32_t i = 0;
+    double x = 0;
+    double Mmax = 0, Mmin = 0, Vmax = 0, Vmin = 0;
+    std::int32_t rowMmax = 0, rowMmin = 0, rowVmax = 0, rowVmin = 0;
+};
+
+struct GoverningValue {
+    Ext x{0.0}, value{0.0};
+    std::int32_t row = 0;
+};
+
+struct SampledExtreme {
+    double x = 0, value = 0;
+    std::int32_t row = 0;
+};
+
+// At one abscissa, over the rows: M and V largest and smallest, exact.
+struct SectionValues {
+    Ext x{0.0};
+    GoverningValue Mmax, Mmin, Vmax, Vmin;
+};
+
+struct FaceValues {
+    Ext width{0.0};                    // of the support, m
+    SectionValues face;                // at the face
+    std::optional<SectionValues> atD;  // at d from the face, where d is given and lies within the span
+};
+
+struct RowDeflection {
+    Ext x{0.0}, w{0.0};  // the largest |w| and where, m (w positive downwards)
+};
+
+struct DeflectionResult {
+    Ext EI{0.0};                                   // kN·m²
+    std::vector<RowDeflection> rows;               // one per row, in the rows' order
+    GoverningValue largest;                        // the largest downward w over the rows
+    std::optional<GoverningValue> quasiPermanent;  // the largest over the quasi-permanent rows
+    Ext limit250{0.0}, limit500{0.0};              // L/250, L/500
+    bool within250 = true, within500 = true;       // of the quasi-permanent row
+    std::vector<double> sampledMax;                // largest w over the rows at each sample, m
+};
+
+struct Envelope {
+    double L = 0;
+    std::vector<EnvelopeRow> rows;
+    std::vector<EnvelopeSample> samples;  // within the span, in order
+
+    std::optional<GoverningValue> sagging, hogging;  // exact; none where no row has one
+    std::optional<SampledExtreme> sampledSagging, sampledHogging;
+    std::vector<Ext> maxZeros, minZeros;  // exact, ascending
+    std::vector<double> sampledMaxZeros, sampledMinZeros;
+
+    FaceValues left, right;
+    std::optional<DeflectionResult> deflection;
+
+    std::vector<std::int32_t> failedRows;  // rows with a check beyond its tolerance
+};
+
+// Throws Error: L or a row's Q, Ms or Ts that does not read (the message names
+// the row), L not above zero, no rows, a width, d or EI that does not read or
+// is negative (EI must be above zero), faces that overlap.
+Envelope computeEnvelope(const std::string& L, const CombinationTable& table, char separator);
+
+// The largest and smallest M and V over the rows at any x, exact (ties to
+// the earlier row): for a table, a drawing or a hover at the front ends.
+SectionValues envelopeAt(const Envelope& envelope, Ext x);
+
+// The sampled curves for the annotated drawing, at most
+// annotatedMaxSegments + 1 points (every k-th sample, and the last).
+EnvelopeCurves envelopeCurves(const Envelope& envelope);
+
+// What the front ends show, in the window's words.
+namespace envelopeTexts {
+inline constexpr const char* title = "Inviluppo delle combinazioni";
+inline constexpr const char* menuEntry = "Combinazioni\u2026";
+inline constexpr const char* linearity =
+    "Il problema \u00e8 lineare: combinare le azioni di estremit\u00e0 dei casi di carico combina i loro "
+    "effetti lungo tutta la campata.";
+inline constexpr const char* deflectionLabel = "freccia elastica della sezione non fessurata";
+inline constexpr const char* curveMmax = "M massimo";
+inline constexpr const char* curveMmin = "M minimo";
+inline constexpr const char* curveVmax = "V massimo";
+inline constexpr const char* curveVmin = "V minimo";
+inline constexpr const char* sampledTitle = "Valori campionati ogni 0,01 m";
+}  // namespace envelopeTexts
+
+// The verdict in one line: "esito delle combinazioni: ..." naming every row
+// with a check beyond its tolerance.
+std::string envelopeVerdict(const Envelope& envelope);
+
+// One value as the front ends list it: under its group's title,
+//   caption: value unit[ in x = at m][ (row)]
+struct EnvelopeItem {
+    const char* group;  // one of envelopeGroups
+    std::string caption;
+    std::string value;  // RealText, or missingValue
+    std::string unit;   // empty where the value has none or is missing
+    std::string at;     // the abscissa, m; empty where none
+    std::string row;    // the governing row's name; empty where none
+};
+inline constexpr const char* envelopeGroups[] = {"Valori esatti dell'inviluppo", "Alle facce degli appoggi",
+                                                 "Freccia", "Valori campionati ogni 0,01 m"};
+
+// Captioned values, exact first, for the batch command, the report and the
+// dialog: the extremes with their rows, the zero crossings of each curve,
+// the faces, the deflection and its check, the sampled values.
+std::vector<EnvelopeItem> envelopeSummary(const Envelope& envelope, char separator);
+std::string itemText(const EnvelopeItem& item);
+
+// The batch command's text: the verdict, then the summary a line each,
+//   caption: value unit
+std::string envelopeText(const Envelope& envelope, char separator);
+
+}  // namespace menutrave

@@ -1,0 +1,188 @@
+// The combination rows as pasted, read from a file and kept in a .trave
+// file, and the rows written from load cases against NTC 2018 Tab. 2.6.I
+// and Tab. 2.5.I as printed.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <tuple>
+
+#include "command/combinations.h"
+#include "command/load_cases.h"
+#include "command/saved_inputs.h"
+
+namespace menutrave {
+namespace {
+
+bool operator==(const CombinationRow& a, const CombinationRow& b) {
+    return std::tie(a.name, a.kind, a.Q, a.Ms, a.Md, a.Ts, a.Td) ==
+           std::tie(b.name, b.kind, b.Q, b.Ms, b.Md, b.Ts, b.Td);
+}
+
+TEST(CombinationRows, PastedFromASpreadsheet) {
+    // Tabs with a heading line and a CR LF, as a spreadsheet copies them.
+    const auto tabs = parseCombinationRows(
+        "nome\tQ\tMs\tMd\tTs\tTd\r\nSLU 1\t70,75\t37,31\t191,59\t129,19\t196,26\r\n", ',');
+    ASSERT_EQ(tabs.size(), 1u);
+    EXPECT_TRUE((tabs[0] == CombinationRow{"SLU 1", RowKind::unspecified, "70,75", "37,31", "191,59",
+                                           "129,19", "196,26", std::nullopt}));
+    // ';' with a full stop for decimals, no heading, a kind, empty Md and Td,
+    // an unnamed row named after its line.
+    const auto semicolons =
+        parseCombinationRows("A; 10.5; 0; ; 20; ; SLE quasi permanente\n;1;2;3;4;5\n", '.');
+    ASSERT_EQ(semicolons.size(), 2u);
+    EXPECT_TRUE((semicolons[0] ==
+                 CombinationRow{"A", RowKind::quasiPermanent, "10.5", "0", "", "20", "", std::nullopt}));
+    EXPECT_EQ(semicolons[1].name, "C2");
+}
+
+TEST(CombinationRows, MessagesNameTheLineAndTheColumn) {
+    const struct {
+        const char* text;
+        const char* message;
+        char separator = ',';
+    } cases[] = {
+        {"nome;Q;Ms;Md;Ts;Td\nA;10;0;0;2x;5\n",
+         "riga 2, colonna Ts: '2x' is not a valid floating point value"},
+        {"A;10;0;0;20\n", "riga 1: attese 6 o 7 colonne (nome, Q, Ms, Md, Ts, Td e il tipo), trovate 5"},
+        {"A;;0;0;20;40\n", "riga 1, colonna Q: manca il valore"},
+        {"A;10;0;0;20;40;SLV\n",
+         "riga 1, colonna tipo: tipo \"SLV\" sconosciuto (attesi SLU, SLE caratteristica, SLE frequente, SLE "
+         "quasi permanente o nulla)"},
+        {"A;10,5;0;0;20;40\n", "riga 1, colonna Q: '10,5' is not a valid floating point value", '.'},
+        {"nome;Q;Ms;Md;Ts;Td\n\n", "nessuna combinazione nel testo"},
+    };
+    for (const auto& c : cases) {
+        try {
+            parseCombinationRows(c.text, c.separator);
+            ADD_FAILURE() << c.text;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+    }
+}
+
+TEST(CombinationSection, RoundTripAndOlderReadersIgnoreIt) {
+    CombinationTable table;
+    table.rows = {
+        CombinationRow{"SLU 1", RowKind::ultimate, "70,75", "37,31", "191,59", "129,19", "196,26", {}},
+        CombinationRow{"QP", RowKind::quasiPermanent, "40", "20", "", "80", "", {}}};
+    table.widthLeft = "0,3";
+    table.distanceD = "0,25";
+    table.EI = "120000";
+    const TypedTexts fields = form::initialTexts();
+    const std::string file = savedInputsText(fields, {}) + combinationSection(table);
+    // The reader that knows only the fields and the project data.
+    const SavedData saved = parseSavedData(file);
+    EXPECT_EQ(saved.texts.L, fields.L);
+    EXPECT_EQ(saved.texts.Td, fields.Td);
+    EXPECT_EQ(saved.project.combinazione, "");
+    // The section back, whole.
+    const CombinationTable back = parseCombinationSection(file, ',');
+    ASSERT_EQ(back.rows.size(), 2u);
+    EXPECT_TRUE(back.rows[0] == table.rows[0]);
+    EXPECT_TRUE(back.rows[1] == table.rows[1]);
+    EXPECT_EQ(back.widthLeft, "0,3");
+    EXPECT_EQ(back.widthRight, "");
+    EXPECT_EQ(back.distanceD, "0,25");
+    EXPECT_EQ(back.EI, "120000");
+    // A file without the section has an empty table, and an empty table
+    // writes nothing: files without combinations stay as they were.
+    EXPECT_TRUE(parseCombinationSection(savedInputsText(fields, {}), ',').rows.empty());
+    EXPECT_EQ(combinationSection({}), "");
+    // A name that would break its line is refused before anything is saved.
+    CombinationTable bad;
+    bad.rows = {CombinationRow{"a;b", RowKind::unspecified, "1", "0", "", "1", "", {}}};
+    EXPECT_THROW(combinationSection(bad), Error);
+    // The paste text reads back too.
+    const auto pasted = parseCombinationRows(combinationRowsText(table.rows), ',');
+    ASSERT_EQ(pasted.size(), 2u);
+    EXPECT_TRUE(pasted[1] == table.rows[1]);
+}
+
+using Factors = std::tuple<RowKind, std::int64_t, std::int64_t, std::vector<std::int64_t>>;
+
+std::set<Factors> factorSet(const WrittenCombinations& w) {
+    std::set<Factors> s;
+    for (const RowFactors& f : w.factors) s.insert({f.kind, f.G1, f.G2, f.Q});
+    return s;
+}
+
+TEST(LoadCases, FactorsOfTheCodeTables) {
+    // Tab. 2.6.I (A1): γG1 1,3 / 1,0, γG2 1,5 / 0,8, γQ 1,5 / 0. Tab. 2.5.I:
+    // category B ψ0 0,7, ψ1 0,5, ψ2 0,3; snow below 1000 m ψ0 0,5, ψ1 0,2, ψ2 0.
+    EXPECT_EQ(ntc::gammaG1.unfavourable, 13000);
+    EXPECT_EQ(ntc::gammaG1.favourable, 10000);
+    EXPECT_EQ(ntc::gammaG2.unfavourable, 15000);
+    EXPECT_EQ(ntc::gammaG2.favourable, 8000);
+    EXPECT_EQ(ntc::gammaQ.unfavourable, 15000);
+    EXPECT_EQ(ntc::gammaQ.favourable, 0);
+    const LoadCases cases = parseLoadCases(
+        "caso;categoria;Q;Ms;Md;Ts;Td\nG1;;10;10;10;30;30\nG2;;4;4;4;12;12\nQ1;B;6;6;6;18;18\nQ2;neve;2;2;2;"
+        "6;6\n",
+        ',');
+    const WrittenCombinations w = combinationsFromCases(cases, ',');
+    std::set<Factors> expected;
+    const auto U = RowKind::ultimate, R = RowKind::characteristic, F = RowKind::frequent,
+               P = RowKind::quasiPermanent;
+    for (std::int64_t g1 : {13000, 10000})
+        for (std::int64_t g2 : {15000, 8000}) {
+            expected.insert({U, g1, g2, {0, 0}});
+            expected.insert({U, g1, g2, {15000, 0}});
+            expected.insert({U, g1, g2, {0, 15000}});
+            expected.insert({U, g1, g2, {15000, 7500}});   // snow beside at 1,5·0,5
+            expected.insert({U, g1, g2, {10500, 15000}});  // category B beside at 1,5·0,7
+        }
+    for (const Factors& f : std::set<Factors>{{R, 10000, 10000, {0, 0}},
+                                              {R, 10000, 10000, {10000, 0}},
+                                              {R, 10000, 10000, {0, 10000}},
+                                              {R, 10000, 10000, {10000, 5000}},
+                                              {R, 10000, 10000, {7000, 10000}},
+                                              {F, 10000, 10000, {0, 0}},
+                                              {F, 10000, 10000, {5000, 0}},
+                                              {F, 10000, 10000, {0, 2000}},
+                                              {F, 10000, 10000, {3000, 2000}},
+                                              {P, 10000, 10000, {0, 0}},
+                                              {P, 10000, 10000, {3000, 0}}})
+        expected.insert(f);
+    EXPECT_EQ(factorSet(w), expected);
+    EXPECT_EQ(w.factors.size(), expected.size());  // no row twice
+
+    // The values: Σ factor·case, exact. 1,3·G1 + 1,5·G2 + 1,5·Q1 + 0,75·Q2 on Q:
+    // 13 + 6 + 9 + 1,5 = 29,5.
+    for (std::size_t k = 0; k < w.rows.size(); ++k) {
+        const RowFactors& f = w.factors[k];
+        if (f.kind == U && f.G1 == 13000 && f.G2 == 15000 && f.Q == std::vector<std::int64_t>{15000, 7500}) {
+            EXPECT_EQ(w.rows[k].Q, "29,5");
+            EXPECT_EQ(w.rows[k].Ts, "88,5");
+            EXPECT_EQ(w.rows[k].name, "SLU: 1,3\u00b7G1 + 1,5\u00b7G2 + 1,5\u00b7Q1 + 0,75\u00b7Q2");
+        }
+    }
+}
+
+TEST(LoadCases, MessagesNameTheLine) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"G2;;1;1;1;1;1\n", "manca il caso G1, i carichi permanenti strutturali"},
+        {"G1;;1;1;1;1;1\nQ1;Z;1;1;1;1;1\n",
+         "riga 2, colonna categoria: categoria \"Z\" sconosciuta (attese A, B, C, D, E, F, G, H, vento, "
+         "neve, "
+         "neve oltre 1000, temperatura)"},
+        {"G1;;1;1;1;1;1\nG1;;1;1;1;1;1\n", "riga 2, colonna caso: G1 indicato due volte"},
+        {"G1;;1;1;1;1;1\nQ2;A;1;1;1;1;1\n", "manca il caso Q1, prima di Q2"},
+        {"G1;;1;x;1;1;1\n", "riga 1, colonna Ms: 'x' is not a valid floating point value"},
+    };
+    for (const auto& c : cases) {
+        try {
+            parseLoadCases(c.text, ',');
+            ADD_FAILURE() << c.text;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace menutrave

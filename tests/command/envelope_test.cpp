@@ -1,0 +1,244 @@
+// The envelope against values worked out by hand: closed forms of the
+// parabolas, the three-moment equations for a three-span beam, and the
+// classical deflections. Expected figures are written as the formulas they
+// come from and evaluated in long double here, never taken from the code.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "command/envelope.h"
+
+namespace menutrave {
+namespace {
+
+long double value(Ext v) { return static_cast<long double>(v.store()); }
+
+CombinationRow row(const char* name, const char* Q, const char* Ms, const char* Md, const char* Ts,
+                   const char* Td, RowKind kind = RowKind::unspecified) {
+    return CombinationRow{name, kind, Q, Ms, Md, Ts, Td, std::nullopt};
+}
+
+// L 6, Q 10 both. A: pinned left, M = 20x − 5x², Md 60. B: pinned right,
+// M = 38x − 48 − 5x². M_B − M_A = 18x − 48: A governs the largest M on
+// [0, 8/3] and B beyond, and the other way round for the smallest.
+CombinationTable twoCaseSpan() {
+    CombinationTable t;
+    t.rows = {row("A", "10", "0", "60", "20", "40"), row("B", "10", "48", "0", "38", "22")};
+    return t;
+}
+
+TEST(Envelope, EachCaseGovernsOneHalf) {
+    const Envelope env = computeEnvelope("6", twoCaseSpan(), ',');
+    // B's maximum at Ts/Q = 3,8: 38²/20 − 48 = 24,2; A's at 2 is only 20.
+    ASSERT_TRUE(env.sagging);
+    EXPECT_NEAR(value(env.sagging->value), 24.2L, 1e-12L);
+    EXPECT_NEAR(value(env.sagging->x), 3.8L, 1e-12L);
+    EXPECT_EQ(env.rows[static_cast<std::size_t>(env.sagging->row)].name, "B");
+    // A's right end, −60, below B's left end, −48.
+    ASSERT_TRUE(env.hogging);
+    EXPECT_NEAR(value(env.hogging->value), -60.0L, 1e-12L);
+    EXPECT_NEAR(value(env.hogging->x), 6.0L, 1e-12L);
+    EXPECT_EQ(env.hogging->row, 0);
+    // The smallest M is B's up to 8/3 (zero at 1,6, where A is 19,2) and A's
+    // after (zero at 4, where B is 24): the top bars end there.
+    ASSERT_EQ(env.minZeros.size(), 2u);
+    EXPECT_NEAR(value(env.minZeros[0]), 1.6L, 1e-12L);
+    EXPECT_NEAR(value(env.minZeros[1]), 4.0L, 1e-12L);
+    // The largest M is positive over the whole span: zero at the supports only.
+    ASSERT_EQ(env.maxZeros.size(), 2u);
+    EXPECT_NEAR(value(env.maxZeros[0]), 0.0L, 1e-12L);
+    EXPECT_NEAR(value(env.maxZeros[1]), 6.0L, 1e-12L);
+
+    // Per sample, the governing row switches where 18x − 48 changes sign.
+    ASSERT_EQ(env.samples.size(), 601u);
+    for (const EnvelopeSample& s : env.samples) {
+        const double MA = 20 * s.x - 5 * s.x * s.x, MB = 38 * s.x - 48 - 5 * s.x * s.x;
+        EXPECT_NEAR(s.Mmax, std::max(MA, MB), 1e-9) << s.x;
+        EXPECT_NEAR(s.Mmin, std::min(MA, MB), 1e-9) << s.x;
+        if (std::abs(18 * s.x - 48) > 1e-9) {
+            EXPECT_EQ(s.rowMmax, MB > MA ? 1 : 0) << s.x;
+        }
+        // V: A is 20 − 10x, B 38 − 10x, so B is always the larger.
+        EXPECT_EQ(s.rowVmax, 1);
+        EXPECT_EQ(s.rowVmin, 0);
+    }
+    // Sampled: B's largest sample is at 3,8 itself; the crossings lie within
+    // one step of the exact ones, on the side where M ≥ 0.
+    ASSERT_TRUE(env.sampledSagging);
+    EXPECT_NEAR(env.sampledSagging->x, 3.8, 1e-12);
+    ASSERT_EQ(env.sampledMinZeros.size(), 2u);
+    EXPECT_NEAR(env.sampledMinZeros[0], 1.6, 0.0100001);
+    EXPECT_NEAR(env.sampledMinZeros[1], 4.0, 0.0100001);
+    EXPECT_TRUE(env.failedRows.empty()) << envelopeVerdict(env);
+}
+
+TEST(Envelope, SupportFacesAndDistanceD) {
+    CombinationTable t = twoCaseSpan();
+    t.widthLeft = "0,3";
+    t.widthRight = "0,4";
+    t.distanceD = "0,5";
+    const Envelope env = computeEnvelope("6", t, ',');
+    // Faces at 0,15 and 5,8; d further in: 0,65 and 5,3.
+    struct Case {
+        const SectionValues& s;
+        long double x, Mmax, Mmin, Vmax, Vmin;
+    };
+    const Case cases[] = {
+        {env.left.face, 0.15L, 20 * 0.15L - 5 * 0.0225L, 38 * 0.15L - 48 - 5 * 0.0225L, 36.5L, 18.5L},
+        {env.right.face, 5.8L, 38 * 5.8L - 48 - 5 * 33.64L, 20 * 5.8L - 5 * 33.64L, -20.0L, -38.0L},
+        {*env.left.atD, 0.65L, 20 * 0.65L - 5 * 0.4225L, 38 * 0.65L - 48 - 5 * 0.4225L, 31.5L, 13.5L},
+        {*env.right.atD, 5.3L, 38 * 5.3L - 48 - 5 * 28.09L, 20 * 5.3L - 5 * 28.09L, -15.0L, -33.0L},
+    };
+    ASSERT_TRUE(env.left.atD && env.right.atD);
+    for (const Case& c : cases) {
+        EXPECT_NEAR(value(c.s.x), c.x, 1e-12L);
+        EXPECT_NEAR(value(c.s.Mmax.value), c.Mmax, 1e-9L) << c.x;
+        EXPECT_NEAR(value(c.s.Mmin.value), c.Mmin, 1e-9L) << c.x;
+        EXPECT_NEAR(value(c.s.Vmax.value), c.Vmax, 1e-9L) << c.x;
+        EXPECT_NEAR(value(c.s.Vmin.value), c.Vmin, 1e-9L) << c.x;
+    }
+}
+
+// The middle span (L 5) of a beam of three equal spans, pinned at both ends,
+// g = 20 kN/m on every span and q = 15 kN/m patterned. With M hogging
+// positive, the three-moment equations give 4M1 + M2 = (w1 + w2)L²/4 and
+// M1 + 4M2 = (w2 + w3)L²/4, so: load on every span M1 = M2 = wL²/10; on the
+// middle or on both outer spans wL²/20; on spans 1 and 2 M1 = 7wL²/60,
+// M2 = wL²/30. Ts = wL/2 + (M1 − M2)/L.
+TEST(Envelope, ThreeSpanBeamUnderPatternedLiveLoad) {
+    const long double L = 5, g = 20, q = 15, L2 = L * L;
+    CombinationTable t;
+    t.rows = {
+        row("q sulla campata", "35", "68,75", "68,75", "87,5", "87,5"),  // (g/10 + q/20)L²
+        row("q sulle campate esterne", "20", "68,75", "68,75", "50", "50"),
+        row("q sulle campate 1 e 2", "35", "93,75", "62,5", "93,75",
+            "81,25"),  // (g/10 + 7q/60)L², (g/10 + q/30)L²
+        row("q sulle campate 2 e 3", "35", "62,5", "93,75", "81,25", "93,75"),
+    };
+    const Envelope env = computeEnvelope("5", t, ',');
+    // The largest span moment: live load on the span alone, gL²/8 − gL²/10 +
+    // qL²/8 − qL²/20 at mid-span.
+    ASSERT_TRUE(env.sagging);
+    EXPECT_NEAR(value(env.sagging->value), g * L2 / 40 + 3 * q * L2 / 40, 1e-12L);
+    EXPECT_NEAR(value(env.sagging->x), L / 2, 1e-12L);
+    EXPECT_EQ(env.sagging->row, 0);
+    // The largest support moment: live load on the two spans beside it; the
+    // tie between the two supports goes to the left one.
+    ASSERT_TRUE(env.hogging);
+    EXPECT_NEAR(value(env.hogging->value), -(g / 10 + 7 * q / 60) * L2, 1e-12L);
+    EXPECT_NEAR(value(env.hogging->x), 0.0L, 1e-12L);
+    EXPECT_EQ(env.hogging->row, 2);
+    // With live load on the outer spans only the middle span hogs everywhere
+    // (gL²/8 − (g/10 + q/20)L² = −6,25 at mid-span): top bars run through,
+    // the smallest M never crosses zero.
+    EXPECT_TRUE(env.minZeros.empty());
+    EXPECT_LT(env.samples[250].Mmin, 0);
+    // The bottom bars: the largest M crosses zero at the outer roots of the
+    // two unsymmetric rows, M = Ts·x − Ms − Q·x²/2 with (Ts, Ms) = (81,25, 62,5)
+    // on the left and (93,75, 93,75) on the right.
+    auto root = [](long double Ts, long double Ms, long double Q, int sign) {
+        return (Ts + sign * std::sqrt(Ts * Ts - 2 * Q * Ms)) / Q;
+    };
+    ASSERT_EQ(env.maxZeros.size(), 2u);
+    EXPECT_NEAR(value(env.maxZeros[0]), root(81.25L, 62.5L, 35, -1), 1e-12L);
+    EXPECT_NEAR(value(env.maxZeros[1]), root(93.75L, 93.75L, 35, +1), 1e-12L);
+    EXPECT_NEAR(value(env.maxZeros[0]), L - value(env.maxZeros[1]), 1e-12L);  // symmetric beam
+}
+
+// L 6, Q 10, EI 10000 kN·m²; w in metres.
+TEST(Deflection, ClosedForms) {
+    const long double L = 6, Q = 10, EI = 10000, L4 = L * L * L * L;
+    const long double propped = (15 - std::sqrt(33.0L)) / 16;  // from the fixed end, = 1 − 0,4215
+    struct Case {
+        const char* name;
+        const char *Ms, *Ts;
+        long double w, x;
+    } cases[] = {
+        {"appoggiata", "0", "30", 5 * Q * L4 / (384 * EI), L / 2},
+        {"incastrata", "30", "30", Q * L4 / (384 * EI), L / 2},  // Ms = QL²/12
+        {"incastro e appoggio", "45", "37,5", (39 + 55 * std::sqrt(33.0L)) / 65536 * Q * L4 / EI,
+         propped * L},  // Ms = QL²/8, Ts = 5QL/8; QL⁴/(184,6 EI)
+    };
+    for (const Case& c : cases) {
+        CombinationTable t;
+        t.rows = {row(c.name, "10", c.Ms, "", c.Ts, "")};
+        t.EI = "10000";
+        const Envelope env = computeEnvelope("6", t, ',');
+        ASSERT_TRUE(env.deflection) << c.name;
+        EXPECT_NEAR(value(env.deflection->rows[0].w), c.w, 1e-15L) << c.name;
+        EXPECT_NEAR(value(env.deflection->rows[0].x), c.x, 1e-9L) << c.name;
+    }
+    EXPECT_NEAR(1 / ((39 + 55 * std::sqrt(33.0L)) / 65536), 184.634L, 0.001L);
+    EXPECT_NEAR(1 - propped, 0.4215L, 0.0001L);
+}
+
+TEST(Deflection, QuasiPermanentRowAgainstTheLimits) {
+    // Simply supported, L 6, EI 10000: 5QL⁴/384EI is 16,875 mm at Q 10, and
+    // the limits are 24 mm (L/250) and 12 mm (L/500).
+    CombinationTable t;
+    t.rows = {row("SLU", "14", "0", "0", "42", "42", RowKind::ultimate),
+              row("QP", "10", "0", "0", "30", "30", RowKind::quasiPermanent)};
+    t.EI = "10000";
+    const Envelope env = computeEnvelope("6", t, ',');
+    ASSERT_TRUE(env.deflection && env.deflection->quasiPermanent);
+    EXPECT_EQ(env.deflection->quasiPermanent->row, 1);
+    EXPECT_EQ(env.deflection->largest.row, 0);
+    EXPECT_NEAR(value(env.deflection->quasiPermanent->value), 5 * 10 * 1296.0L / (384 * 10000), 1e-15L);
+    EXPECT_TRUE(env.deflection->within250);
+    EXPECT_FALSE(env.deflection->within500);
+    const std::string text = envelopeText(env, ',');
+    EXPECT_NE(text.find("L/250 = 24 mm: verificata"), std::string::npos) << text;
+    EXPECT_NE(text.find("L/500 = 12 mm: non verificata"), std::string::npos) << text;
+    EXPECT_NE(
+        text.find(
+            "freccia elastica della sezione non fessurata, quasi permanente: 16,875 mm in x = 3 m (QP)"),
+        std::string::npos)
+        << text;
+}
+
+TEST(Envelope, EveryRowIsCheckedAndAFailingOneNamed) {
+    // Md 90 and Td 70 against L 6, Q 20, Ms 90, Ts 75 fail both equilibrium
+    // checks (the end moment is 0, the shears add up to 145, not 120).
+    CombinationTable t;
+    t.rows = {row("buona", "20", "90", "0", "75", "45"), row("sbagliata", "20", "90", "90", "75", "70")};
+    const Envelope env = computeEnvelope("6", t, ',');
+    ASSERT_EQ(env.failedRows, std::vector<std::int32_t>{1});
+    EXPECT_FALSE(env.rows[0].failed);
+    const std::string verdict = envelopeVerdict(env);
+    EXPECT_EQ(verdict.find("esito delle combinazioni: fuori tolleranza \"sbagliata\""), 0u) << verdict;
+    EXPECT_EQ(verdict.find("buona"), std::string::npos);
+}
+
+TEST(Envelope, RefusesWhatCannotBeAnEnvelope) {
+    struct Case {
+        const char* L;
+        CombinationTable table;
+        const char* message;
+    };
+    CombinationTable badRow = twoCaseSpan();
+    badRow.rows[1].Ts = "3x";
+    CombinationTable wide = twoCaseSpan();
+    wide.widthLeft = "7";
+    wide.widthRight = "5,2";  // 3,5 + 2,6 > 6
+    CombinationTable noStiffness = twoCaseSpan();
+    noStiffness.EI = "0";
+    const Case cases[] = {
+        {"6", {}, "nessuna combinazione nel testo"},
+        {"6", badRow, "combinazione \"B\": Ts: '3x' is not a valid floating point value"},
+        {"0", twoCaseSpan(), "la luce L deve essere maggiore di zero"},
+        {"6", wide, "le facce degli appoggi si sovrappongono: le larghezze superano la luce"},
+        {"6", noStiffness, "EI deve essere maggiore di zero"},
+    };
+    for (const Case& c : cases) {
+        try {
+            computeEnvelope(c.L, c.table, ',');
+            ADD_FAILURE() << "no failure for " << c.message;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace menutrave
