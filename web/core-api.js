@@ -204,8 +204,8 @@
 
       // The texts of the saved inputs `bytes` read from the file `name`, by
       // the fields' object names, or { ok: false, message }.
-      openInputs(name, bytes) {
-        const size = withTexts([name, bytes], core._menutrave_open_inputs);
+      openInputs(name, bytes, separator) {
+        const size = withTexts([name, bytes], (...args) => core._menutrave_open_inputs(...args, separator.charCodeAt(0)));
         if (size < 0) return { ok: false, message: message() };
         const texts = {};
         for (const line of answer(size).split('\n')) {

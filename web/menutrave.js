@@ -580,7 +580,7 @@ function saveOutput(buttonId, file, extra = () => ({})) {
 // are, marked as not those of the fields.
 async function openInputsFrom(file) {
   const bytes = new Uint8Array(await file.arrayBuffer());
-  const result = await core.ask('openInputs', { name: file.name, bytes });
+  const result = await core.ask('openInputs', { name: file.name, bytes, separator });
   if (!result.ok) throw new ShownError(result.message);
   for (const [id, text] of Object.entries(result.texts)) $(id).value = text;
   markResults(true);

@@ -69,7 +69,7 @@ const handlers = {
     return { reply: { kind: 'file', ...made }, transfer: made.ok ? [made.bytes.buffer] : [] };
   },
   openInputs(api, request) {
-    return { reply: { kind: 'opened', ...api.openInputs(request.name, request.bytes) }, transfer: [] };
+    return { reply: { kind: 'opened', ...api.openInputs(request.name, request.bytes, request.separator) }, transfer: [] };
   },
   fileName(api, request) {
     return { reply: { kind: 'text', text: api.fileName(request.name, request.suffix) }, transfer: [] };

@@ -265,14 +265,16 @@ Options parseArguments(const std::vector<std::string>& args, Request& request) {
 }
 
 // The six texts: the operands with --md and --td, or a saved file.
-SavedData typedData(const Options& options) {
-    if (options.dataPath) return readSavedData(*options.dataPath);
+SavedData typedData(const Options& options, char separator) {
+    if (options.dataPath) return readSavedData(*options.dataPath, separator);
     if (options.fromEquilibrium)
         return SavedData{TypedTexts{options.operands[0], options.operands[1], options.operands[2],
                                     options.mdText, std::nullopt, std::nullopt},
+                         {},
                          {}};
     return SavedData{TypedTexts{options.operands[0], options.operands[1], options.operands[2], options.mdText,
                                 options.operands[3], options.tdText},
+                     {},
                      {}};
 }
 
@@ -305,14 +307,10 @@ int runEnvelope(const Options& options, char separator) {
     CombinationTable table;
     TypedTexts fields;
     if (options.dataPath) {
-        const std::string content = readSmallFile(*options.dataPath, 1 << 20, messages::tooLargeForBeamData);
-        try {
-            fields = parseSavedData(content).texts;
-            L = fields.L.value_or(std::string());
-            table = parseCombinationSection(content, separator);
-        } catch (const Error& e) {
-            throw Error(messages::fileProblem(*options.dataPath, e.message()));
-        }
+        SavedData saved = readSavedData(*options.dataPath, separator);
+        fields = saved.texts;
+        L = fields.L.value_or(std::string());
+        table = std::move(saved.combinations);
     } else {
         L = options.operands[0];
     }
@@ -364,7 +362,7 @@ int runEnvelope(const Options& options, char separator) {
 int run(const Options& options) {
     const char separator = options.separator ? *options.separator : userDecimalSeparator();
     if (options.combinationsPath || options.casesPath) return runEnvelope(options, separator);
-    SavedData data = typedData(options);
+    SavedData data = typedData(options, separator);
     TypedTexts& texts = data.texts;
     std::string out;
     if (options.fromEquilibrium) {

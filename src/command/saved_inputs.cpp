@@ -17,7 +17,8 @@ constexpr const char* header = "# menutrave: dati della trave";
 // A comment to a reader that knows only the six fields.
 constexpr std::string_view projectMark = "#@";
 // Six short lines: anything much larger is not one of these files.
-constexpr std::size_t maximumSize = 64 * 1024;
+// Room for a table of combinations beside the six fields.
+constexpr std::size_t maximumSize = 1 << 20;
 
 // Each field under its symbol, in the form's order.
 constexpr const auto& slots = form::fields;
@@ -65,7 +66,8 @@ std::string_view textAfterEquals(std::string_view line, std::size_t equals) {
 
 }  // namespace
 
-std::string savedInputsText(const TypedTexts& texts, const ProjectData& project) {
+std::string savedInputsText(const TypedTexts& texts, const ProjectData& project,
+                            const CombinationTable& combinations) {
     std::string out = std::string(header) + "\n";
     for (const form::Field& slot : slots)
         appendLine(out, {}, slot.symbol, (texts.*(slot.text)).value_or(std::string()));
@@ -73,15 +75,18 @@ std::string savedInputsText(const TypedTexts& texts, const ProjectData& project)
         const std::string& text = project.*(field.text);
         if (!text.empty()) appendLine(out, std::string(projectMark) + " ", field.key, text);
     }
-    return out;
+    return out + combinationSection(combinations);
 }
 
-FileToSave savedInputsFile(const std::string& path, const TypedTexts& texts, const ProjectData& project) {
-    auto text = std::make_shared<const std::string>(savedInputsText(texts, project));
+FileToSave savedInputsFile(const std::string& path, const TypedTexts& texts, const ProjectData& project,
+                           const CombinationTable& combinations) {
+    auto text = std::make_shared<const std::string>(savedInputsText(texts, project, combinations));
     return {path, [text](const ByteSink& sink) { return sink(text->data(), text->size()); }};
 }
 
-SavedData parseSavedData(std::string_view content) {
+namespace {
+
+SavedData parseFieldsAndProject(std::string_view content) {
     if (content.substr(0, 3) == "\xEF\xBB\xBF") content.remove_prefix(3);
     if (!validUtf8(content)) throw Error(messages::fileNotUtf8);
     SavedData data;
@@ -130,14 +135,29 @@ SavedData parseSavedData(std::string_view content) {
     return data;
 }
 
-TypedTexts parseSavedInputs(std::string_view content) { return parseSavedData(content).texts; }
+}  // namespace
 
-TypedTexts readSavedInputs(const std::string& path) { return readSavedData(path).texts; }
+SavedData parseSavedData(std::string_view content, char separator) {
+    SavedData data = parseFieldsAndProject(content);
+    data.combinations = parseCombinationSection(content, separator);
+    return data;
+}
 
-SavedData readSavedData(const std::string& path) {
+TypedTexts parseSavedInputs(std::string_view content) { return parseFieldsAndProject(content).texts; }
+
+TypedTexts readSavedInputs(const std::string& path) {
     const std::string content = readSmallFile(path, maximumSize, messages::tooLargeForBeamData);
     try {
-        return parseSavedData(content);
+        return parseSavedInputs(content);
+    } catch (const Error& e) {
+        throw Error(messages::fileProblem(path, e.message()));
+    }
+}
+
+SavedData readSavedData(const std::string& path, char separator) {
+    const std::string content = readSmallFile(path, maximumSize, messages::tooLargeForBeamData);
+    try {
+        return parseSavedData(content, separator);
     } catch (const Error& e) {
         throw Error(messages::fileProblem(path, e.message()));
     }

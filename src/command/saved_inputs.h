@@ -21,12 +21,15 @@
 //   #@ opera = Scuola media, via Roma 3
 //
 // so that a reader that knows only the six names skips them. A "#@" line
-// with a key this version does not know is skipped too.
+// with a key this version does not know is skipped too. The table of load
+// combinations, where there is one, comes last in the same way
+// (combinationSection).
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "command/combinations.h"
 #include "command/form.h"
 #include "command/project_data.h"
 #include "io/save.h"
@@ -35,18 +38,22 @@ namespace menutrave {
 
 // The file's text. Throws Error when a text cannot be kept in one line or is
 // not UTF-8. A text not given is written empty.
-std::string savedInputsText(const TypedTexts& texts, const ProjectData& project = {});
+std::string savedInputsText(const TypedTexts& texts, const ProjectData& project = {},
+                            const CombinationTable& combinations = {});
 
 // For saveFile/saveFiles. Checks the texts when called, before any file is
 // touched (it throws as savedInputsText).
-FileToSave savedInputsFile(const std::string& path, const TypedTexts& texts, const ProjectData& project = {});
+FileToSave savedInputsFile(const std::string& path, const TypedTexts& texts, const ProjectData& project = {},
+                           const CombinationTable& combinations = {});
 
 struct SavedData {
     TypedTexts texts;
-    ProjectData project;  // empty texts where the file has none
+    ProjectData project;            // empty texts where the file has none
+    CombinationTable combinations;  // empty where the file has none
 };
-SavedData parseSavedData(std::string_view content);
-SavedData readSavedData(const std::string& path);
+// The combinations' numbers are read in `separator`, as the fields are.
+SavedData parseSavedData(std::string_view content, char separator);
+SavedData readSavedData(const std::string& path, char separator);
 
 // All six texts. Throws Error with an Italian message naming the line at
 // fault.

@@ -322,10 +322,10 @@ void WindowActions::saveTable() {
 void WindowActions::saveInputs() {
     const TypedTexts texts = window_->typedTexts();
     // A text the file cannot hold is refused before the prompt.
-    savedInputsText(texts, project_);
+    savedInputsText(texts, project_, combinations_);
     if (!inputsDialog_->execute(window_)) return;
     const QString name = inputsDialog_->fileName();
-    saveFiles({savedInputsFile(QFile::encodeName(name).toStdString(), texts, project_)});
+    saveFiles({savedInputsFile(QFile::encodeName(name).toStdString(), texts, project_, combinations_)});
     openedName_ = name;
 }
 
@@ -334,9 +334,11 @@ void WindowActions::openInputs() {
     const std::optional<QString> chosen = openPrompt_(OpenRequest{
         window_, offered, QString::fromUtf8(fileFilter(inputsFileKind.kind, inputsFileKind.suffix))});
     if (!chosen) return;
-    const SavedData data = readSavedData(QFile::encodeName(*chosen).toStdString());
+    const SavedData data =
+        readSavedData(QFile::encodeName(*chosen).toStdString(), window_->decimalSeparator());
     window_->setTypedTexts(data.texts);
     project_ = data.project;
+    combinations_ = data.combinations;
     openedName_ = *chosen;
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "command/combinations.h"
 #include "command/menu.h"
 #include "command/project_data.h"
 #include "diagram/annotated_dxf.h"
@@ -120,6 +121,8 @@ private:
     SaveFileDialog* tableDialog_ = nullptr;
     SaveFileDialog* inputsDialog_ = nullptr;
     ProjectData project_;
+    // Kept from the file opened last, so that saving again keeps them.
+    CombinationTable combinations_;
     QString openedName_;  // offered by "Apri dati…"
     std::vector<SaveFileDialog*> saveDialogs_;
     MenuRunner menuRunner_;

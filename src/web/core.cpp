@@ -267,6 +267,11 @@ std::string contentOf(const FileContent& content) {
 
 // The project data of the last file opened, kept for the next save as the
 // window keeps them.
+CombinationTable& openedCombinations() {
+    static CombinationTable table;
+    return table;
+}
+
 ProjectData& openedProject() {
     static ProjectData p;
     return p;
@@ -366,21 +371,24 @@ EMSCRIPTEN_KEEPALIVE int menutrave_value_table(const char* const* texts, const i
 
 // The .trave file of the texts, with the project data of the last file opened.
 EMSCRIPTEN_KEEPALIVE int menutrave_saved_inputs(const char* const* texts, const int* sizes) {
-    return answeredOrFailed([&] { return savedInputsText(typedTexts(texts, sizes), openedProject()); });
+    return answeredOrFailed(
+        [&] { return savedInputsText(typedTexts(texts, sizes), openedProject(), openedCombinations()); });
 }
 
 // The texts of the .trave file `name` holding `content`: one line per field,
-// its object name, a tab and its text. Its project data are kept.
+// its object name, a tab and its text. Its project data and combinations are
+// kept.
 EMSCRIPTEN_KEEPALIVE int menutrave_open_inputs(const char* name, int nameSize, const char* content,
-                                               int contentSize) {
+                                               int contentSize, int separator) {
     return answeredOrFailed([&] {
         SavedData data;
         try {
-            data = parseSavedData(text(content, contentSize));
+            data = parseSavedData(text(content, contentSize), static_cast<char>(separator));
         } catch (const Error& e) {
             throw Error(messages::fileProblem(text(name, nameSize), e.message()));
         }
         openedProject() = data.project;
+        openedCombinations() = data.combinations;
         std::string lines;
         for (const form::Field& f : form::fields)
             lines += std::string(f.name) + "\t" + (data.texts.*f.text).value_or(std::string()) + "\n";

@@ -71,14 +71,18 @@ TEST(CombinationSection, RoundTripAndOlderReadersIgnoreIt) {
     table.distanceD = "0,25";
     table.EI = "120000";
     const TypedTexts fields = form::initialTexts();
-    const std::string file = savedInputsText(fields, {}) + combinationSection(table);
-    // The reader that knows only the fields and the project data.
-    const SavedData saved = parseSavedData(file);
-    EXPECT_EQ(saved.texts.L, fields.L);
+    const ProjectData project{"Scuola", "Trave 3", "", ""};
+    const std::string file = savedInputsText(fields, project, table);
+    EXPECT_EQ(file, savedInputsText(fields, project) + combinationSection(table));
+    // The reader that knows only the fields, as an older version's.
+    const TypedTexts older = parseSavedInputs(file);
+    EXPECT_EQ(older.L, fields.L);
+    EXPECT_EQ(older.Td, fields.Td);
+    // The whole file back: fields, project data and the section.
+    const SavedData saved = parseSavedData(file, ',');
     EXPECT_EQ(saved.texts.Td, fields.Td);
-    EXPECT_EQ(saved.project.combinazione, "");
-    // The section back, whole.
-    const CombinationTable back = parseCombinationSection(file, ',');
+    EXPECT_TRUE(saved.project == project);
+    const CombinationTable& back = saved.combinations;
     ASSERT_EQ(back.rows.size(), 2u);
     EXPECT_TRUE(back.rows[0] == table.rows[0]);
     EXPECT_TRUE(back.rows[1] == table.rows[1]);

@@ -114,7 +114,7 @@ TEST(SavedProjectData, TextsComeBackExactly) {
         {},
     };
     for (const ProjectData& p : cases) {
-        const SavedData back = parseSavedData(savedInputsText(initial, p));
+        const SavedData back = parseSavedData(savedInputsText(initial, p), ',');
         EXPECT_TRUE(back.project == p) << savedInputsText(initial, p);
         EXPECT_TRUE(same(back.texts, initial));
     }
@@ -135,11 +135,11 @@ TEST(SavedProjectData, ALineBreakCannotInjectAKey) {
 
 TEST(SavedProjectData, UnknownKeysAreSkippedAndATwiceGivenKeyRefused) {
     const std::string good = savedInputsText(initial, someProject);
-    const SavedData skipped = parseSavedData(good + "#@ committente = Comune\n#@ senza uguale\n");
+    const SavedData skipped = parseSavedData(good + "#@ committente = Comune\n#@ senza uguale\n", ',');
     EXPECT_TRUE(skipped.project == someProject);
     EXPECT_EQ(errorOf(good + "#@ opera = altra\n"), "riga 12: opera indicato due volte");
     // Keys are exact, as the fields' names.
-    EXPECT_TRUE(parseSavedData(savedInputsText(initial) + "#@ Opera = x\n").project == ProjectData{});
+    EXPECT_TRUE(parseSavedData(savedInputsText(initial) + "#@ Opera = x\n", ',').project == ProjectData{});
 }
 
 class SavedInputsFile : public ::testing::Test {
@@ -160,7 +160,7 @@ TEST_F(SavedInputsFile, RoundTripThroughTheSavingModule) {
 TEST_F(SavedInputsFile, ProjectDataRoundTripThroughTheSavingModule) {
     const std::string path = dir_ + "/p.trave";
     saveFiles({savedInputsFile(path, initial, someProject)});
-    const SavedData back = readSavedData(path);
+    const SavedData back = readSavedData(path, ',');
     EXPECT_TRUE(back.project == someProject);
     EXPECT_TRUE(same(back.texts, initial));
 }
@@ -170,7 +170,7 @@ TEST_F(SavedInputsFile, ReadingFailuresNameTheFile) {
     EXPECT_ERROR_MESSAGE(readSavedInputs(missing), "\"" + missing + "\": No such file or directory");
     EXPECT_ERROR_MESSAGE(readSavedInputs(dir_), "\"" + dir_ + "\": non è un file");
     const std::string big = dir_ + "/big.trave";
-    std::ofstream(big) << std::string(100000, '#');
+    std::ofstream(big) << std::string(2 << 20, '#');
     EXPECT_ERROR_MESSAGE(readSavedInputs(big), "\"" + big + "\": file troppo grande per i dati di una trave");
     std::ofstream(dir_ + "/a.trave") << "L = 1\n";
     EXPECT_ERROR_MESSAGE(readSavedInputs(dir_ + "/a.trave"),

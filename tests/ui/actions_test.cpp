@@ -34,6 +34,7 @@
 #include "command/form.h"
 #include "command/memory_window.h"
 #include "command/menu.h"
+#include "command/saved_inputs.h"
 #include "command/tolerance.h"
 #include "diagram/annotated_dxf.h"
 #include "support/default_inputs.h"
@@ -552,6 +553,28 @@ TEST_F(ActionsTest, ProjectDataTypedOnceReachTheReportAndTheSavedFile) {
         EXPECT_EQ(edit->text(), QStringLiteral("Ing. Anna Bianchi"));
     });
     window->actions().editProjectData();
+}
+
+// A file with a table of combinations opened and saved again keeps the
+// table, though the window's fields are one row only.
+TEST_F(ActionsTest, CombinationsInASavedFileSurviveOpeningAndSavingAgain) {
+    const QByteArray section =
+        "#@ inviluppo.riga = SLU 1; 70,75; 37,31; 191,59; 129,19; 196,26; SLU\n"
+        "#@ inviluppo.EI = 120000\n";
+    QFile f(path("continua.trave"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::fromStdString(savedInputsText(form::initialTexts())) + section);
+    f.close();
+    answer = path("continua.trave");
+    window->actions().action(WindowActions::apriDati)->trigger();
+    ASSERT_TRUE(shown.empty()) << shown.front().text.toStdString();
+    field(form::fields[0].name)->setText(QStringLiteral("5"));
+    answer = path("di nuovo");
+    window->actions().action(WindowActions::salvaDati)->trigger();
+    const QByteArray saved = fileBytes(path("di nuovo.trave"));
+    EXPECT_TRUE(saved.startsWith("# menutrave"));
+    EXPECT_TRUE(saved.endsWith(section)) << saved.toStdString();
+    EXPECT_NE(saved.indexOf("L = 5\n"), -1);
 }
 
 TEST_F(ActionsTest, AFileThatIsNoSavedInputsChangesNoField) {

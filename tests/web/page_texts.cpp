@@ -50,7 +50,8 @@ int main() {
         if (!menu::isSeparator(entry)) print(std::string(entry.caption) + "\t" + entry.shortcut);
     }
     for (const project::Field& field : project::fields) print(field.caption);
-    for (const char* about : {code::name, code::purpose, code::author, code::licence, code::licenceTerms, code::producer}) {
+    for (const char* about :
+         {code::name, code::purpose, code::author, code::licence, code::licenceTerms, code::producer}) {
         print(about);
     }
 
@@ -83,12 +84,12 @@ int main() {
     print(m::cannotWriteFile("x", "x"));
     print(m::sameFileTwice("x"));
     for (const char* reason :
-         {m::reason::notFound, m::reason::accessDenied, m::reason::notPermitted, m::reason::readOnly,
-          m::reason::noSpace, m::reason::quotaExceeded, m::reason::tooLarge, m::reason::isFolder,
-          m::reason::notFolder, m::reason::nameTooLong, m::reason::invalidName, m::reason::deviceError,
-          m::reason::inUse, m::reason::linkLoop, m::reason::otherDisk, m::reason::tooManyOpen, m::reason::noReader,
-          m::reason::readerGone, m::reason::alreadyExists, m::reason::busy, m::reason::noMemory,
-          m::reason::notSupported, m::reason::incomplete}) {
+         {m::reason::notFound,  m::reason::accessDenied,  m::reason::notPermitted,  m::reason::readOnly,
+          m::reason::noSpace,   m::reason::quotaExceeded, m::reason::tooLarge,      m::reason::isFolder,
+          m::reason::notFolder, m::reason::nameTooLong,   m::reason::invalidName,   m::reason::deviceError,
+          m::reason::inUse,     m::reason::linkLoop,      m::reason::otherDisk,     m::reason::tooManyOpen,
+          m::reason::noReader,  m::reason::readerGone,    m::reason::alreadyExists, m::reason::busy,
+          m::reason::noMemory,  m::reason::notSupported,  m::reason::incomplete}) {
         print(reason);
     }
     print(m::cannotKeepEarlierCopy("x", "x"));
