@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -515,8 +516,15 @@ std::string tickText(double v, char separator) {
     if (std::fabs(v) < 1e-12) v = 0;
     if (std::fabs(v) < 1e12) return minusSign(RealText(Ext(v), separator));
     char buffer[32];
+#if defined(__cpp_lib_to_chars)
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific, 2);
     std::string s(buffer, result.ptr);
+#else
+    // The same correctly rounded digits from musl's printf (emscripten's C++
+    // library has no floating to_chars), which ignores the locale.
+    std::snprintf(buffer, sizeof buffer, "%.2e", v);
+    std::string s(buffer);
+#endif
     for (char& c : s) {
         if (c == '.') c = separator;
     }

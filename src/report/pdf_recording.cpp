@@ -17,8 +17,16 @@ std::string number(double v) {
     if (!std::isfinite(v)) throw Error("A drawing coordinate out of range");
     if (v == 0) v = 0;  // no "-0"
     char buffer[32];
+#if defined(__cpp_lib_to_chars)
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
     return std::string(buffer, result.ptr);
+#else
+    // Where the C++ library has no floating to_chars (emscripten's): musl's
+    // printf, which writes a full stop whatever the locale, and enough digits
+    // to read back the same double.
+    std::snprintf(buffer, sizeof buffer, "%.17g", v);
+    return buffer;
+#endif
 }
 
 // UTF-8 passes through; quotes, backslashes and control characters escaped.

@@ -8,6 +8,7 @@
 #include "command/file_names.h"
 #include "command/form.h"
 #include "command/menu.h"
+#include "command/project_data.h"
 #include "diagram/annotated_dxf.h"
 
 namespace menutrave::page {
@@ -69,6 +70,7 @@ std::string outputsHtml() {
     }
     html += "</select>\n";
     html += entryButton(menu::tabella, &tableFileKind) + "\n" +
+            entryButton(menu::relazione, &reportFileKind) + "\n" + entryButton(menu::datiProgetto) + "\n" +
             entryButton(menu::salvaDati, &inputsFileKind) + "\n" +
             entryButton(menu::apriDati, &inputsFileKind) + "\n";
     return html + "<input id=\"apriDatiFile\" type=\"file\" accept=\"." + escapeHtml(inputsFileKind.suffix) +
@@ -87,6 +89,22 @@ std::string checksDialogHtml() {
     return html +
            "  <div class=\"pulsanti\"><button id=\"controllichiudi\" "
            "value=\"chiudi\">Chiudi</button></div>\n</form>\n</dialog>";
+}
+
+std::string projectDialogHtml() {
+    std::string html =
+        "<dialog id=\"progetto\" aria-labelledby=\"progettotitolo\">\n<form method=\"dialog\">\n";
+    html += "  <p id=\"progettotitolo\">" + escapeHtml(project::dialogTitle) + "</p>\n";
+    html += "  <p class=\"introduzione\">" + escapeHtml(project::dialogIntro) + "</p>\n";
+    for (const project::Field& field : project::fields) {
+        html += "  <p class=\"dato\"><label for=\"" + escapeHtml(field.key) + "\">" +
+                escapeHtml(field.caption) + "</label> <input id=\"" + escapeHtml(field.key) +
+                "\" type=\"text\" autocomplete=\"off\" spellcheck=\"false\"></p>\n";
+    }
+    return html +
+           "  <div class=\"pulsanti\"><button id=\"progettook\" value=\"ok\">OK</button> <button "
+           "id=\"progettoannulla\" value=\"annulla\" "
+           "formnovalidate>Annulla</button></div>\n</form>\n</dialog>";
 }
 
 std::string escapeHtml(std::string_view text) {
@@ -159,6 +177,7 @@ std::string pageFromTemplate(std::string_view pageTemplate) {
         if (name == "titolo-errore") return escapeHtml(errorDisplayCaption);
         if (name == "uscite") return outputsHtml();
         if (name == "dialogo-controlli") return checksDialogHtml();
+        if (name == "dialogo-progetto") return projectDialogHtml();
         if (name == "risultati-precedenti") return escapeHtml(std::string(messages::staleResults) + ".");
         if (name == "valori-iniziali") return escapeHtml(form::initialTextsCaption);
         throw std::invalid_argument("unknown marker @" + std::string(name) + "@");

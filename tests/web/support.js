@@ -22,8 +22,11 @@ const types = {
 // Serves `root` on 127.0.0.1 at a free port.
 function serve(folder) {
   const root = path.resolve(folder);
+  // Every path asked, in order, for checks of what the page loads when.
+  const requested = [];
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
+    requested.push(url.pathname);
     let file = path.normalize(path.join(root, decodeURIComponent(url.pathname)));
     if (file !== root && !file.startsWith(root + path.sep)) {
       response.writeHead(403).end();
@@ -42,7 +45,7 @@ function serve(folder) {
   return new Promise((resolve, reject) => {
     server.on('error', reject);
     server.listen(0, '127.0.0.1', () => {
-      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() });
+      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close(), requested });
     });
   });
 }
