@@ -959,10 +959,12 @@ check('"Relazione PDF" writes the batch command\'s report: the same text, its fo
     ['a failing check', ['6', '20', '90', '90', '75', '70'], {}],
     ['with project data', outputInputs, projectData],
   ];
+  const suggested = [];
   for (const [what, inputs, project] of cases) {
     await typeAll(page, inputs);
     if (Object.keys(project).length > 0) await typeProject(page, project);
     const saved = await saveWithPicker(page, 'azioneRelazione', `${what}.pdf`);
+    suggested.push(saved.suggested);
     const shown = pdfText(Buffer.from(saved.bytes));
     const expected = pdfText(nativeReport(inputs, project));
     assert.strictEqual(shown.plain, expected.plain, `${what}: text`);
@@ -975,7 +977,8 @@ check('"Relazione PDF" writes the batch command\'s report: the same text, its fo
     for (const line of fonts) assert.match(line, /^\S*DejaVuSans\S*\s.*\byes\s+\S+\s+yes\s/, line);
     assert.ok(saved.bytes.length < 300000, `${saved.bytes.length} bytes`);
   }
-  assert.strictEqual((await saveWithPicker(page, 'azioneRelazione', 'x.pdf')).suggested, 'relazione di calcolo.pdf');
+  // The name offered first, then the one picked last.
+  assert.deepStrictEqual(suggested, ['relazione di calcolo.pdf', 'initial inputs.pdf', 'a failing check.pdf']);
   // Fetched at the first report, once each.
   const fetched = reportFiles();
   assert.ok(fetched.includes('/relazione/pdf-lib.min.js') && fetched.includes('/relazione/DejaVuSans.ttf'), fetched.join(' '));
