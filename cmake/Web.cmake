@@ -26,6 +26,8 @@ endif()
 
 set(MENUTRAVE_WEB_DIR ${PROJECT_SOURCE_DIR}/build-web CACHE PATH "Where the web page is put together")
 
+# The report's fonts in the order of the core's faces, for the page to embed.
+list(JOIN MENUTRAVE_REPORT_FONTS "," report_fonts)
 add_custom_target(menutrave_web ALL
   COMMAND ${CMAKE_COMMAND}
           -DSOURCE=${PROJECT_SOURCE_DIR}
@@ -34,6 +36,8 @@ add_custom_target(menutrave_web ALL
           -DEMCMAKE=${MENUTRAVE_EMCMAKE}
           -DARTWORK=$<TARGET_FILE:menutrave-artwork>
           -DFONT_PYTHON=${MENUTRAVE_FONT_PYTHON}
+          -DREPORT_FONT_DIR=${MENUTRAVE_REPORT_FONT_DIR}
+          "-DREPORT_FONTS=${report_fonts}"
           -P ${PROJECT_SOURCE_DIR}/cmake/BuildWeb.cmake
   DEPENDS menutrave-artwork
   COMMENT "Building the web page in ${MENUTRAVE_WEB_DIR}"

@@ -25,8 +25,9 @@ packages=(
   # Qt's own dialogs and buttons in Italian
   qt6-translations-l10n
   fonts-wine fonts-liberation2
-  # the calculation report: cairo's PDF surface and the font it embeds
-  libcairo2-dev fonts-dejavu-core
+  # the calculation report: cairo's PDF surface and the fonts it embeds (the
+  # oblique is in -extra); the page embeds the same files
+  libcairo2-dev fonts-dejavu-core fonts-dejavu-extra
   locales
 )
 

@@ -12,6 +12,10 @@
       (_, k) => core.UTF8ToString(core._menutrave_field_name(k)));
     const labelNames = Array.from({ length: core._menutrave_label_count() },
       (_, k) => core.UTF8ToString(core._menutrave_label_name(k)));
+    const projectFields = Array.from({ length: core._menutrave_project_field_count() }, (_, k) => ({
+      key: core.UTF8ToString(core._menutrave_project_field_key(k)),
+      caption: core.UTF8ToString(core._menutrave_project_field_caption(k)),
+    }));
 
     function labels() {
       const shown = {};
@@ -82,6 +86,41 @@
       } finally {
         pointers.forEach((p) => core._free(p));
       }
+    }
+
+    // Calls `f` with the project data (texts by key; one left out is empty)
+    // as the two arrays withTyped() gives.
+    function withProject(project, f) {
+      const given = projectFields.map(({ key }) => encoder.encode(project[key] || ''));
+      const words = given.length;
+      const pointers = [];
+      try {
+        const table = copied(new Uint8Array(8 * words));
+        pointers.push(table);
+        given.forEach((bytes, k) => {
+          const p = copied(bytes);
+          pointers.push(p);
+          core.HEAPU32[table / 4 + k] = p;
+          core.HEAP32[table / 4 + words + k] = bytes.length;
+        });
+        return f(table, table + 4 * words);
+      } finally {
+        pointers.forEach((p) => core._free(p));
+      }
+    }
+
+    // Lines "name\ttext" into { texts, project }: a name led by "@" is a
+    // project datum's key.
+    function namedLines(text) {
+      const texts = {};
+      const project = {};
+      for (const line of text.split('\n')) {
+        const tab = line.indexOf('\t');
+        if (tab <= 0) continue;
+        if (line[0] === '@') project[line.slice(1, tab)] = line.slice(tab + 1);
+        else texts[line.slice(0, tab)] = line.slice(tab + 1);
+      }
+      return { texts, project };
     }
 
     return {
@@ -197,23 +236,50 @@
         const size = withTyped(typed, (texts, sizes) => core._menutrave_value_table(texts, sizes, separator.charCodeAt(0)));
         return size < 0 ? { ok: false, message: message() } : { ok: true, bytes: answerBytes(size) };
       },
-      savedInputs(typed) {
-        const size = withTyped(typed, (texts, sizes) => core._menutrave_saved_inputs(texts, sizes));
+      savedInputs(typed, project = {}) {
+        const size = withTyped(typed, (texts, sizes) => withProject(project,
+          (projectTexts, projectSizes) => core._menutrave_saved_inputs(texts, sizes, projectTexts, projectSizes)));
         return size < 0 ? { ok: false, message: message() } : { ok: true, bytes: answerBytes(size) };
       },
 
       // The texts of the saved inputs `bytes` read from the file `name`, by
-      // the fields' object names, or { ok: false, message }.
+      // the fields' object names, and its project data by key (every key,
+      // empty where the file has none); or { ok: false, message }.
       openInputs(name, bytes, separator) {
         const size = withTexts([name, bytes], (...args) => core._menutrave_open_inputs(...args, separator.charCodeAt(0)));
         if (size < 0) return { ok: false, message: message() };
-        const texts = {};
-        for (const line of answer(size).split('\n')) {
-          const tab = line.indexOf('\t');
-          if (tab > 0) texts[line.slice(0, tab)] = line.slice(tab + 1);
-        }
-        return { ok: true, texts };
+        return { ok: true, ...namedLines(answer(size)) };
       },
+
+      // The project data's fields in the dialog's order: { key, caption }.
+      projectFields() { return projectFields.map((f) => ({ ...f })); },
+
+      // The report's fonts, the files' bytes in the order of the core's faces
+      // (reportFaceCount of them): { ok } or { ok: false, message }.
+      reportFaceCount() { return core._menutrave_report_face_count(); },
+      reportFonts(files) {
+        for (let k = 0; k < files.length; k += 1) {
+          const p = copied(files[k]);
+          try {
+            if (core._menutrave_report_font(k, p, files[k].length) < 0) return { ok: false, message: message() };
+          } finally {
+            core._free(p);
+          }
+        }
+        return { ok: true };
+      },
+      // The report of `typed` with `project` on `date` (dd/mm/yyyy), as the
+      // drawing the page's PDF library writes: { ok, drawing } or { ok: false,
+      // message }.
+      report(typed, separator, project, date) {
+        const size = withTyped(typed, (texts, sizes) => withProject(project,
+          (projectTexts, projectSizes) => withTexts([date], (d, dSize) => core._menutrave_report(
+            texts, sizes, separator.charCodeAt(0), projectTexts, projectSizes, d, dSize))));
+        return size < 0 ? { ok: false, message: message() } : { ok: true, drawing: JSON.parse(answer(size)) };
+      },
+      // The message when the page could not load `name`, a file the report
+      // needs, for `reason`.
+      reportFileMissing(name, reason) { return answer(withTexts([name, reason], core._menutrave_report_file_missing)); },
 
       // The name a file with extension `suffix` is saved under when `name`
       // is offered or typed.

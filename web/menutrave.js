@@ -47,6 +47,37 @@ function keep(name, text) {
   }
 }
 
+// The project data, kept the same way under their keys.
+const projectPrefix = 'menutrave.progetto.';
+function projectKeys() {
+  return Array.from(document.querySelectorAll('#progetto input'), (input) => input.id);
+}
+function keptProject() {
+  const project = {};
+  for (const key of projectKeys()) {
+    try {
+      project[key] = window.localStorage.getItem(projectPrefix + key) || '';
+    } catch (error) {
+      project[key] = '';
+    }
+  }
+  return project;
+}
+// In memory as well: a browser that keeps nothing still reports them until
+// the page is left.
+let projectNow = keptProject();
+function keepProject(project) {
+  projectNow = { ...project };
+  for (const [key, text] of Object.entries(project)) {
+    try {
+      if (text === '') window.localStorage.removeItem(projectPrefix + key);
+      else window.localStorage.setItem(projectPrefix + key, text);
+    } catch (error) {
+      // kept in memory only
+    }
+  }
+}
+
 // ---- the worker ----
 
 class Core {
@@ -491,7 +522,7 @@ async function copiaClick() {
 
 // Each file's kind as the page was written: its button's data.
 const fileKinds = {};
-for (const id of ['azioneDxfQuotato', 'azioneTabella', 'azioneSalvaDati']) {
+for (const id of ['azioneDxfQuotato', 'azioneTabella', 'azioneRelazione', 'azioneSalvaDati']) {
   const kind = { ...$(id).dataset };
   kind.offered = kind.nome;
   kind.suggested = kind.nome;
@@ -583,7 +614,29 @@ async function openInputsFrom(file) {
   const result = await core.ask('openInputs', { name: file.name, bytes, separator });
   if (!result.ok) throw new ShownError(result.message);
   for (const [id, text] of Object.entries(result.texts)) $(id).value = text;
+  keepProject(result.project);
   markResults(true);
+}
+
+// "Dati del progetto…": the data kept, edited, kept again when confirmed.
+async function progettoClick() {
+  const dialog = $('progetto');
+  for (const [key, text] of Object.entries(projectNow)) $(key).value = text;
+  await new Promise((resolve) => {
+    dialog.addEventListener('close', () => resolve(), { once: true });
+    dialog.returnValue = '';
+    dialog.showModal();
+    $(projectKeys()[0]).select();
+  });
+  if (dialog.returnValue !== 'ok') return;
+  keepProject(Object.fromEntries(projectKeys().map((key) => [key, $(key).value])));
+}
+
+// The report's date as the desktop prints it: dd/mm/yyyy, local time.
+function today() {
+  const now = new Date();
+  const two = (n) => String(n).padStart(2, '0');
+  return `${two(now.getDate())}/${two(now.getMonth() + 1)}/${now.getFullYear()}`;
 }
 
 function apriClick() {
@@ -616,7 +669,10 @@ $('azioneCopiaRisultati').addEventListener('click', () => enqueue(copiaClick));
 $('azioneDxfQuotato').addEventListener('click',
   () => saveOutput('azioneDxfQuotato', 'annotatedDxf', () => ({ scale: Number($('scalaDisegno').value) })));
 $('azioneTabella').addEventListener('click', () => saveOutput('azioneTabella', 'valueTable'));
-$('azioneSalvaDati').addEventListener('click', () => saveOutput('azioneSalvaDati', 'savedInputs'));
+$('azioneSalvaDati').addEventListener('click', () => saveOutput('azioneSalvaDati', 'savedInputs', () => ({ project: projectNow })));
+$('azioneRelazione').addEventListener('click',
+  () => saveOutput('azioneRelazione', 'report', () => ({ project: projectNow, date: today() })));
+$('azioneDatiProgetto').addEventListener('click', () => enqueue(progettoClick));
 $('azioneApriDati').addEventListener('click', apriClick);
 
 // ---- the menu ----

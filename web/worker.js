@@ -18,6 +18,65 @@ const ready = createMenutraveCore({
   },
 }).then((core) => menutraveCoreApi.wrap(core));
 
+// The report's PDF library, its writer and its fonts: fetched at the first
+// report, then kept. Settles with the fonts' bytes, or fails with the file
+// that could not be loaded.
+const reportDir = 'relazione/';
+let reportTools = null;
+function loadReportTools(api) {
+  if (reportTools) return reportTools;
+  const load = async () => {
+    for (const name of ['pdf-lib.min.js', 'fontkit.umd.min.js', 'relazione.js']) {
+      try {
+        importScripts(reportDir + name);
+      } catch (error) {
+        throw new MissingFile(reportDir + name, error);
+      }
+    }
+    const fetched = async (name) => {
+      let response;
+      try {
+        response = await fetch(reportDir + name);
+      } catch (error) {
+        throw new MissingFile(reportDir + name, error);
+      }
+      if (!response.ok) throw new MissingFile(reportDir + name, `${response.status} ${response.statusText}`);
+      return response;
+    };
+    const names = await (await fetched('caratteri.json')).json();
+    const fonts = await Promise.all(names.map(async (name) => new Uint8Array(await (await fetched(name)).arrayBuffer())));
+    if (fonts.length !== api.reportFaceCount()) throw new MissingFile(`${reportDir}caratteri.json`, 'caratteri');
+    const read = api.reportFonts(fonts);
+    if (!read.ok) throw new Error(read.message);
+    return fonts;
+  };
+  reportTools = load();
+  // A failure is tried again at the next report.
+  reportTools.catch(() => { reportTools = null; });
+  return reportTools;
+}
+
+class MissingFile extends Error {
+  constructor(name, reason) {
+    super(String((reason && reason.message) || reason || ''));
+    this.file = name;
+  }
+}
+
+// The report's PDF bytes, or the message to show.
+async function reportPdf(api, request) {
+  let fonts;
+  try {
+    fonts = await loadReportTools(api);
+  } catch (error) {
+    if (error instanceof MissingFile) return { ok: false, message: api.reportFileMissing(error.file, error.message) };
+    throw error;
+  }
+  const made = api.report(request.typed, request.separator, request.project || {}, request.date);
+  if (!made.ok) return made;
+  return { ok: true, bytes: await self.menutraveReportPdf.writePdf(made.drawing, fonts) };
+}
+
 const handlers = {
   calculate(api, request) {
     lastProgress = Date.now();
@@ -59,17 +118,21 @@ const handlers = {
     return { reply: { kind: 'copied', ...api.copiedResults(request.typed, request.separator) }, transfer: [] };
   },
   // A whole file of the window's other outputs, by the api's name for it.
-  file(api, request) {
-    const { typed, separator, scale } = request;
-    const made = {
+  async file(api, request) {
+    const { typed, separator, scale, project } = request;
+    const made = await {
       annotatedDxf: () => api.annotatedDxf(typed, separator, scale),
       valueTable: () => api.valueTable(typed, separator),
-      savedInputs: () => api.savedInputs(typed),
+      savedInputs: () => api.savedInputs(typed, project),
+      report: () => reportPdf(api, request),
     }[request.file]();
     return { reply: { kind: 'file', ...made }, transfer: made.ok ? [made.bytes.buffer] : [] };
   },
   openInputs(api, request) {
     return { reply: { kind: 'opened', ...api.openInputs(request.name, request.bytes, request.separator) }, transfer: [] };
+  },
+  projectFields(api) {
+    return { reply: { kind: 'projectFields', fields: api.projectFields() }, transfer: [] };
   },
   fileName(api, request) {
     return { reply: { kind: 'text', text: api.fileName(request.name, request.suffix) }, transfer: [] };
@@ -85,10 +148,10 @@ ready.then((api) => self.postMessage({ kind: 'ready', fields: api.fieldNames() }
 
 self.onmessage = (event) => {
   const request = event.data;
-  ready.then((api) => {
+  ready.then(async (api) => {
     let answer;
     try {
-      answer = handlers[request.kind](api, request);
+      answer = await handlers[request.kind](api, request);
     } catch (error) {
       answer = { reply: { kind: 'broken', message: String(error) }, transfer: [] };
     }

@@ -23,6 +23,7 @@ struct FileKind {
 inline constexpr FileKind annotatedFileKind{"grafico quotato", "Grafico quotato DXF", "dxf"};
 inline constexpr FileKind tableFileKind{"tabella dei valori", "Tabella dei valori CSV", "csv"};
 inline constexpr FileKind inputsFileKind{"trave", "Dati della trave", "trave"};
+inline constexpr FileKind reportFileKind{"relazione di calcolo", "Relazione di calcolo PDF", "pdf"};
 
 // A save dialog's filter: "Grafico momento DXF (*.dxf)".
 inline std::string fileFilter(std::string_view kind, std::string_view suffix) {

@@ -24,6 +24,11 @@ struct Field {
     std::string ProjectData::*text;
 };
 
+// The dialog where they are typed, in the window and on the page.
+inline constexpr const char* dialogTitle = "Dati del progetto";
+inline constexpr const char* dialogIntro =
+    "Riportati in testa alla relazione di calcolo e salvati con i dati della trave.";
+
 // In the dialog's, the file's and the report's order.
 inline constexpr Field fields[] = {
     {"opera", "Opera", &ProjectData::opera},

@@ -406,12 +406,9 @@ void WindowActions::showAbout() {
 void WindowActions::editProjectData() {
     QDialog dialog(window_);
     dialog.setObjectName(QStringLiteral("datiProgetto"));
-    dialog.setWindowTitle(QStringLiteral("Dati del progetto"));
+    dialog.setWindowTitle(QString::fromUtf8(project::dialogTitle));
     auto* layout = new QVBoxLayout(&dialog);
-    auto* intro =
-        new QLabel(QStringLiteral("Riportati in testa alla relazione di calcolo e salvati con i dati "
-                                  "della trave."),
-                   &dialog);
+    auto* intro = new QLabel(QString::fromUtf8(project::dialogIntro), &dialog);
     intro->setWordWrap(true);
     layout->addWidget(intro);
     auto* form = new QFormLayout;

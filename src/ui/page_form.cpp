@@ -13,6 +13,7 @@
 #include "command/file_names.h"
 #include "command/form.h"
 #include "command/menu.h"
+#include "command/project_data.h"
 #include "diagram/annotated_dxf.h"
 
 namespace menutrave::page {
@@ -130,6 +131,8 @@ const char* pageControlOf(menu::Command command) {
         case menu::tabella:
         case menu::salvaDati:
         case menu::apriDati:
+        case menu::relazione:
+        case menu::datiProgetto:
             return menu::entryOf(command).objectName;
         case menu::calcola:
             return form::calculateButton.name;
@@ -138,8 +141,6 @@ const char* pageControlOf(menu::Command command) {
         case menu::equilibrio:
             return equilibriumButtonId;
         // Not on the page yet: shown, disabled.
-        case menu::relazione:
-        case menu::datiProgetto:
         case menu::guida:
         case menu::informazioni:
         // A browser's tab closes by its own means.
@@ -238,6 +239,7 @@ std::string outputsHtml() {
     }
     html += "</select>\n";
     html += entryButton(menu::tabella, &tableFileKind) + "\n" +
+            entryButton(menu::relazione, &reportFileKind) + "\n" + entryButton(menu::datiProgetto) + "\n" +
             entryButton(menu::salvaDati, &inputsFileKind) + "\n" +
             entryButton(menu::apriDati, &inputsFileKind) + "\n";
     return html + "<input id=\"apriDatiFile\" type=\"file\" accept=\"." + escapeHtml(inputsFileKind.suffix) +
@@ -255,6 +257,22 @@ std::string checksDialogHtml() {
     html += "</tr></thead><tbody></tbody></table></div>\n";
     return html + "  <div class=\"pulsanti\"><button id=\"controllichiudi\" value=\"chiudi\">" +
            escapeHtml(dialogWords::close) + "</button></div>\n</form>\n</dialog>";
+}
+
+std::string projectDialogHtml() {
+    std::string html =
+        "<dialog id=\"progetto\" aria-labelledby=\"progettotitolo\">\n<form method=\"dialog\">\n";
+    html += "  <p id=\"progettotitolo\">" + escapeHtml(project::dialogTitle) + "</p>\n";
+    html += "  <p class=\"introduzione\">" + escapeHtml(project::dialogIntro) + "</p>\n";
+    for (const project::Field& field : project::fields) {
+        html += "  <p class=\"dato\"><label for=\"" + escapeHtml(field.key) + "\">" +
+                escapeHtml(field.caption) + "</label> <input id=\"" + escapeHtml(field.key) +
+                "\" type=\"text\" autocomplete=\"off\" spellcheck=\"false\"></p>\n";
+    }
+    return html + "  <div class=\"pulsanti\"><button id=\"progettook\" value=\"ok\">" +
+           escapeHtml(dialogWords::ok) +
+           "</button> <button id=\"progettoannulla\" value=\"annulla\" formnovalidate>" +
+           escapeHtml(dialogWords::cancel) + "</button></div>\n</form>\n</dialog>";
 }
 
 std::string escapeHtml(std::string_view text) {
@@ -327,6 +345,7 @@ std::string pageFromTemplate(std::string_view pageTemplate) {
         if (name == "titolo-errore") return escapeHtml(errorDisplayCaption);
         if (name == "uscite") return outputsHtml();
         if (name == "dialogo-controlli") return checksDialogHtml();
+        if (name == "dialogo-progetto") return projectDialogHtml();
         if (name == "risultati-precedenti") return escapeHtml(std::string(messages::staleResults) + ".");
         if (name == "valori-iniziali") return escapeHtml(form::initialTextsCaption);
         if (name == "equilibrio") return equilibriumButtonHtml();

@@ -18,8 +18,9 @@ std::string escapeHtml(std::string_view text);
 std::string formHtml();
 
 // The buttons of the window's other outputs (checks, copy, annotated drawing
-// with its scale, table, saved inputs), named and captioned as the menu's
-// entries, and the file input that opens saved inputs.
+// with its scale, table, report, saved inputs, project data), named and
+// captioned as the menu's entries, and the file input that opens saved
+// inputs.
 std::string outputsHtml();
 
 // The checks' dialog, its verdict and table left for the page to fill.
@@ -48,6 +49,9 @@ std::string equilibriumButtonHtml();
 // form in a row of one column, active under html.tocco.
 std::string touchLayoutCss();
 
+// The project data's dialog: a text field per datum, named by its key.
+std::string projectDialogHtml();
+
 // `pageTemplate` with each marker @name@ replaced by what it stands for:
 //   @titolo@          the window's title
 //   @modulo@          formHtml()
@@ -58,6 +62,7 @@ std::string touchLayoutCss();
 //   @titolo-errore@   the error display's caption
 //   @uscite@          outputsHtml()
 //   @dialogo-controlli@  checksDialogHtml()
+//   @dialogo-progetto@   projectDialogHtml()
 //   @risultati-precedenti@  what marked result labels say of themselves
 //   @valori-iniziali@ the caption of the button that puts back the initial texts
 //   @equilibrio@      equilibriumButtonHtml()

@@ -4,9 +4,11 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -24,6 +26,9 @@
 #include "command/tolerance.h"
 #include "command/value_table.h"
 #include "diagram/annotated_dxf.h"
+#include "report/font_metrics.h"
+#include "report/pdf_recording.h"
+#include "report/report.h"
 
 namespace {
 
@@ -265,16 +270,20 @@ std::string contentOf(const FileContent& content) {
     return bytes;
 }
 
-// The project data of the last file opened, kept for the next save as the
-// window keeps them.
+// The table of combinations of the last file opened, kept for the next save
+// as the window keeps it.
 CombinationTable& openedCombinations() {
     static CombinationTable table;
     return table;
 }
 
-ProjectData& openedProject() {
-    static ProjectData p;
-    return p;
+// The project data the page keeps, as texts by project::fields (null: empty).
+ProjectData projectData(const char* const* texts, const int* sizes) {
+    ProjectData project;
+    for (std::size_t k = 0; k < std::size(project::fields); ++k) {
+        if (texts[k]) project.*project::fields[k].text = text(texts[k], sizes[k]);
+    }
+    return project;
 }
 
 // Runs `make` for the answer's text: its size, or -1 with menutrave_message().
@@ -369,15 +378,20 @@ EMSCRIPTEN_KEEPALIVE int menutrave_value_table(const char* const* texts, const i
     });
 }
 
-// The .trave file of the texts, with the project data of the last file opened.
-EMSCRIPTEN_KEEPALIVE int menutrave_saved_inputs(const char* const* texts, const int* sizes) {
-    return answeredOrFailed(
-        [&] { return savedInputsText(typedTexts(texts, sizes), openedProject(), openedCombinations()); });
+// The .trave file of the texts and the project data, with the combinations
+// of the last file opened.
+EMSCRIPTEN_KEEPALIVE int menutrave_saved_inputs(const char* const* texts, const int* sizes,
+                                                const char* const* project, const int* projectSizes) {
+    return answeredOrFailed([&] {
+        return savedInputsText(typedTexts(texts, sizes), projectData(project, projectSizes),
+                               openedCombinations());
+    });
 }
 
 // The texts of the .trave file `name` holding `content`: one line per field,
-// its object name, a tab and its text. Its project data and combinations are
-// kept.
+// its object name, a tab and its text; then one line per project datum, "@",
+// its key, a tab and its text (empty where the file has none). Its
+// combinations are kept.
 EMSCRIPTEN_KEEPALIVE int menutrave_open_inputs(const char* name, int nameSize, const char* content,
                                                int contentSize, int separator) {
     return answeredOrFailed([&] {
@@ -387,11 +401,12 @@ EMSCRIPTEN_KEEPALIVE int menutrave_open_inputs(const char* name, int nameSize, c
         } catch (const Error& e) {
             throw Error(messages::fileProblem(text(name, nameSize), e.message()));
         }
-        openedProject() = data.project;
         openedCombinations() = data.combinations;
         std::string lines;
         for (const form::Field& f : form::fields)
             lines += std::string(f.name) + "\t" + (data.texts.*f.text).value_or(std::string()) + "\n";
+        for (const project::Field& f : project::fields)
+            lines += "@" + std::string(f.key) + "\t" + data.project.*f.text + "\n";
         return lines;
     });
 }
@@ -400,6 +415,72 @@ EMSCRIPTEN_KEEPALIVE int menutrave_open_inputs(const char* name, int nameSize, c
 // or offered.
 EMSCRIPTEN_KEEPALIVE int menutrave_file_name(const char* name, int size, const char* suffix, int suffixSize) {
     return answered(withDefaultExtension(text(name, size), text(suffix, suffixSize)));
+}
+
+}  // extern "C"
+
+// The calculation report: the project data's fields, the fonts it is measured
+// with and its pages as a drawing for the page's PDF library.
+namespace {
+
+std::array<std::unique_ptr<report::FontMetrics>, report::faceCount>& reportFonts() {
+    static std::array<std::unique_ptr<report::FontMetrics>, report::faceCount> fonts;
+    return fonts;
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int menutrave_project_field_count() {
+    return static_cast<int>(std::size(project::fields));
+}
+EMSCRIPTEN_KEEPALIVE const char* menutrave_project_field_key(int which) {
+    return which >= 0 && which < menutrave_project_field_count() ? project::fields[which].key : "";
+}
+EMSCRIPTEN_KEEPALIVE const char* menutrave_project_field_caption(int which) {
+    return which >= 0 && which < menutrave_project_field_count() ? project::fields[which].caption : "";
+}
+
+EMSCRIPTEN_KEEPALIVE int menutrave_report_face_count() { return report::faceCount; }
+
+// The page could not load `name`, a file the report needs, for `reason`.
+EMSCRIPTEN_KEEPALIVE int menutrave_report_file_missing(const char* name, int nameSize, const char* reason,
+                                                       int reasonSize) {
+    return answered(shownMessage(
+        messages::moduleMissing(text(name, nameSize), messages::trimmedReason(text(reason, reasonSize)))));
+}
+
+// The font file of face `which` (report::Face's order): 1, or -1 with
+// menutrave_message().
+EMSCRIPTEN_KEEPALIVE int menutrave_report_font(int which, const char* bytes, int size) {
+    message.clear();
+    try {
+        if (which < 0 || which >= report::faceCount) throw Error("No such face");
+        reportFonts()[static_cast<std::size_t>(which)] =
+            std::make_unique<report::FontMetrics>(std::string_view(bytes, static_cast<std::size_t>(size)));
+        return 1;
+    } catch (...) {
+        message = shownMessageOfCurrentException();
+    }
+    return -1;
+}
+
+// The report of the typed texts with the project data (as for
+// menutrave_saved_inputs) on `date` (dd/mm/yyyy): its drawing
+// (pdf_recording.h) in the answer, or -1 with menutrave_message() when the
+// calculation cannot be done.
+EMSCRIPTEN_KEEPALIVE int menutrave_report(const char* const* texts, const int* sizes, int separator,
+                                          const char* const* project, const int* projectSizes,
+                                          const char* date, int dateSize) {
+    return answeredOrFailed([&] {
+        report::ReportFonts fonts{};
+        for (std::size_t k = 0; k < fonts.size(); ++k) fonts[k] = reportFonts()[k].get();
+        const report::Measure measure = report::measuredBy(fonts);
+        const report::ReportRequest request{typedTexts(texts, sizes), static_cast<char>(separator),
+                                            text(date, dateSize), projectData(project, projectSizes)};
+        return report::recordedReport(report::buildReport(request), measure);
+    });
 }
 
 }  // extern "C"

@@ -449,7 +449,7 @@ test('saved inputs open again as typed and give the batch command the same files
     assert.strictEqual(a.stdout, b.stdout);
     for (const k of [0, 1]) assert.ok(fs.readFileSync(fromFile[k]).equals(fs.readFileSync(direct[k])), `${c}`);
     // And the page opens it into the same texts, blanks and all.
-    const opened = api.openInputs('dati.trave', saved.bytes);
+    const opened = api.openInputs('dati.trave', saved.bytes, ',');
     assert.ok(opened.ok, opened.message);
     assert.deepStrictEqual(opened.texts, typedOf(c));
   }
@@ -460,7 +460,7 @@ test('a saved file that does not read is refused, naming the file and the line',
   const good = Buffer.from(api.savedInputs(typedOf(outputCases[0])).bytes);
   for (const bytes of [Buffer.from('L = 4,6\n'), Buffer.concat([good, Buffer.from('X = 1\n')]),
     Buffer.from([0xff, 0xfe, 0x00])]) {
-    const opened = api.openInputs('rotto.trave', new Uint8Array(bytes));
+    const opened = api.openInputs('rotto.trave', new Uint8Array(bytes), ',');
     assert.strictEqual(opened.ok, false);
     assert.match(opened.message, /rotto\.trave/);
     const file = path.join(work, 'rotto.trave');
@@ -556,4 +556,78 @@ test('the initial texts in either separator calculate as the comma ones', async 
     for (let part = api.dxfNext(4096); part.length > 0; part = api.dxfNext(4096)) parts.push(Buffer.from(part));
     assert.ok(Buffer.concat(parts).equals(fs.readFileSync(dxf)), separator);
   }
+});
+
+// The report as the page writes it: the core's drawing of its pages, written
+// by the page's PDF library under node with the page's fonts. poppler reads
+// the batch command's text from it.
+test('the report written with the page\'s library reads as the batch command\'s', async () => {
+  const { spawnSync } = require('child_process');
+  const pdftotext = process.env.MENUTRAVE_PDFTOTEXT || 'pdftotext';
+  const dir = path.resolve(site, 'relazione');
+  global.PDFLib = require(path.join(dir, 'pdf-lib.min.js'));
+  global.fontkit = require(path.join(dir, 'fontkit.umd.min.js'));
+  const { menutraveReportPdf } = require(path.join(dir, 'relazione.js'));
+  const names = JSON.parse(fs.readFileSync(path.join(dir, 'caratteri.json'), 'utf8'));
+  const fonts = names.map((name) => new Uint8Array(fs.readFileSync(path.join(dir, name))));
+  const api = await newWindow();
+  assert.strictEqual(fonts.length, api.reportFaceCount());
+  // Measured before the fonts are read, the report is refused.
+  const typed = { ltxt: '6', qtxt: '20', mstxt: '90', mdtxt: '90', tstxt: '75', tdtxt: '70' };
+  const project = { opera: 'Scuola «Verdi»', progettista: 'Ing. Maria Rossi' };
+  assert.strictEqual(api.report(typed, ',', project, '16/12/2026').ok, false);
+  assert.ok(api.reportFonts(fonts).ok);
+  assert.strictEqual(api.reportFonts([new Uint8Array(10)]).ok, false);
+  assert.ok(api.reportFonts(fonts).ok);
+  const today = (() => {
+    const now = new Date();
+    const two = (n) => String(n).padStart(2, '0');
+    return `${two(now.getDate())}/${two(now.getMonth() + 1)}/${now.getFullYear()}`;
+  })();
+  const made = api.report(typed, ',', project, today);
+  assert.ok(made.ok, made.message);
+  const page = path.join(work, 'pagina.pdf');
+  fs.writeFileSync(page, await menutraveReportPdf.writePdf(made.drawing, fonts));
+  const desktop = path.join(work, 'desktop.pdf');
+  const run = spawnSync(calc, ['--sep', ',', '--relazione', desktop, '--opera', project.opera, '--progettista',
+    project.progettista, '--md', typed.mdtxt, '--td', typed.tdtxt, '--', typed.ltxt, typed.qtxt, typed.mstxt, typed.tstxt],
+  { encoding: 'utf8', env: { ...process.env, LC_ALL: 'C' } });
+  assert.strictEqual(run.status, 0, run.stderr);
+  const text = (file) => spawnSync(pdftotext, [file, '-'], { encoding: 'utf8' }).stdout;
+  assert.ok(text(page).includes('Pagina 1 di'));
+  assert.strictEqual(text(page), text(desktop));
+  // Inputs that cannot be calculated: the batch command's message.
+  const failed = api.report({ ...typed, ltxt: 'x' }, ',', {}, today);
+  assert.strictEqual(failed.ok, false);
+  const refused = spawnSync(calc, ['--sep', ',', '--relazione', path.join(work, 'no.pdf'), '--', 'x', '20', '90', '75'],
+    { encoding: 'utf8', env: { ...process.env, LC_ALL: 'C' } });
+  assert.ok(refused.stderr.includes(failed.message), `${failed.message} / ${refused.stderr}`);
+});
+
+// The project data go into the saved file as the desktop writes them, and
+// come back from it by key.
+test('saved inputs keep the project data, which the batch command reads back', async () => {
+  const { spawnSync } = require('child_process');
+  const api = await newWindow();
+  const typed = { ltxt: '4,6', qtxt: '70,75', mstxt: '37,31', mdtxt: '191,59', tstxt: '129,19', tdtxt: '196,26' };
+  const project = { opera: 'Scuola «Verdi» = ampliamento', elemento: ' T3 ', combinazione: '', progettista: 'Ing. Rossi' };
+  const saved = api.savedInputs(typed, project);
+  assert.ok(saved.ok, saved.message);
+  const text = Buffer.from(saved.bytes).toString('utf8');
+  // One "#@ key = text" line per datum that is not empty.
+  assert.ok(text.includes('#@ opera = Scuola «Verdi» = ampliamento\n#@ elemento =  T3 \n#@ progettista = Ing. Rossi\n'), text);
+  assert.ok(!text.includes('combinazione'), text);
+  const opened = api.openInputs('p.trave', saved.bytes, ',');
+  assert.ok(opened.ok, opened.message);
+  assert.deepStrictEqual(opened.texts, typed);
+  assert.deepStrictEqual(opened.project, project);
+  assert.deepStrictEqual(api.projectFields().map((f) => f.key), Object.keys(project));
+  // Without project data the file is the one the desktop wrote before them.
+  assert.ok(!Buffer.from(api.savedInputs(typed).bytes).toString('utf8').includes('#@'));
+  // A text that cannot stay on its line is refused, as the desktop refuses it.
+  assert.strictEqual(api.savedInputs(typed, { opera: 'a\nL = 1' }).ok, false);
+  const file = path.join(work, 'p.trave');
+  fs.writeFileSync(file, saved.bytes);
+  const run = spawnSync(calc, ['--sep', ',', '--dati', file, '--controlli'], { encoding: 'utf8', env: { ...process.env, LC_ALL: 'C' } });
+  assert.strictEqual(run.status, 0, run.stderr);
 });

@@ -21,6 +21,7 @@
 #include "command/file_names.h"
 #include "command/form.h"
 #include "command/menu.h"
+#include "command/project_data.h"
 #include "diagram/annotated_dxf.h"
 
 namespace menutrave {
@@ -266,6 +267,8 @@ TEST(PageForm, TheOutputsAreTheMenusEntriesWithTheirFilesKinds) {
                  {menu::copiaRisultati, nullptr},
                  {menu::dxfQuotato, &annotatedFileKind},
                  {menu::tabella, &tableFileKind},
+                 {menu::relazione, &reportFileKind},
+                 {menu::datiProgetto, nullptr},
                  {menu::salvaDati, &inputsFileKind},
                  {menu::apriDati, &inputsFileKind}};
     std::size_t last = 0;
@@ -381,9 +384,9 @@ TEST(PageMenu, EachEntryCarriesItsShortcutAndTheControlItClicksOrIsDisabled) {
     EXPECT_NE(html.find("aria-keyshortcuts=\"Control+Shift+E\""), std::string::npos);
     EXPECT_NE(html.find("aria-keyshortcuts=\"F9\""), std::string::npos);
     // The page has these outputs already; these not yet.
-    for (const menu::Command c :
-         {menu::controlli, menu::copiaRisultati, menu::dxfQuotato, menu::tabella, menu::salvaDati,
-          menu::apriDati, menu::calcola, menu::esportaDxf, menu::equilibrio})
+    for (const menu::Command c : {menu::controlli, menu::copiaRisultati, menu::dxfQuotato, menu::tabella,
+                                  menu::salvaDati, menu::apriDati, menu::calcola, menu::esportaDxf,
+                                  menu::equilibrio, menu::relazione, menu::datiProgetto})
         EXPECT_NE(page::pageControlOf(c), nullptr) << menu::entryOf(c).objectName;
     EXPECT_EQ(page::pageControlOf(menu::esci), nullptr);
 }
@@ -434,6 +437,28 @@ TEST(PageTouchLayout, EveryComponentHasItsOwnCellFieldsFirst) {
     EXPECT_EQ(cell.at(form::calculateButton.name), std::make_pair(row, 0));
     for (const form::Result& r : form::results)
         EXPECT_LT(cell.at(r.name).first, cell.at(form::drawing.name).first);
+}
+
+// A field per project datum, captioned and named as the window's dialog has
+// them, in the file's order.
+TEST(PageForm, TheProjectDialogHasTheWindowsFields) {
+    const std::string html = page::projectDialogHtml();
+    EXPECT_NE(html.find(">" + std::string(project::dialogTitle) + "<"), std::string::npos);
+    EXPECT_NE(html.find(">" + std::string(project::dialogIntro) + "<"), std::string::npos);
+    std::size_t last = 0;
+    for (const project::Field& field : project::fields) {
+        const std::string expected = "<label for=\"" + std::string(field.key) + "\">" +
+                                     page::escapeHtml(field.caption) + "</label> <input id=\"" + field.key +
+                                     "\" type=\"text\"";
+        const std::size_t at = html.find(expected);
+        ASSERT_NE(at, std::string::npos) << expected;
+        EXPECT_GT(at, last);
+        last = at;
+    }
+    std::ifstream in(MENUTRAVE_PAGE_TEMPLATE, std::ios::binary);
+    const std::string page = page::pageFromTemplate(
+        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    EXPECT_NE(page.find(html), std::string::npos);
 }
 
 }  // namespace

@@ -901,6 +901,166 @@ check('the last texts typed come back on reload; "Valori iniziali" puts back the
   await page.close();
 });
 
+// ---- the calculation report and the project data ----
+
+// poppler's tools, found beside each other.
+const pdftotext = process.env.MENUTRAVE_PDFTOTEXT || 'pdftotext';
+const pdffonts = path.join(path.dirname(pdftotext), 'pdffonts');
+
+// The text poppler reads from a PDF's bytes, plain and laid out in columns
+// (the columns only for reading: pdf-lib gives each glyph its width to the
+// thousandth of an em, so a column may come out one character apart).
+function pdfText(bytes) {
+  const file = path.join(work, `relazione-${Math.random().toString(36).slice(2)}.pdf`);
+  fs.writeFileSync(file, bytes);
+  const read = (args) => {
+    const run = spawnSync(pdftotext, [...args, file, '-'], { encoding: 'utf8' });
+    assert.strictEqual(run.status, 0, run.stderr);
+    return run.stdout;
+  };
+  // The report's date is the day it is made: a test running across midnight
+  // would otherwise compare two days.
+  const undated = (text) => text.replace(/\b\d\d\/\d\d\/\d{4}\b/g, 'gg/mm/aaaa');
+  return { plain: undated(read([])), layout: undated(read(['-layout'])), file };
+}
+
+// The batch command's report for the six texts, with the project data as
+// its options (or from a saved file).
+function nativeReport([L, Q, Ms, Md, Ts, Td], project = {}, dataFile = null) {
+  const file = path.join(work, `nativa-${Math.random().toString(36).slice(2)}.pdf`);
+  const options = Object.entries(project).flatMap(([key, text]) => [`--${key}`, text]);
+  const operands = dataFile ? ['--dati', dataFile] : ['--md', Md, '--td', Td, '--', L, Q, Ms, Ts];
+  const run = spawnSync(calc, ['--sep', ',', '--relazione', file, ...options, ...operands],
+    { encoding: 'buffer', env: { ...process.env, LC_ALL: 'C' } });
+  assert.strictEqual(run.status, 0, run.stderr.toString());
+  return fs.readFileSync(file);
+}
+
+// Types the project data into the page's dialog and confirms them.
+async function typeProject(page, project) {
+  await page.click('#azioneDatiProgetto');
+  await page.waitForFunction(() => document.getElementById('progetto').open);
+  for (const [key, text] of Object.entries(project)) await typeInto(page, key, text);
+  await page.click('#progettook');
+  await page.waitForFunction(() => !document.getElementById('progetto').open);
+}
+
+const projectData = {
+  opera: 'Scuola «Verdi» — ampliamento, via Roma 3',
+  elemento: 'Trave T3 del piano primo, tra i pilastri P7 e P8, con un nome che va a capo nella tabella',
+  combinazione: 'SLU fondamentale',
+  progettista: 'Ing. Maria Rossi',
+};
+
+check('"Relazione PDF" writes the batch command\'s report: the same text, its fonts embedded', async ({ browser, url, requested }) => {
+  const page = await openPage(browser, `${url}?sep=,`);
+  // The report's files wait for the first report: neither the page nor the
+  // service worker's first filling fetches them.
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 120000 });
+  const reportFiles = () => requested.filter((p) => p.startsWith('/relazione/'));
+  assert.deepStrictEqual(reportFiles(), []);
+  const cases = [
+    ['initial inputs', await fieldsOf(page), {}],
+    ['a failing check', ['6', '20', '90', '90', '75', '70'], {}],
+    ['with project data', outputInputs, projectData],
+  ];
+  const suggested = [];
+  for (const [what, inputs, project] of cases) {
+    await typeAll(page, inputs);
+    if (Object.keys(project).length > 0) await typeProject(page, project);
+    const saved = await saveWithPicker(page, 'azioneRelazione', `${what}.pdf`);
+    suggested.push(saved.suggested);
+    const shown = pdfText(Buffer.from(saved.bytes));
+    const expected = pdfText(nativeReport(inputs, project));
+    assert.strictEqual(shown.plain, expected.plain, `${what}: text`);
+    assert.match(shown.plain, /Pagina 1 di \d+/, what);
+    for (const text of Object.values(project)) assert.ok(shown.layout.replace(/\s+/g, ' ').includes(text.split(',')[0]), text);
+    // The four faces embedded with their Unicode maps; as subsets, for the
+    // four font files alone weigh 2.4 MB.
+    const fonts = spawnSync(pdffonts, [shown.file], { encoding: 'utf8' }).stdout.split('\n').slice(2).filter((l) => l);
+    assert.strictEqual(fonts.length, 4, fonts.join('\n'));
+    for (const line of fonts) assert.match(line, /^\S*DejaVuSans\S*\s.*\byes\s+\S+\s+yes\s/, line);
+    assert.ok(saved.bytes.length < 300000, `${saved.bytes.length} bytes`);
+  }
+  // The name offered first, then the one picked last.
+  assert.deepStrictEqual(suggested, ['relazione di calcolo.pdf', 'initial inputs.pdf', 'a failing check.pdf']);
+  // Fetched at the first report, once each.
+  const fetched = reportFiles();
+  assert.ok(fetched.includes('/relazione/pdf-lib.min.js') && fetched.includes('/relazione/DejaVuSans.ttf'), fetched.join(' '));
+  assert.strictEqual(new Set(fetched).size, fetched.length, fetched.join(' '));
+  // Inputs that cannot be calculated make no report: the batch command's message.
+  await typeInto(page, 'ltxt', 'x');
+  const count = await page.evaluate(() => window.savedFiles.length);
+  await page.evaluate(() => { window.nextPickedName = 'rotta.pdf'; });
+  await page.click('#azioneRelazione');
+  await page.waitForFunction(() => document.getElementById('errore').open);
+  const run = spawnSync(calc, ['--sep', ',', '--relazione', path.join(work, 'rotta.pdf'), '--', 'x', '70,75', '37,31', '129,19'],
+    { encoding: 'utf8', env: { ...process.env, LC_ALL: 'C' } });
+  assert.notStrictEqual(run.status, 0);
+  assert.ok(run.stderr.includes(await page.$eval('#erroremessaggio', (e) => e.textContent)), run.stderr);
+  assert.strictEqual(await page.evaluate(() => window.savedFiles.length), count);
+  await page.close();
+});
+
+check('once a report was made, the next one needs no network', async ({ browser, url }) => {
+  const page = await openPage(browser, `${url}?sep=,`);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 120000 });
+  // Its worker now goes through the service worker, which keeps what it fetches.
+  await page.reload();
+  await page.waitForSelector('html[data-stato="pronto"]');
+  const online = pdfText(Buffer.from((await saveWithPicker(page, 'azioneRelazione', 'in rete.pdf')).bytes));
+  await page.setOfflineMode(true);
+  await page.reload();
+  await page.waitForSelector('html[data-stato="pronto"]');
+  const offline = pdfText(Buffer.from((await saveWithPicker(page, 'azioneRelazione', 'senza rete.pdf')).bytes));
+  assert.strictEqual(offline.plain, online.plain);
+  await page.setOfflineMode(false);
+  await page.close();
+});
+
+check('the project data: typed in their dialog, kept on reload, saved and opened with the inputs as the desktop does', async ({ browser, url }) => {
+  const page = await openPage(browser, `${url}?sep=,`);
+  await typeAll(page, outputInputs);
+  await typeProject(page, projectData);
+  // Cancelled, the dialog changes nothing.
+  await page.click('#azioneDatiProgetto');
+  await page.waitForFunction(() => document.getElementById('progetto').open);
+  await typeInto(page, 'opera', 'da non tenere');
+  await page.click('#progettoannulla');
+  await page.waitForFunction(() => !document.getElementById('progetto').open);
+  // What the dialog shows when opened, then closed with Escape.
+  const shownProject = async (p) => {
+    await p.click('#azioneDatiProgetto');
+    await p.waitForFunction(() => document.getElementById('progetto').open);
+    const shown = await p.evaluate((keys) => Object.fromEntries(keys.map((key) => [key, document.getElementById(key).value])),
+      Object.keys(projectData));
+    await p.keyboard.press('Escape');
+    await p.waitForFunction(() => !document.getElementById('progetto').open);
+    return shown;
+  };
+  await page.reload();
+  await page.waitForSelector('html[data-stato="pronto"]');
+  assert.deepStrictEqual(await shownProject(page), projectData);
+  const saved = await saveWithPicker(page, 'azioneSalvaDati', 'progetto.trave');
+  // The batch command reads the project data from the page's file: its report
+  // is the one with the same data as options.
+  const trave = path.join(work, 'progetto.trave');
+  fs.writeFileSync(trave, Buffer.from(saved.bytes));
+  assert.strictEqual(pdfText(nativeReport(outputInputs, {}, trave)).plain,
+    pdfText(nativeReport(outputInputs, projectData)).plain);
+  assert.ok(Buffer.from(saved.bytes).toString('utf8').includes(`#@ opera = ${projectData.opera}\n`));
+  // Opened in a new page, the file gives its project data to the dialog.
+  const other = await openPage(browser, `${url}?sep=,`);
+  await typeProject(other, { opera: 'altra opera' });
+  await other.evaluate((bytes) => { window.nextOpened = { name: 'progetto.trave', bytes }; }, saved.bytes);
+  const before = await other.evaluate(commandsEnded);
+  await other.click('#azioneApriDati');
+  await other.waitForFunction(`${commandsEnded} > ${before}`);
+  assert.deepStrictEqual(await shownProject(other), projectData);
+  await other.close();
+  await page.close();
+});
+
 check('installable, and after one visit the page works with no network', async ({ browser, url }) => {
   const page = await openPage(browser, `${url}?sep=,`);
   const manifest = await page.evaluate(async () => {
@@ -1002,10 +1162,10 @@ check('the menu bar runs its entries by mouse, by keyboard and by their shortcut
   await page.keyboard.press('Escape');
   assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'qtxt');
   // A disabled entry does nothing and leaves the menu open.
-  await page.click('#menuFile');
+  await page.click('#menuAiuto');
   before = await ended();
-  await page.click('#voce-azioneRelazione');
-  assert.strictEqual(await page.$eval('#menuFile', (e) => e.getAttribute('aria-expanded')), 'true');
+  await page.click('#voce-azioneGuida');
+  assert.strictEqual(await page.$eval('#menuAiuto', (e) => e.getAttribute('aria-expanded')), 'true');
   await page.keyboard.press('Escape');
   await page.keyboard.press('Escape');
   assert.strictEqual(await ended(), before);
@@ -1201,7 +1361,7 @@ async function main() {
     for (const { name, body } of checks) {
       const started = Date.now();
       try {
-        await body({ browser, url: site0.url });
+        await body({ browser, url: site0.url, requested: site0.requested });
         passed += 1;
         console.log(`ok - ${name} (${Date.now() - started} ms)`);
       } catch (error) {

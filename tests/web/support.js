@@ -33,8 +33,11 @@ function serve(folder, { gzip = false } = {}) {
   const zlib = require('zlib');
   const packed = new Map();
   let log = [];
+  // Every path asked, in order, for checks of what the page loads when.
+  const requested = [];
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
+    requested.push(url.pathname);
     let file = path.normalize(path.join(root, decodeURIComponent(url.pathname)));
     if (file !== root && !file.startsWith(root + path.sep)) {
       response.writeHead(403).end();
@@ -78,6 +81,7 @@ function serve(folder, { gzip = false } = {}) {
         close: () => server.close(),
         traffic: () => log.slice(),
         resetTraffic: () => { log = []; },
+        requested,
       });
     });
   });
