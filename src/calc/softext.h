@@ -473,6 +473,113 @@ inline bool equal(SoftExt a, SoftExt b) {
     return a.signExp == b.signExp && a.sig == b.sig;
 }
 
+namespace detail {
+
+// A normal value taken apart for a chain of steps: magnitude
+// sig * 2^(field - bias - 63), sig's top bit set, sign 0 or 0x8000.
+struct Normal {
+    std::uint64_t sig;
+    int field;
+    unsigned sign;
+};
+
+MENUTRAVE_SOFT_HOT Normal normalOf(SoftExt v) { return Normal{v.sig, fieldOf(v), v.signExp & 0x8000u}; }
+MENUTRAVE_SOFT_HOT SoftExt packed(Normal v) {
+    return SoftExt{static_cast<std::uint16_t>(v.sign | static_cast<unsigned>(v.field)), v.sig};
+}
+
+// mulFast without its range check: the chain's fields stay far inside.
+MENUTRAVE_SOFT_HOT Normal chainMul(Normal a, Normal b) {
+    const Wide p = mul64(a.sig, b.sig);
+    const std::uint64_t low = ~p.hi >> 63;
+    std::uint64_t hi = (p.hi << low) | ((p.lo >> 63) & low);
+    const std::uint64_t lo = p.lo << low;
+    int field = a.field + b.field - bias + 1 - static_cast<int>(low);
+    roundNormal(hi, lo, field);
+    return Normal{hi, field, a.sign ^ b.sign};
+}
+
+// addFast's road for operands whose fields differ by less than 64; false
+// for a zero sum or operands further apart, which the general road takes.
+MENUTRAVE_SOFT_HOT bool chainAdd(Normal a, Normal b, Normal& out) {
+    const int dab = a.field - b.field;
+    const bool swap = dab - (a.sig < b.sig ? 1 : 0) < 0;
+    const Normal x = swap ? b : a, y = swap ? a : b;
+    const int d = swap ? -dab : dab;
+    if (d >= 64) return false;
+    const std::uint64_t yLo = (y.sig << (63 - d)) << 1;
+    const std::uint64_t yHi = y.sig >> d;
+    int field = x.field;
+    std::uint64_t hi, lo;
+    if (x.sign == y.sign) {
+        hi = x.sig + yHi;
+        const std::uint64_t carry = hi < x.sig ? 1u : 0u;
+        lo = (yLo >> carry) | ((hi & carry) << 63);
+        hi = (hi >> carry) | (carry << 63);
+        field += static_cast<int>(carry);
+    } else {
+        lo = 0 - yLo;
+        hi = x.sig - yHi - (lo != 0 ? 1u : 0u);
+        if (d >= 2) {
+            const std::uint64_t low = ~hi >> 63;
+            hi = (hi << low) | ((lo >> 63) & low);
+            lo <<= low;
+            field -= static_cast<int>(low);
+        } else {
+            if (hi == 0) {
+                if (lo == 0) return false;
+                hi = lo;
+                lo = 0;
+                field -= 64;
+            }
+            const int shift = countLeadingZeros(hi);
+            hi = (hi << shift) | ((lo >> 1) >> (63 - shift));
+            lo <<= shift;
+            field -= shift;
+        }
+    }
+    roundNormal(hi, lo, field);
+    out = Normal{hi, field, x.sign};
+    return true;
+}
+
+// Within the fields of doubles, with room: products of three such values
+// and their sums stay normal, so no step of the chain needs a range check.
+MENUTRAVE_SOFT_HOT bool nearDoubles(SoftExt v) {
+    return static_cast<unsigned>(fieldOf(v) - (bias - 1100)) <= 2200u;
+}
+
+}  // namespace detail
+
+// One sample of a moment in one routine: x = i*step rounded to double, then
+// a = ((x*x)*Q)/2, b = Ts*x + minusMs, M = b - a rounded to double, every
+// step rounded exactly as the separate operations round it. False where
+// this road does not go (i <= 0, a zero, infinite or far operand, a zero or
+// far-apart sum), and the caller takes the operations one by one.
+MENUTRAVE_SOFT_HOT bool fusedSample(std::int32_t i, SoftExt step, SoftExt Q, SoftExt Ts, SoftExt minusMs,
+                                    std::uint64_t& xBits, std::uint64_t& mBits) {
+    using namespace detail;
+    const bool msZero = isZero(minusMs);
+    if (i <= 0 || !nearDoubles(step) || !nearDoubles(Q) || !nearDoubles(Ts) ||
+        !(msZero || nearDoubles(minusMs)))
+        return false;
+    const int shift = countLeadingZeros(static_cast<std::uint64_t>(i));
+    const Normal index{static_cast<std::uint64_t>(i) << shift, bias + 63 - shift, 0};
+    xBits = toDoubleBits(packed(chainMul(index, normalOf(step))));
+    // A normal double, as every product of a small integer and the step is.
+    if (((xBits >> 52) & 0x7FF) - 1 >= 0x7FE) return false;
+    const Normal x = normalOf(fromDoubleBits(xBits));
+    Normal a = chainMul(chainMul(x, x), normalOf(Q));
+    a.field -= 1;  // the halving is exact
+    Normal b = chainMul(normalOf(Ts), x);
+    if (!msZero && !chainAdd(b, normalOf(minusMs), b)) return false;
+    a.sign ^= 0x8000u;
+    Normal m;
+    if (!chainAdd(b, a, m)) return false;
+    mBits = toDoubleBits(packed(m));
+    return true;
+}
+
 // To the nearest integer, ties to even, or with `truncate` toward zero.
 // False for NaN, infinities and results beyond the 64-bit range.
 inline bool toInt64(SoftExt v, bool truncate, std::int64_t& out) {
