@@ -178,10 +178,10 @@ bool samplesSurelySucceed(const FormReading& reading) {
         if (lastIndex(intervalCount(in.L)) < 0) return false;
         // The last sample lies at most two steps past L. Each term of M is
         // bounded by its magnitude there, so |M| is too, rounding and all,
-        // with a wide margin; a row is |M| times a scale of at most 1.
+        // with a margin of two; a row is M times the drawing's scale.
         const double x = std::fabs(in.L) + 1;
         const double bound = std::fabs(in.Ts) * x + std::fabs(in.Ms) + std::fabs(in.Q) * x * x;
-        return bound < 1e9;
+        return bound < 1e14 && bound * drawingScale(in.L, form::drawing.box.width) < 1e9;
     } catch (...) {
         return false;
     }
