@@ -491,9 +491,11 @@ MENUTRAVE_SOFT_HOT SoftExt packed(Normal v) {
 // mulFast without its range check: the chain's fields stay far inside.
 MENUTRAVE_SOFT_HOT Normal chainMul(Normal a, Normal b) {
     const Wide p = mul64(a.sig, b.sig);
-    const std::uint64_t low = ~p.hi >> 63;
-    std::uint64_t hi = (p.hi << low) | ((p.lo >> 63) & low);
-    const std::uint64_t lo = p.lo << low;
+    // Below 2^127 the product takes one step left: doubled by adding
+    // itself, which costs less than a shift by a count.
+    const std::uint64_t low = ~p.hi >> 63, mask = 0 - low;
+    std::uint64_t hi = p.hi + (p.hi & mask) + ((p.lo >> 63) & low);
+    const std::uint64_t lo = p.lo + (p.lo & mask);
     int field = a.field + b.field - bias + 1 - static_cast<int>(low);
     roundNormal(hi, lo, field);
     return Normal{hi, field, a.sign ^ b.sign};
@@ -565,10 +567,18 @@ MENUTRAVE_SOFT_HOT bool fusedSample(std::int32_t i, SoftExt step, SoftExt Q, Sof
         return false;
     const int shift = countLeadingZeros(static_cast<std::uint64_t>(i));
     const Normal index{static_cast<std::uint64_t>(i) << shift, bias + 63 - shift, 0};
-    xBits = toDoubleBits(packed(chainMul(index, normalOf(step))));
+    // Rounded to 64 bits, then again to the double's 53, ties to even.
+    const Normal product = chainMul(index, normalOf(step));
+    const std::uint64_t kept = product.sig >> 11;
+    const std::uint64_t up = (0x400u - ((product.sig & 0x7FF) | (kept & 1u))) >> 63;
+    const std::uint64_t rounded = kept + up;  // up to 2^53, still with its integer bit
+    const int carry = static_cast<int>(rounded >> 53);
+    const Normal x{(rounded >> carry) << 11, product.field + carry, product.sign};
     // A normal double, as every product of a small integer and the step is.
-    if (((xBits >> 52) & 0x7FF) - 1 >= 0x7FE) return false;
-    const Normal x = normalOf(fromDoubleBits(xBits));
+    const unsigned xField = static_cast<unsigned>(x.field - (bias - 1023));
+    if (xField - 1 >= 0x7FEu) return false;
+    xBits = (std::uint64_t{x.sign} << 48) | (std::uint64_t{xField} << 52) |
+            ((x.sig >> 11) & ((std::uint64_t{1} << 52) - 1));
     Normal a = chainMul(chainMul(x, x), normalOf(Q));
     a.field -= 1;  // the halving is exact
     Normal b = chainMul(normalOf(Ts), x);
