@@ -45,7 +45,6 @@ public:
     friend Soft operator*(Soft a, Soft b) { return Soft(soft::mul(a.v_, b.v_)); }
     friend Soft operator/(Soft a, Soft b) { return Soft(soft::div(a.v_, b.v_)); }
     friend bool operator>(Soft a, Soft b) { return soft::less(b.v_, a.v_); }
-    soft::SoftExt raw() const { return v_; }
 
 private:
     explicit Soft(soft::SoftExt v) : v_(v) {}
@@ -80,7 +79,7 @@ struct Terms {
 };
 
 template <class E>
-MomentSample sampleBySteps(const Terms<E>& t, std::int32_t i) {
+MomentSample sample(const Terms<E>& t, std::int32_t i) {
     const double x = (E(i) * E(dx)).store();
     E a = E(x) * E(x);
     a = a * t.Q;
@@ -89,24 +88,6 @@ MomentSample sampleBySteps(const Terms<E>& t, std::int32_t i) {
     b = b + t.minusMs;
     const double M = (b - a).store();
     return MomentSample{i, x, M};
-}
-
-template <class E>
-MomentSample sample(const Terms<E>& t, std::int32_t i) {
-    return sampleBySteps(t, i);
-}
-
-// The software type takes the program's road: the whole sample in one
-// routine where it goes, the steps elsewhere.
-template <>
-MomentSample sample<Soft>(const Terms<Soft>& t, std::int32_t i) {
-    std::uint64_t xBits, mBits;
-    if (!soft::fusedSample(i, Soft(dx).raw(), t.Q.raw(), t.Ts.raw(), t.minusMs.raw(), xBits, mBits))
-        return sampleBySteps(t, i);
-    MomentSample s{i, 0, 0};
-    std::memcpy(&s.x, &xBits, sizeof s.x);
-    std::memcpy(&s.M, &mBits, sizeof s.M);
-    return s;
 }
 
 template <class E>

@@ -136,9 +136,6 @@ public:
     static constexpr Ext fromLongDouble(long double v) { return Ext(Raw{}, v); }
     constexpr long double toLongDouble() const { return v_; }
 
-    // The FPU takes the steps one by one as fast as any routine would.
-    static bool fusedSample(std::int32_t, Ext, Ext, Ext, Ext, double&, double&) { return false; }
-
 private:
     struct Raw {};
     constexpr Ext(Raw, long double v) : v_(v) {}
@@ -182,16 +179,6 @@ private:
     bool truncToInt64(std::int64_t& out) const { return soft::toInt64(v_, true, out); }
     Ext trunc() const { return Ext(soft::trunc(v_)); }
     Ext ldexp(int n) const { return Ext(soft::ldexp(v_, n)); }
-
-    // x = i*step stored, M = (Ts*x + minusMs) - ((x*x)*Q)/2 stored, each
-    // step rounded as alone, in one routine; false where it does not go.
-    static bool fusedSample(std::int32_t i, Ext step, Ext Q, Ext Ts, Ext minusMs, double& x, double& M) {
-        std::uint64_t xBits, mBits;
-        if (!soft::fusedSample(i, step.v_, Q.v_, Ts.v_, minusMs.v_, xBits, mBits)) return false;
-        std::memcpy(&x, &xBits, sizeof x);
-        std::memcpy(&M, &mBits, sizeof M);
-        return true;
-    }
 
 #ifdef MENUTRAVE_X87
     // For tests that check against the FPU.

@@ -38,9 +38,7 @@ struct SampleTerms {
 };
 
 // x = i*dx stored; then a = ((x*x)*Q)/2, b = Ts*x + (-Ms), M = b - a stored.
-// The reference: sampleAt gives these bits, by a faster road where the
-// arithmetic has one.
-inline MomentSample sampleAtBySteps(const SampleTerms& t, std::int32_t i) {
+inline MomentSample sampleAt(const SampleTerms& t, std::int32_t i) {
     const double x = (Ext(i) * Ext(dx)).store();
     Ext a = Ext(x) * Ext(x);
     a = a * t.Q;
@@ -49,12 +47,6 @@ inline MomentSample sampleAtBySteps(const SampleTerms& t, std::int32_t i) {
     b = b + t.minusMs;
     const double M = (b - a).store();
     return MomentSample{i, x, M};
-}
-
-inline MomentSample sampleAt(const SampleTerms& t, std::int32_t i) {
-    MomentSample s{i, 0, 0};
-    if (Ext::fusedSample(i, Ext(dx), t.Q, t.Ts, t.minusMs, s.x, s.M)) return s;
-    return sampleAtBySteps(t, i);
 }
 
 inline MomentSample sampleAt(const BeamInputs& in, std::int32_t i) { return sampleAt(SampleTerms(in), i); }

@@ -510,59 +510,5 @@ TEST(SoftExt, PortableWideArithmeticAgrees) {
     }
 }
 
-SoftExt fromDoubleBitsOf(double v) {
-    u64 bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return fromDoubleBits(bits);
-}
-
-// The whole sample in one routine gives the bits of the FPU taking each
-// step alone (x = i*dx stored, ((x*x)*Q)/2, Ts*x + (-Ms), the difference
-// stored). Beams from the form's range and beyond, every sign, Ms zero,
-// spans long enough that the two sums cancel and round every way.
-TEST(SoftExt, FusedSampleIsTheFpusSteps) {
-    struct Beam {
-        double Q, Ts, Ms;
-    };
-    std::vector<Beam> beams = {{70.75, 129.19, 37.31},   {-10, -25, 0},      {1e-3, 1e5, -3},
-                               {5, 12.5, 0.0001},        {3.3, -0.7, 1e-12}, {-7e8, 2e10, 6e11},
-                               {1e-200, 1e-190, 1e-180}, {2.5, 5, 0},        {0.1, 0.3, 0.2}};
-    std::mt19937_64 random(20240611);
-    std::uniform_real_distribution<double> mantissa(-1, 1);
-    std::uniform_int_distribution<int> exponent(-30, 30);
-    for (int k = 0; k < 40; ++k)
-        beams.push_back({std::ldexp(mantissa(random), exponent(random)),
-                         std::ldexp(mantissa(random), exponent(random)),
-                         std::ldexp(mantissa(random), exponent(random))});
-    const SoftExt step = fromDoubleBitsOf(0.01);
-    std::int64_t fused = 0, samples = 0;
-    for (const Beam& beam : beams) {
-        const SoftExt Q = fromDoubleBitsOf(beam.Q), Ts = fromDoubleBitsOf(beam.Ts);
-        const SoftExt minusMs = fromDoubleBitsOf(-beam.Ms);
-        for (std::int32_t i = 0; i < 3000; i = i < 1500 ? i + 1 : i * 3 + 7) {
-            volatile long double hq = beam.Q, hts = beam.Ts, hms = beam.Ms, hdx = 0.01;
-            const double x = static_cast<double>(static_cast<long double>(i) * hdx);
-            long double a = static_cast<long double>(x) * static_cast<long double>(x);
-            a = a * hq;
-            a = a / 2.0L;
-            long double b = hts * static_cast<long double>(x);
-            b = b + (-hms);
-            const double M = static_cast<double>(b - a);
-            std::uint64_t xBits, mBits, wantX, wantM;
-            std::memcpy(&wantX, &x, 8);
-            std::memcpy(&wantM, &M, 8);
-            ++samples;
-            if (!fusedSample(i, step, Q, Ts, minusMs, xBits, mBits)) continue;
-            ++fused;
-            ASSERT_EQ(xBits, wantX) << "x, i " << i << ", Q " << beam.Q << ", Ts " << beam.Ts << ", Ms "
-                                    << beam.Ms;
-            ASSERT_EQ(mBits, wantM) << "M, i " << i << ", Q " << beam.Q << ", Ts " << beam.Ts << ", Ms "
-                                    << beam.Ms;
-        }
-    }
-    // Only i = 0 and the rare sums that cancel to zero leave the routine.
-    EXPECT_GT(fused, samples * 9 / 10);
-}
-
 }  // namespace
 }  // namespace menutrave::soft

@@ -100,37 +100,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         volatile std::int64_t vi = i;
         same("fromInt64", soft::fromInt64(i), static_cast<long double>(vi));
     }
-    if (size >= 64) {
-        // A whole sample in one routine against the FPU's steps: the step,
-        // Q, Ts and -Ms from doubles, as the calculation makes them, and i.
-        double in[4];
-        for (int k = 0; k < 4; ++k) {
-            const std::uint64_t bits = load(data + 32 + 8 * k, 8);
-            std::memcpy(&in[k], &bits, 8);
-        }
-        std::int32_t i;
-        std::memcpy(&i, data + 20, 4);
-        std::uint64_t xBits, mBits;
-        auto soft = [](double v) {
-            std::uint64_t b;
-            std::memcpy(&b, &v, 8);
-            return soft::fromDoubleBits(b);
-        };
-        if (soft::fusedSample(i, soft(in[0]), soft(in[1]), soft(in[2]), soft(in[3]), xBits, mBits)) {
-            volatile long double step = in[0], q = in[1], ts = in[2], minusMs = in[3];
-            const double x = static_cast<double>(static_cast<long double>(i) * step);
-            long double a = static_cast<long double>(x) * static_cast<long double>(x);
-            a = a * q;
-            a = a / 2.0L;
-            long double b = ts * static_cast<long double>(x);
-            b = b + minusMs;
-            const double M = static_cast<double>(b - a);
-            std::uint64_t wantX, wantM;
-            std::memcpy(&wantX, &x, 8);
-            std::memcpy(&wantM, &M, 8);
-            same("fusedSample x", static_cast<std::int64_t>(xBits), static_cast<std::int64_t>(wantX));
-            same("fusedSample M", static_cast<std::int64_t>(mBits), static_cast<std::int64_t>(wantM));
-        }
-    }
     return 0;
 }
