@@ -374,19 +374,38 @@ int run(const Options& options) {
     }
     const FormReading reading = readForm(texts, separator);
     MemoryWindow effects;
+    effects.surfaceWanted = options.pngPath.has_value();
+    // Where the drawing is the only file made from the samples, its text is
+    // made by the pass itself as the file is written: one pass, no text held.
+    const bool drawingInPass = options.dxfPath && !options.pngPath && !options.tablePath &&
+                               !options.reportPath && samplesSurelySucceed(reading);
+    effects.documentWanted = options.dxfPath && !drawingInPass;
     SampleObserver* observer = nullptr;
 #ifdef MENUTRAVE_REPORT_PDF
     // The report draws the curve of this very pass.
     std::optional<report::ReportCurve> curve;
     if (options.reportPath) observer = &curve.emplace(reading.beamInputs());
 #endif
-    const Results results = calculate(reading, separator, effects, observer);
+    std::optional<Results> passed;
+    if (!drawingInPass) passed = calculate(reading, separator, effects, observer);
 
     // Every file's content is made before the first is written, and they are
     // saved together; the results are printed after them, so that a drawing
     // sent to standard output comes first, whole.
     std::vector<FileToSave> files;
-    if (options.dxfPath) {
+    if (drawingInPass) {
+        files.push_back({*options.dxfPath,
+                         [&](const ByteSink& sink) {
+                             DxfStream drawing(
+                                 [](void* context, const char* data, std::size_t size) {
+                                     return (*static_cast<const ByteSink*>(context))(data, size);
+                                 },
+                                 const_cast<ByteSink*>(&sink));
+                             passed = calculate(reading, separator, effects, observer, &drawing);
+                             return drawing.ok();
+                         },
+                         SaveMessages::plainDxf});
+    } else if (options.dxfPath) {
         files.push_back({*options.dxfPath,
                          [&effects](const ByteSink& sink) { return effects.doc.write(sink); },
                          SaveMessages::plainDxf});
@@ -401,10 +420,10 @@ int run(const Options& options) {
     if (options.reportPath) {
         const report::ReportRequest request{texts, separator, today(), projectData(options, data.project)};
         files.push_back({*options.reportPath,
-                         report::loadedPdfContent(report::buildReport(request, reading, results, *curve))});
+                         report::loadedPdfContent(report::buildReport(request, reading, *passed, *curve))});
     }
 #endif
-    const BeamInputs& in = results.inputs;
+    const BeamInputs in = reading.beamInputs();
     if (options.annotatedPath) {
         // Md and Td are only named in the drawing's title: one that does not
         // read is left out.
@@ -415,10 +434,12 @@ int run(const Options& options) {
     }
     if (options.tablePath) {
         const double step = options.stepText ? tableStep(*options.stepText, separator) : defaultTableStep;
-        files.push_back(valueTableFile(*options.tablePath, in, step, separator, results.labels,
+        files.push_back(valueTableFile(*options.tablePath, in, step, separator, passed->labels,
                                        supportRounding(reading)));
     }
     saveFiles(files);
+    if (!passed) passed = calculate(reading, separator, effects, observer);  // a save writes every file
+    const Results& results = *passed;
 
     for (const form::Result& label : form::results)
         out += label.caption + (": " + results.labels.*label.text) + "\n";

@@ -1,5 +1,6 @@
 #include "command/calculate.h"
 
+#include <cmath>
 #include <stdexcept>
 
 #include "calc/currency.h"
@@ -89,7 +90,7 @@ struct NoEffects final : CalculationEffects {
 // the drawing is still worked out to the point where it could fail, so the
 // results fail exactly where the command would in a window.
 Results run(const FormReading& reading, char separator, CalculationEffects& effects, bool draws,
-            SampleObserver* observer) {
+            SampleObserver* observer, DxfStream* stream) {
     Results results;
     results.inputs = reading.beamInputs();
     const BeamInputs& in = results.inputs;
@@ -100,13 +101,13 @@ Results run(const FormReading& reading, char separator, CalculationEffects& effe
     results.labels.ntxt = IntegerText(n);
     effects.showIntervalCount(results.labels.ntxt);
 
-    Surface* surface = draws ? &effects.surface() : nullptr;
+    Surface* surface = draws && effects.drawsSurface() ? &effects.surface() : nullptr;
     if (surface) clearSurface(*surface);
     const double W = surface ? surface->width() : form::drawing.box.width;
     const double H = surface ? surface->height() : form::drawing.box.height;
     const double r = drawingScale(in.L, W);
 
-    DxfDocument* document = draws ? &effects.document() : nullptr;
+    DxfDocument* document = draws && effects.keepsDocument() ? &effects.document() : nullptr;
     if (document) {
         document->clear();
         document->beginEntities();
@@ -141,6 +142,7 @@ Results run(const FormReading& reading, char separator, CalculationEffects& effe
             const Pixel end = pixelOf(current, r, b);
             if (document) document->addSampleLine(in, i, previous, current);
             else DxfDocument::checkSampleEnd(current);
+            if (stream) stream->addSample(current);
             if (surface) drawSegment(*surface, start, end);
             previous = current;
             start = end;
@@ -163,15 +165,31 @@ Results run(const FormReading& reading, char separator, CalculationEffects& effe
         drawAxis(*surface, in.L, r, b);
     }
     if (document) document->endEntities();
+    if (stream) stream->finish(Ext(in.L) * Ext(100));
 
     return results;
 }
 
 }  // namespace
 
+bool samplesSurelySucceed(const FormReading& reading) {
+    try {
+        const BeamInputs in = reading.beamInputs();
+        if (lastIndex(intervalCount(in.L)) < 0) return false;
+        // The last sample lies at most two steps past L. Each term of M is
+        // bounded by its magnitude there, so |M| is too, rounding and all,
+        // with a margin of two; a row is M times the drawing's scale.
+        const double x = std::fabs(in.L) + 1;
+        const double bound = std::fabs(in.Ts) * x + std::fabs(in.Ms) + std::fabs(in.Q) * x * x;
+        return bound < 1e14 && bound * drawingScale(in.L, form::drawing.box.width) < 1e9;
+    } catch (...) {
+        return false;
+    }
+}
+
 Results calculate(const FormReading& reading, char separator, CalculationEffects& effects,
-                  SampleObserver* observer) {
-    return run(reading, separator, effects, true, observer);
+                  SampleObserver* observer, DxfStream* drawing) {
+    return run(reading, separator, effects, true, observer, drawing);
 }
 
 Results calculate(const TypedTexts& typed, char separator, CalculationEffects& effects,
@@ -181,7 +199,7 @@ Results calculate(const TypedTexts& typed, char separator, CalculationEffects& e
 
 Results calculateResults(const FormReading& reading, char separator, SampleObserver* observer) {
     NoEffects none;
-    return run(reading, separator, none, false, observer);
+    return run(reading, separator, none, false, observer, nullptr);
 }
 
 }  // namespace menutrave

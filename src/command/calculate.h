@@ -49,6 +49,11 @@ public:
     // The drawing area's surface, created at the area's size on first use.
     virtual Surface& surface() = 0;
     virtual DxfDocument& document() = 0;
+    // Whether anyone will look at the surface or the document: a batch run
+    // that saves neither spares the pass their work. Every pixel and number
+    // is still worked out, so the pass fails where it would with them.
+    virtual bool drawsSurface() const { return true; }
+    virtual bool keepsDocument() const { return true; }
 };
 
 // What the sampling found, beside what the labels show of it.
@@ -79,10 +84,19 @@ public:
     virtual void observe(const MomentSample& sample) = 0;
 };
 
+// True when the pass over these inputs cannot fail: every field reads, the
+// interval count and the bar take it, and the moment stays far inside what
+// a pixel row and a drawing number can hold at every sample. A pass that
+// could fail halfway runs before anything is saved instead, so that its
+// failure leaves no file and comes before any file's.
+bool samplesSurelySucceed(const FormReading& reading);
+
 // Runs the whole calculation. Throws Error at the failing step; every effect
-// of the steps before it stays.
+// of the steps before it stays. With `drawing`, the drawing's text goes
+// there as the samples are taken (finished when the pass completes), for a
+// drawing saved as it is made; only where samplesSurelySucceed.
 Results calculate(const FormReading& reading, char separator, CalculationEffects& effects,
-                  SampleObserver* observer = nullptr);
+                  SampleObserver* observer = nullptr, DxfStream* drawing = nullptr);
 Results calculate(const TypedTexts& typed, char separator, CalculationEffects& effects,
                   SampleObserver* observer = nullptr);
 

@@ -18,6 +18,8 @@ struct MemoryWindow final : CalculationEffects {
     std::int32_t width = form::drawing.box.width, height = form::drawing.box.height;  // the drawing area
     std::unique_ptr<Surface> drawing;  // none until the first calculation
     DxfDocument doc;
+    // A batch run asks only for what it saves.
+    bool surfaceWanted = true, documentWanted = true;
 
     void showIntervalCount(const std::string& t) override { labels.ntxt = t; }
     void showFirstZero(const std::string& t) override { labels.pntxt = t; }
@@ -31,6 +33,8 @@ struct MemoryWindow final : CalculationEffects {
         return *drawing;
     }
     DxfDocument& document() override { return doc; }
+    bool drawsSurface() const override { return surfaceWanted; }
+    bool keepsDocument() const override { return documentWanted; }
 };
 
 }  // namespace menutrave

@@ -116,6 +116,25 @@ void putPartialRecord(Output& out, std::int64_t lines, const NumberText& sx, con
     }
 }
 
+// The record's lines joined, each number copied between them; false once
+// the sink has refused a piece.
+bool putRecord(Output& out, const NumberText& sx, const NumberText& sy, const NumberText& ex,
+               const NumberText& ey) {
+    char* o = out.reserveRecord();
+    if (o == nullptr) return false;
+    o = copy(o, "0\r\nLINE\r\n8\r\n0\r\n10\r\n");
+    o = copy(o, sx);
+    o = copy(o, "\r\n20\r\n");
+    o = copy(o, sy);
+    o = copy(o, "\r\n30\r\n0.0\r\n11\r\n");
+    o = copy(o, ex);
+    o = copy(o, "\r\n21\r\n");
+    o = copy(o, ey);
+    o = copy(o, "\r\n31\r\n0.0\r\n");
+    out.commit(o);
+    return true;
+}
+
 void putRun(Output& out, const BeamInputs& in, std::int32_t firstIndex, const DiagramPoint& firstPrevious,
             std::int64_t lines) {
     const std::int64_t records = lines / LineRecord::lines;
@@ -127,19 +146,7 @@ void putRun(Output& out, const BeamInputs& in, std::int32_t firstIndex, const Di
         const DiagramPoint p = pointOf(in, firstIndex + k);
         ex.set(p.X);
         ey.set(p.Y);
-        char* o = out.reserveRecord();
-        if (o == nullptr) return;
-        // The record's lines joined, each number copied between them.
-        o = copy(o, "0\r\nLINE\r\n8\r\n0\r\n10\r\n");
-        o = copy(o, sx);
-        o = copy(o, "\r\n20\r\n");
-        o = copy(o, sy);
-        o = copy(o, "\r\n30\r\n0.0\r\n11\r\n");
-        o = copy(o, ex);
-        o = copy(o, "\r\n21\r\n");
-        o = copy(o, ey);
-        o = copy(o, "\r\n31\r\n0.0\r\n");
-        out.commit(o);
+        if (!putRecord(out, sx, sy, ex, ey)) return;
         // This record's end is the next one's start.
         std::swap(sx, ex);
         std::swap(sy, ey);
@@ -311,6 +318,45 @@ std::vector<std::string> DxfDocument::lines() const {
         begin = end + 2;
     }
     return result;
+}
+
+// ---- streaming ----
+
+struct DxfStream::State {
+    State(RawSink sink, void* context) : out(sink, context) {}
+    Output out;
+    NumberText sx, sy, ex, ey;  // the last record's end is the next one's start
+};
+
+DxfStream::DxfStream(RawSink sink, void* context) : state_(std::make_unique<State>(sink, context)) {
+    state_->out.put("0\r\nSECTION\r\n2\r\nENTITIES\r\n");
+    state_->sx.set(0);
+    state_->sy.set(0);
+}
+
+DxfStream::~DxfStream() = default;
+
+void DxfStream::addSample(const DiagramPoint& current) {
+    State& s = *state_;
+    if (!s.out.ok()) return;
+    s.ex.set(current.X);
+    s.ey.set(current.Y);
+    putRecord(s.out, s.sx, s.sy, s.ex, s.ey);
+    std::swap(s.sx, s.ex);
+    std::swap(s.sy, s.ey);
+}
+
+bool DxfStream::ok() const { return state_->out.ok(); }
+
+void DxfStream::finish(Ext axisEnd) {
+    State& s = *state_;
+    NumberText zero, end;
+    zero.set(0);
+    end.size = numberText(axisEnd, end.text);
+    putRecord(s.out, s.sx, s.sy, s.sx, zero);
+    putRecord(s.out, zero, zero, end, zero);
+    s.out.put("0\r\nENDSEC\r\n0\r\nEOF\r\n");
+    s.out.flush();
 }
 
 // ---- saving ----

@@ -142,6 +142,31 @@ private:
     DiagramPoint runEnd_;
 };
 
+// The text of a document that a calculation builds (its entities section:
+// one record per sample from the point before, the closing line, the axis)
+// made as the samples come and handed to a sink in pieces, so that a
+// drawing saved at once costs no second pass and no memory per sample. The
+// caller guarantees that every number fits the Currency range.
+class DxfStream {
+public:
+    using RawSink = bool (*)(void* context, const char* data, std::size_t size);
+    DxfStream(RawSink sink, void* context);
+    ~DxfStream();
+    DxfStream(const DxfStream&) = delete;
+    DxfStream& operator=(const DxfStream&) = delete;
+
+    // The record from the point before (0, 0 for the first) to this one.
+    void addSample(const DiagramPoint& current);
+    // The closing record down to the axis, the axis to axisEnd (100*L), the
+    // section's end. Then ok() says whether the sink took every piece.
+    void finish(Ext axisEnd);
+    bool ok() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 template <class Sink>
 bool DxfDocument::write(Sink&& sink) const {
     using S = std::remove_reference_t<Sink>;

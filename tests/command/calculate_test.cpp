@@ -197,5 +197,47 @@ TEST(Calculate, ASecondCalculationStartsFromAWhiteDrawing) {
     EXPECT_EQ(once.doc.text(), twice.doc.text());
 }
 
+// A drawing made by the pass itself, with neither surface nor document kept,
+// is byte for byte the document a window keeps, and the labels are the same.
+TEST(Calculate, TheDrawingMadeInThePassIsTheDocument) {
+    const TypedTexts beams[] = {
+        defaultInputs, testing::spanTexts("12,34", "-10", "0", "-25"), testing::spanTexts("5", "0", "0", "0"),
+        testing::spanTexts("0,03", "7", "-3", "0"), testing::spanTexts("250", "70,75", "37,31", "129,19")};
+    for (const TypedTexts& typed : beams) {
+        const FormReading reading = readForm(typed, ',');
+        ASSERT_TRUE(samplesSurelySucceed(reading)) << *typed.L;
+        MemoryWindow kept;
+        const Results expected = calculate(reading, ',', kept);
+        MemoryWindow bare;
+        bare.surfaceWanted = bare.documentWanted = false;
+        std::string text;
+        DxfStream stream(
+            [](void* context, const char* data, std::size_t size) {
+                static_cast<std::string*>(context)->append(data, size);
+                return true;
+            },
+            &text);
+        const Results streamed = calculate(reading, ',', bare, nullptr, &stream);
+        EXPECT_TRUE(stream.ok());
+        EXPECT_EQ(text, kept.doc.text()) << *typed.L;
+        for (const form::Result& label : form::results)
+            EXPECT_EQ(streamed.labels.*label.text, expected.labels.*label.text) << *typed.L;
+        EXPECT_EQ(bare.drawing, nullptr);
+        EXPECT_TRUE(bare.doc.empty());
+    }
+}
+
+// The inputs whose pass fails halfway are never taken for sure ones.
+TEST(Calculate, APassThatCanFailIsNotSure) {
+    const TypedTexts failing[] = {testing::spanTexts("2000000", "900000000000000", "0", "0"),
+                                  testing::spanTexts("4,6", "900000000000000", "37,31", "129,19"),
+                                  testing::spanTexts("1e12", "1", "0", "0"), withL("abc")};
+    for (const TypedTexts& typed : failing) {
+        MemoryWindow fx;
+        EXPECT_NE(testing::failureOf([&] { calculate(typed, ',', fx); }), "(no error)") << *typed.L;
+        EXPECT_FALSE(samplesSurelySucceed(readForm(typed, ','))) << *typed.L;
+    }
+}
+
 }  // namespace
 }  // namespace menutrave

@@ -80,6 +80,8 @@ protected:
     std::string fromTheBatchCommand(const Failure& f) {
         std::vector<std::string> args{"--sep", ","};
         if (f.dxfInMissingFolder) args.insert(args.end(), {"--dxf", missingDxf()});
+        // The batch command makes the drawing's pixels only for a PNG.
+        if (f.memoryRunsOut) args.insert(args.end(), {"--png", scratch.path() + "/x.png"});
         args.insert(args.end(), {"--", f.L, *defaultInputs.Q, *defaultInputs.Ms, *defaultInputs.Ts});
         testing::RunSettings settings;
         if (f.memoryRunsOut) {
