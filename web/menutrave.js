@@ -491,12 +491,14 @@ async function copiaClick() {
 
 // Each file's kind as the page was written: its button's data.
 const fileKinds = {};
-for (const id of ['azioneDxfQuotato', 'azioneTabella', 'azioneSalvaDati']) {
+function addFileKind(id) {
   const kind = { ...$(id).dataset };
   kind.offered = kind.nome;
   kind.suggested = kind.nome;
   fileKinds[id] = kind;
+  return kind;
 }
+for (const id of ['azioneDxfQuotato', 'azioneTabella', 'azioneSalvaDati']) addFileKind(id);
 function offerFile(kind, name) {
   kind.offered = name;
   kind.suggested = name;
@@ -584,6 +586,7 @@ async function openInputsFrom(file) {
   if (!result.ok) throw new ShownError(result.message);
   for (const [id, text] of Object.entries(result.texts)) $(id).value = text;
   markResults(true);
+  document.dispatchEvent(new Event('menutrave-aperto'));
 }
 
 function apriClick() {
@@ -810,3 +813,6 @@ textsPlaced.then(() => {
     navigator.serviceWorker.register('service-worker.js').catch(() => {});
   }
 }, (error) => showError(String(error.message || error)));
+
+// What the page's other dialogs share with it.
+export { core, enqueue, separator, typedNow, showError, ShownError, saveOutput, addFileKind, offerFile, textsPlaced };
