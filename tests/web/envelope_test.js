@@ -31,8 +31,18 @@ function fakePickers() {
       async createWritable() {
         window.savedFiles.push(file);
         return {
-          async write(part) { file.parts.push(...new Uint8Array(part)); },
-          async close() { file.closed = true; },
+          async write(part) { file.parts.push(new Uint8Array(part)); },
+          async close() {
+            // The whole file as base64, for the test to read back.
+            const whole = new Blob(file.parts);
+            const bytes = new Uint8Array(await whole.arrayBuffer());
+            let binary = '';
+            for (let at = 0; at < bytes.length; at += 0x8000) {
+              binary += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+            }
+            file.base64 = btoa(binary);
+            file.closed = true;
+          },
           async abort() {},
         };
       },
@@ -68,7 +78,7 @@ const commandsEnded = () => Number(document.documentElement.dataset.comandi || 0
 async function command(page, action) {
   const before = await page.evaluate(commandsEnded);
   await action();
-  await page.waitForFunction(`(${commandsEnded})() > ${before}`);
+  await page.waitForFunction(`(${commandsEnded})() > ${before} || document.getElementById('errore').open`);
   const error = await page.evaluate(() => (document.getElementById('errore').open
     ? document.getElementById('erroremessaggio').textContent : null));
   assert.strictEqual(error, null, 'the error display opened');
@@ -123,12 +133,19 @@ function native(args) {
   return run.stdout;
 }
 
+// The page under the dialog takes no clicks while it is open: closed first
+// for a button of the page, opened for one of its own.
 async function saveThrough(page, button, name) {
+  const inDialog = button.startsWith('inv');
+  if (inDialog !== await page.$eval('#combinazioni', (d) => d.open)) {
+    await page.click(inDialog ? '#azioneCombinazioni' : '#invChiudi');
+    await page.waitForFunction((open) => document.getElementById('combinazioni').open === open, {}, inDialog);
+  }
   const count = await page.evaluate(() => window.savedFiles.length);
   await page.evaluate((n) => { window.nextPickedName = n; }, name);
   await command(page, () => page.click(`#${button}`));
   await page.waitForFunction((k) => window.savedFiles.length > k && window.savedFiles[k].closed, {}, count);
-  return Buffer.from(await page.evaluate((k) => window.savedFiles[k].parts, count));
+  return Buffer.from(await page.evaluate((k) => window.savedFiles[k].base64, count), 'base64');
 }
 
 // Pixels of each curve's colour in the top (M) and bottom (V) halves.
@@ -228,6 +245,7 @@ check('the rows survive a reload and a save and open of the inputs', async ({ br
   fs.writeFileSync(data, saved);
   const rowsFile = path.join(work, 'modificate.csv');
   fs.writeFileSync(rowsFile, `${edited.map((r) => r.join(';')).join('\n')}\n`);
+  await page.click('#azioneCombinazioni');
   await command(page, () => page.click('#invCalcola'));
   assert.strictEqual(await shownSummary(page), native(['--combinazioni', rowsFile, '--dati', data]));
   await page.close();
