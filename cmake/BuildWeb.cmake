@@ -22,7 +22,7 @@ if(failed)
 endif()
 
 file(MAKE_DIRECTORY ${OUT} ${OUT}/icone ${OUT}/caratteri)
-foreach(name menutrave.css menutrave.js worker.js core-api.js manifest.webmanifest)
+foreach(name menutrave.css menutrave.js worker.js core-api.js manifest.webmanifest combinazioni.js combinazioni.css)
   file(COPY_FILE ${SOURCE}/web/${name} ${OUT}/${name} ONLY_IF_DIFFERENT)
 endforeach()
 foreach(name menutrave-core.js menutrave-core.wasm)
@@ -104,6 +104,7 @@ execute_process(
           ${fonts}/LiberationSans-Regular.ttf=menutrave-sans ${fonts}/LiberationSans-Bold.ttf=menutrave-sans-bold
           ${fonts}/LiberationSerif-BoldItalic.ttf=menutrave-serif-bold-italic --
           ${OUT}/index.html ${OUT}/menutrave.js ${OUT}/core-api.js ${OUT}/menutrave.css
+          ${OUT}/combinazioni.js ${OUT}/combinazioni.css
   RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "cutting down the page's fonts failed")

@@ -287,7 +287,70 @@
 
       // The name a drawing is saved under when `name` is offered or typed.
       drawingName(name) { return answer(withTexts([name], core._menutrave_drawing_name)); },
+
+      ...envelopeApi(),
     };
+
+    // ---- the combinations' dialog ----
+    // A table is { ends: [the span's ends' texts], rows: [[nome, Q, Ms, Md,
+    // Ts, Td, tipo], ...] }; the core keeps the one the next save writes.
+    function envelopeApi() {
+      const recordMark = '\x1e';
+      const cellMark = '\x1f';
+      const rowsOf = (records) => records.map((r) => r.split(cellMark));
+      const tableOf = (text) => {
+        const [ends, ...rows] = text.split(recordMark);
+        return { ends: ends.split(cellMark), rows: rowsOf(rows) };
+      };
+      return {
+        combinations() { return tableOf(answer(core._menutrave_combinations())); },
+        setCombinations(table) {
+          const text = [table.ends.join(cellMark), ...table.rows.map((r) => r.join(cellMark))].join(recordMark);
+          const size = withTexts([text], core._menutrave_set_combinations);
+          return size < 0 ? { ok: false, message: message() } : { ok: true };
+        },
+        // The rows of a text pasted from a spreadsheet.
+        parseCombinationRows(text, separator) {
+          const size = withTexts([text], (...args) => core._menutrave_parse_combination_rows(...args, separator.charCodeAt(0)));
+          return size < 0 ? { ok: false, message: message() } : { ok: true, rows: rowsOf(answer(size).split(recordMark)) };
+        },
+        // The envelope of the kept table on the span of `typed`: { ok,
+        // verdict, failed, heading, lines ({ group } or { item }), zeros ({
+        // curve: 'M' largest or 'm' smallest, x, text }), curves ({ x, Mmax,
+        // Mmin, Vmax, Vmin } as Float64Arrays), L } or { ok: false, message }.
+        envelope(typed, separator) {
+          const size = withTyped(typed, (texts, sizes) => core._menutrave_envelope(texts, sizes, separator.charCodeAt(0)));
+          if (size < 0) return { ok: false, message: message() };
+          const [head, ...records] = answer(size).split(recordMark).map((r) => r.split(cellMark));
+          const n = core._menutrave_envelope_sample_count();
+          const values = core.HEAPF64.slice(core._menutrave_envelope_curves() / 8,
+            core._menutrave_envelope_curves() / 8 + 5 * n + records.filter((f) => f[0] === 'z').length);
+          const curves = {};
+          ['x', 'Mmax', 'Mmin', 'Vmax', 'Vmin'].forEach((name, k) => { curves[name] = values.slice(k * n, (k + 1) * n); });
+          let zero = 5 * n;
+          const result = { ok: true, verdict: head[0], failed: head[1] === '1', heading: '', lines: [], zeros: [], curves,
+            L: core._menutrave_envelope_span() };
+          for (const f of records) {
+            if (f[0] === 'h') result.heading = f[1];
+            else if (f[0] === 'g') result.lines.push({ group: f[1] });
+            else if (f[0] === 'i') result.lines.push({ item: f[1] });
+            else if (f[0] === 'z') result.zeros.push({ curve: f[1], x: values[zero++], text: f[2] });
+          }
+          return result;
+        },
+        // What governs at the sample `which` of the last envelope, a line each.
+        envelopeAt(which, separator) { return answer(core._menutrave_envelope_at(which, separator.charCodeAt(0))); },
+        // The files of `typed` with the kept table's envelope beside them.
+        envelopeTable(typed, separator) {
+          const size = withTyped(typed, (texts, sizes) => core._menutrave_envelope_table(texts, sizes, separator.charCodeAt(0)));
+          return size < 0 ? { ok: false, message: message() } : { ok: true, bytes: answerBytes(size) };
+        },
+        envelopeDxf(typed, separator, scale) {
+          const size = withTyped(typed, (texts, sizes) => core._menutrave_envelope_dxf(texts, sizes, separator.charCodeAt(0), scale));
+          return size < 0 ? { ok: false, message: message() } : { ok: true, bytes: answerBytes(size) };
+        },
+      };
+    }
   }
 
   const api = { wrap };

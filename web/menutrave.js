@@ -522,12 +522,14 @@ async function copiaClick() {
 
 // Each file's kind as the page was written: its button's data.
 const fileKinds = {};
-for (const id of ['azioneDxfQuotato', 'azioneTabella', 'azioneRelazione', 'azioneSalvaDati']) {
+function addFileKind(id) {
   const kind = { ...$(id).dataset };
   kind.offered = kind.nome;
   kind.suggested = kind.nome;
   fileKinds[id] = kind;
+  return kind;
 }
+for (const id of ['azioneDxfQuotato', 'azioneTabella', 'azioneRelazione', 'azioneSalvaDati']) addFileKind(id);
 function offerFile(kind, name) {
   kind.offered = name;
   kind.suggested = name;
@@ -616,6 +618,7 @@ async function openInputsFrom(file) {
   for (const [id, text] of Object.entries(result.texts)) $(id).value = text;
   keepProject(result.project);
   markResults(true);
+  document.dispatchEvent(new Event('menutrave-aperto'));
 }
 
 // "Dati del progetto…": the data kept, edited, kept again when confirmed.
@@ -866,3 +869,6 @@ textsPlaced.then(() => {
     navigator.serviceWorker.register('service-worker.js').catch(() => {});
   }
 }, (error) => showError(String(error.message || error)));
+
+// What the page's other dialogs share with it.
+export { core, enqueue, separator, typedNow, showError, ShownError, saveOutput, addFileKind, offerFile, textsPlaced };

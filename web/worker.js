@@ -125,6 +125,8 @@ const handlers = {
       valueTable: () => api.valueTable(typed, separator),
       savedInputs: () => api.savedInputs(typed, project),
       report: () => reportPdf(api, request),
+      envelopeTable: () => api.envelopeTable(typed, separator),
+      envelopeDxf: () => api.envelopeDxf(typed, separator, scale),
     }[request.file]();
     return { reply: { kind: 'file', ...made }, transfer: made.ok ? [made.bytes.buffer] : [] };
   },
@@ -139,6 +141,25 @@ const handlers = {
   },
   drawingName(api, request) {
     return { reply: { kind: 'text', text: api.drawingName(request.name) }, transfer: [] };
+  },
+
+  // The combinations' dialog.
+  combinations(api) {
+    return { reply: { kind: 'table', table: api.combinations() }, transfer: [] };
+  },
+  setCombinations(api, request) {
+    return { reply: { kind: 'set', ...api.setCombinations(request.table) }, transfer: [] };
+  },
+  parseCombinationRows(api, request) {
+    return { reply: { kind: 'rows', ...api.parseCombinationRows(request.text, request.separator) }, transfer: [] };
+  },
+  envelope(api, request) {
+    const result = api.envelope(request.typed, request.separator);
+    const transfer = result.ok ? Object.values(result.curves).map((c) => c.buffer) : [];
+    return { reply: { kind: 'envelope', ...result }, transfer };
+  },
+  envelopeAt(api, request) {
+    return { reply: { kind: 'text', text: api.envelopeAt(request.which, request.separator) }, transfer: [] };
   },
 };
 

@@ -402,10 +402,14 @@ std::string itemText(const EnvelopeItem& item) {
     return line;
 }
 
+std::string envelopeHeading(const Envelope& env, char separator) {
+    return std::string(envelopeTexts::title) + ": " + std::to_string(env.rows.size()) +
+           " combinazioni, L = " + RealText(Ext(env.L), separator) + " " + units::length;
+}
+
 std::string envelopeText(const Envelope& env, char separator) {
     std::string text = envelopeVerdict(env) + "\n";
-    text += std::string(envelopeTexts::title) + ": " + std::to_string(env.rows.size()) +
-            " combinazioni, L = " + RealText(Ext(env.L), separator) + " " + units::length + "\n";
+    text += envelopeHeading(env, separator) + "\n";
     const char* group = nullptr;
     for (const EnvelopeItem& item : envelopeSummary(env, separator)) {
         if (item.group != group) {

@@ -169,7 +169,10 @@ inline constexpr const char* envelopeGroups[] = {"Valori esatti dell'inviluppo",
 std::vector<EnvelopeItem> envelopeSummary(const Envelope& envelope, char separator);
 std::string itemText(const EnvelopeItem& item);
 
-// The batch command's text: the verdict, then the summary a line each,
+// The line under the verdict: the title, how many rows, the span.
+std::string envelopeHeading(const Envelope& envelope, char separator);
+
+// The batch command's text: the verdict, the heading, then the summary a line each,
 //   caption: value unit
 std::string envelopeText(const Envelope& envelope, char separator);
 

@@ -8,7 +8,10 @@
 #include "calc/display.h"
 #include "calc/error.h"
 #include "command/checks.h"
+#include "command/combinations.h"
 #include "command/dialog_words.h"
+#include "command/envelope.h"
+#include "command/envelope_dialog.h"
 #include "command/equilibrium.h"
 #include "command/file_names.h"
 #include "command/form.h"
@@ -50,15 +53,27 @@ std::string button(const form::Control& control) {
 
 // An entry of the window's menu as a button of the page; one that saves a
 // file carries its kind for the page's save dialog.
-std::string entryButton(menu::Command command, const FileKind* file = nullptr) {
+std::string entryButton(menu::Command command, const FileKind* file = nullptr, const char* id = nullptr) {
     const menu::Entry& entry = menu::entryOf(command);
-    std::string html = "<button id=\"" + escapeHtml(entry.objectName) + "\" type=\"button\"";
+    std::string html = "<button id=\"" + escapeHtml(id ? id : entry.objectName) + "\" type=\"button\"";
     if (file) {
         html += " data-nome=\"" + escapeHtml(file->offeredName) + "\" data-tipo=\"" + escapeHtml(file->kind) +
                 "\" data-estensione=\"" + escapeHtml(file->suffix) + "\" data-filtro=\"" +
                 escapeHtml(fileFilter(file->kind, file->suffix)) + "\"";
     }
     return html + ">" + escapeHtml(menu::plainCaption(entry.caption)) + "</button>";
+}
+
+std::string scaleSelect(const char* id) {
+    std::string html = "<select id=\"" + escapeHtml(id) + "\" aria-label=\"" +
+                       escapeHtml(scaleDialog::prompt) + "\" title=\"" + escapeHtml(scaleDialog::prompt) +
+                       "\">";
+    for (const int scale : offeredDrawingScales) {
+        html += "<option value=\"" + std::to_string(scale) + "\"" +
+                (scale == defaultDrawingScale ? " selected" : "") + ">" +
+                escapeHtml(drawingScaleText(scale)) + "</option>";
+    }
+    return html + "</select>";
 }
 
 // The shortcut as aria-keyshortcuts spells it ("Control+Shift+E").
@@ -230,18 +245,13 @@ std::string touchLayoutCss() {
 std::string outputsHtml() {
     std::string html = entryButton(menu::controlli) + "\n" + entryButton(menu::copiaRisultati) + "\n" +
                        entryButton(menu::dxfQuotato, &annotatedFileKind) + "\n";
-    html += "<select id=\"scalaDisegno\" aria-label=\"" + escapeHtml(scaleDialog::prompt) + "\" title=\"" +
-            escapeHtml(scaleDialog::prompt) + "\">";
-    for (const int scale : offeredDrawingScales) {
-        html += "<option value=\"" + std::to_string(scale) + "\"" +
-                (scale == defaultDrawingScale ? " selected" : "") + ">" +
-                escapeHtml(drawingScaleText(scale)) + "</option>";
-    }
-    html += "</select>\n";
+    html += scaleSelect("scalaDisegno") + "\n";
     html += entryButton(menu::tabella, &tableFileKind) + "\n" +
             entryButton(menu::relazione, &reportFileKind) + "\n" + entryButton(menu::datiProgetto) + "\n" +
             entryButton(menu::salvaDati, &inputsFileKind) + "\n" +
             entryButton(menu::apriDati, &inputsFileKind) + "\n";
+    html += "<button id=\"" + std::string(envelopeButtonId) + "\" type=\"button\">" +
+            escapeHtml(envelopeTexts::menuEntry) + "</button>\n";
     return html + "<input id=\"apriDatiFile\" type=\"file\" accept=\"." + escapeHtml(inputsFileKind.suffix) +
            "\" hidden>";
 }
@@ -273,6 +283,60 @@ std::string projectDialogHtml() {
            escapeHtml(dialogWords::ok) +
            "</button> <button id=\"progettoannulla\" value=\"annulla\" formnovalidate>" +
            escapeHtml(dialogWords::cancel) + "</button></div>\n</form>\n</dialog>";
+}
+
+std::string envelopeDialogHtml() {
+    namespace words = envelopeDialog;
+    std::string html = "<dialog id=\"" + std::string(envelopeDialogId) +
+                       "\" aria-labelledby=\"invtitolo\">\n<form method=\"dialog\">\n";
+    html += "  <p id=\"invtitolo\">" + escapeHtml(envelopeTexts::title) + "</p>\n";
+    html += "  <p class=\"introduzione\">" + escapeHtml(words::spanNote) + "</p>\n";
+    html += "  <div class=\"scorrimento\"><table id=\"invRighe\"><thead><tr>";
+    for (const char* column : rowColumns) html += "<th>" + escapeHtml(column) + "</th>";
+    html += "<th></th></tr></thead><tbody></tbody></table></div>\n";
+    // One row of the table, copied by the page for each row it shows.
+    html += "  <template id=\"invRiga\"><tr>";
+    for (std::size_t k = 0; k + 1 < std::size(rowColumns); ++k) {
+        html += "<td><input data-colonna=\"" + std::to_string(k) + "\" type=\"text\"" +
+                (k == 0 ? "" : " inputmode=\"decimal\"") +
+                " autocomplete=\"off\" spellcheck=\"false\" aria-label=\"" + escapeHtml(rowColumns[k]) +
+                "\"></td>";
+    }
+    html += "<td><select data-colonna=\"" + std::to_string(std::size(rowColumns) - 1) + "\" aria-label=\"" +
+            escapeHtml(rowColumns[std::size(rowColumns) - 1]) + "\">";
+    for (const RowKindName& kind : rowKindNames)
+        html += "<option value=\"" + escapeHtml(kind.text) + "\">" + escapeHtml(kind.text) + "</option>";
+    html += "</select></td><td><button type=\"button\" class=\"togli\" aria-label=\"" +
+            escapeHtml(words::removeRow) + "\" title=\"" + escapeHtml(words::removeRow) +
+            "\">&#x2715;</button></td></tr></template>\n";
+    html += "  <p class=\"righe\"><button id=\"invAggiungi\" type=\"button\">" + escapeHtml(words::addRow) +
+            "</button></p>\n";
+    html += "  <p class=\"incolla\"><label for=\"invIncolla\">" + escapeHtml(words::pasteCaption) +
+            "</label><textarea id=\"invIncolla\" rows=\"3\" spellcheck=\"false\"></textarea>"
+            "<button id=\"invLeggi\" type=\"button\">" +
+            escapeHtml(words::pasteButton) + "</button></p>\n";
+    html += "  <div id=\"invEstremi\">";
+    for (const words::SpanField& field : words::spanFields) {
+        html += "<label for=\"" + std::string(field.name) + "\">" + escapeHtml(field.caption) +
+                "</label><input id=\"" + field.name +
+                "\" type=\"text\" inputmode=\"decimal\" autocomplete=\"off\" spellcheck=\"false\"><span>" +
+                escapeHtml(field.unit) + "</span>";
+    }
+    html += "</div>\n";
+    html += "  <div class=\"pulsanti\"><button id=\"invCalcola\" type=\"button\">" +
+            escapeHtml(words::computeButton) + "</button> " +
+            entryButton(menu::tabella, &tableFileKind, "invTabella") + " " +
+            entryButton(menu::dxfQuotato, &annotatedFileKind, "invDxfQuotato") + " " +
+            scaleSelect("invScala") + " <button id=\"invChiudi\" value=\"chiudi\">" +
+            escapeHtml(dialogWords::close) + "</button></div>\n";
+    html += "  <p id=\"invEsito\"></p>\n  <div id=\"invRiepilogo\"></div>\n";
+    html += "  <figure id=\"invFigura\" hidden><figcaption>" + escapeHtml(words::diagramCaption) +
+            "</figcaption><canvas id=\"invDiagramma\" aria-label=\"" + escapeHtml(words::diagramCaption) +
+            "\" data-curve=\"" + escapeHtml(envelopeTexts::curveMmax) + "|" +
+            escapeHtml(envelopeTexts::curveMmin) + "|" + escapeHtml(envelopeTexts::curveVmax) + "|" +
+            escapeHtml(envelopeTexts::curveVmin) + "\"></canvas><p id=\"invPunto\">" +
+            escapeHtml(words::pointHint) + "</p></figure>\n";
+    return html + "</form>\n</dialog>";
 }
 
 std::string escapeHtml(std::string_view text) {
@@ -346,6 +410,7 @@ std::string pageFromTemplate(std::string_view pageTemplate) {
         if (name == "uscite") return outputsHtml();
         if (name == "dialogo-controlli") return checksDialogHtml();
         if (name == "dialogo-progetto") return projectDialogHtml();
+        if (name == "dialogo-combinazioni") return envelopeDialogHtml();
         if (name == "risultati-precedenti") return escapeHtml(std::string(messages::staleResults) + ".");
         if (name == "valori-iniziali") return escapeHtml(form::initialTextsCaption);
         if (name == "equilibrio") return equilibriumButtonHtml();

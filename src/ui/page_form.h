@@ -19,12 +19,20 @@ std::string formHtml();
 
 // The buttons of the window's other outputs (checks, copy, annotated drawing
 // with its scale, table, report, saved inputs, project data), named and
-// captioned as the menu's entries, and the file input that opens saved
-// inputs.
+// captioned as the menu's entries, the file input that opens saved inputs,
+// and the button of the combinations' dialog.
 std::string outputsHtml();
 
 // The checks' dialog, its verdict and table left for the page to fill.
 std::string checksDialogHtml();
+
+// The combinations' dialog: the rows' table (a template row for the page to
+// copy), the paste box, the span's ends, its commands, and the places the
+// page fills with the envelope's verdict, summary and diagram.
+std::string envelopeDialogHtml();
+inline constexpr const char* envelopeDialogId = "combinazioni";
+// The button under the window that opens it.
+inline constexpr const char* envelopeButtonId = "azioneCombinazioni";
 
 // The page's own button that fills Ts and Td from the equilibrium.
 inline constexpr const char* equilibriumButtonId = "equilibrio";
@@ -63,6 +71,7 @@ std::string projectDialogHtml();
 //   @uscite@          outputsHtml()
 //   @dialogo-controlli@  checksDialogHtml()
 //   @dialogo-progetto@   projectDialogHtml()
+//   @dialogo-combinazioni@  envelopeDialogHtml()
 //   @risultati-precedenti@  what marked result labels say of themselves
 //   @valori-iniziali@ the caption of the button that puts back the initial texts
 //   @equilibrio@      equilibriumButtonHtml()

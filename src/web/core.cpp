@@ -12,6 +12,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,7 +20,11 @@
 #include "calc/error.h"
 #include "calc/failure.h"
 #include "command/checks.h"
+#include "command/combinations.h"
+#include "command/envelope.h"
+#include "command/envelope_dialog.h"
 #include "command/equilibrium.h"
+#include "command/exact_summary.h"
 #include "command/file_names.h"
 #include "command/memory_window.h"
 #include "command/saved_inputs.h"
@@ -430,6 +435,84 @@ std::array<std::unique_ptr<report::FontMetrics>, report::faceCount>& reportFonts
 
 }  // namespace
 
+// The combinations' dialog: the table it edits is the one the saved inputs
+// keep (openedCombinations), the envelope of the last "Calcola inviluppo"
+// stays for the diagram's hover. Tables go as records ('\x1e' between them)
+// of cells ('\x1f' between them): first the span's ends (widths, d, EI), then
+// one record a row (nome, Q, Ms, Md, Ts, Td, tipo).
+namespace {
+
+constexpr char recordMark = '\x1e', cellMark = '\x1f';
+
+std::vector<std::string> split(std::string_view text, char mark) {
+    std::vector<std::string> parts;
+    std::size_t at = 0;
+    for (std::size_t next; (next = text.find(mark, at)) != std::string_view::npos; at = next + 1)
+        parts.emplace_back(text.substr(at, next - at));
+    parts.emplace_back(text.substr(at));
+    return parts;
+}
+
+std::string rowRecord(const CombinationRow& row) {
+    std::string out = row.name;
+    for (const std::string* cell : {&row.Q, &row.Ms, &row.Md, &row.Ts, &row.Td}) out += cellMark + *cell;
+    return out + cellMark + rowKindText(row.kind);
+}
+
+std::string tableRecords(const CombinationTable& table) {
+    std::string out;
+    for (const envelopeDialog::SpanField& f : envelopeDialog::spanFields)
+        out += (out.empty() ? "" : std::string(1, cellMark)) + table.*f.text;
+    for (const CombinationRow& row : table.rows) out += recordMark + rowRecord(row);
+    return out;
+}
+
+RowKind kindNamed(const std::string& text) {
+    for (const RowKindName& k : rowKindNames)
+        if (text == k.text) return k.kind;
+    throw Error(messages::unknownRowKind(text));
+}
+
+CombinationTable tableOfRecords(std::string_view text) {
+    CombinationTable table;
+    const std::vector<std::string> records = split(text, recordMark);
+    const std::vector<std::string> ends = split(records.front(), cellMark);
+    for (std::size_t k = 0; k < std::size(envelopeDialog::spanFields) && k < ends.size(); ++k)
+        table.*envelopeDialog::spanFields[k].text = ends[k];
+    for (std::size_t r = 1; r < records.size(); ++r) {
+        std::vector<std::string> cells = split(records[r], cellMark);
+        cells.resize(std::size(rowColumns));
+        CombinationRow row;
+        row.name = cells[0];
+        row.Q = cells[1];
+        row.Ms = cells[2];
+        row.Md = cells[3];
+        row.Ts = cells[4];
+        row.Td = cells[5];
+        row.kind = kindNamed(cells[6]);
+        table.rows.push_back(std::move(row));
+    }
+    return table;
+}
+
+std::optional<Envelope>& lastEnvelope() {
+    static std::optional<Envelope> e;
+    return e;
+}
+
+// x, then the largest and smallest M and V, a sample each; then the exact
+// zero crossings of the curve of the largest M and of the smallest.
+std::vector<double>& envelopeCurveValues() {
+    static std::vector<double> v;
+    return v;
+}
+
+Envelope envelopeOf(const TypedTexts& typed, char separator) {
+    return computeEnvelope(typed.L.value_or(std::string()), openedCombinations(), separator);
+}
+
+}  // namespace
+
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE int menutrave_project_field_count() {
@@ -480,6 +563,109 @@ EMSCRIPTEN_KEEPALIVE int menutrave_report(const char* const* texts, const int* s
         const report::ReportRequest request{typedTexts(texts, sizes), static_cast<char>(separator),
                                             text(date, dateSize), projectData(project, projectSizes)};
         return report::recordedReport(report::buildReport(request), measure);
+    });
+}
+
+// The dialog's table, as the records above.
+EMSCRIPTEN_KEEPALIVE int menutrave_combinations() { return answered(tableRecords(openedCombinations())); }
+
+// The dialog's table replaces the one the next save keeps. 0, or -1 with
+// menutrave_message() (a "tipo" the core does not know).
+EMSCRIPTEN_KEEPALIVE int menutrave_set_combinations(const char* records, int size) {
+    return answeredOrFailed([&] {
+        openedCombinations() = tableOfRecords(text(records, size));
+        return std::string();
+    });
+}
+
+// The rows of a text pasted from a spreadsheet, as the records above without
+// the first, or -1 with menutrave_message().
+EMSCRIPTEN_KEEPALIVE int menutrave_parse_combination_rows(const char* pasted, int size, int separator) {
+    return answeredOrFailed([&] {
+        std::string out;
+        for (const CombinationRow& row :
+             parseCombinationRows(text(pasted, size), static_cast<char>(separator)))
+            out += (out.empty() ? "" : std::string(1, recordMark)) + rowRecord(row);
+        return out;
+    });
+}
+
+// The envelope of the dialog's table on the span of the typed L: records of
+// the verdict and 1 when a row failed; "h" and the heading; "g" and a group's
+// title before its items; "i" and an item's line; "z" with 'M' or 'm' and
+// the text of a zero crossing of the largest or smallest M, in the order of
+// the curves' values (menutrave_envelope_curves). -1 with menutrave_message().
+EMSCRIPTEN_KEEPALIVE int menutrave_envelope(const char* const* texts, const int* sizes, int separator) {
+    lastEnvelope().reset();
+    envelopeCurveValues().clear();
+    return answeredOrFailed([&] {
+        const char sep = static_cast<char>(separator);
+        const Envelope& env = lastEnvelope().emplace(envelopeOf(typedTexts(texts, sizes), sep));
+        std::string out = envelopeVerdict(env) + cellMark + (env.failedRows.empty() ? "0" : "1");
+        out += recordMark + std::string("h") + cellMark + envelopeHeading(env, sep);
+        const char* group = nullptr;
+        for (const EnvelopeItem& item : envelopeSummary(env, sep)) {
+            if (item.group != group) {
+                group = item.group;
+                out += recordMark + std::string("g") + cellMark + group;
+            }
+            out += recordMark + std::string("i") + cellMark + itemText(item);
+        }
+        std::vector<double>& v = envelopeCurveValues();
+        for (double EnvelopeSample::*value :
+             {&EnvelopeSample::x, &EnvelopeSample::Mmax, &EnvelopeSample::Mmin, &EnvelopeSample::Vmax,
+              &EnvelopeSample::Vmin})
+            for (const EnvelopeSample& s : env.samples) v.push_back(s.*value);
+        for (const auto& [zeros, mark] : {std::pair{&env.maxZeros, "M"}, std::pair{&env.minZeros, "m"}}) {
+            for (const Ext& z : *zeros) {
+                v.push_back(z.store());
+                out += recordMark + std::string("z") + cellMark + mark + cellMark + summaryNumber(z, sep);
+            }
+        }
+        return out;
+    });
+}
+
+// The curves of the last envelope: samples, then zero crossings (as counted
+// by the "z" records), doubles at menutrave_envelope_curves().
+EMSCRIPTEN_KEEPALIVE std::int32_t menutrave_envelope_sample_count() {
+    return lastEnvelope() ? static_cast<std::int32_t>(lastEnvelope()->samples.size()) : 0;
+}
+EMSCRIPTEN_KEEPALIVE const double* menutrave_envelope_curves() { return envelopeCurveValues().data(); }
+EMSCRIPTEN_KEEPALIVE double menutrave_envelope_span() { return lastEnvelope() ? lastEnvelope()->L : 0; }
+
+// What governs at the sample `which` of the last envelope, a line each.
+EMSCRIPTEN_KEEPALIVE int menutrave_envelope_at(std::int32_t which, int separator) {
+    if (!lastEnvelope()) return answered({});
+    return answered(envelopeDialog::sectionText(*lastEnvelope(), which, static_cast<char>(separator)));
+}
+
+// The table of values and the annotated drawing of the typed fields with the
+// envelope of the dialog's table beside them, as the batch command writes
+// them with --dati.
+EMSCRIPTEN_KEEPALIVE int menutrave_envelope_table(const char* const* texts, const int* sizes, int separator) {
+    return answeredOrFailed([&] {
+        const char sep = static_cast<char>(separator);
+        const TypedTexts typed = typedTexts(texts, sizes);
+        const Envelope env = envelopeOf(typed, sep);
+        const FormReading reading = readForm(typed, sep);
+        return contentOf(valueTableFile(std::string(), reading.beamInputs(), defaultTableStep, sep,
+                                        std::nullopt, supportRounding(reading), &env)
+                             .content);
+    });
+}
+
+EMSCRIPTEN_KEEPALIVE int menutrave_envelope_dxf(const char* const* texts, const int* sizes, int separator,
+                                                int scale) {
+    return answeredOrFailed([&] {
+        const char sep = static_cast<char>(separator);
+        const TypedTexts typed = typedTexts(texts, sizes);
+        const Envelope env = envelopeOf(typed, sep);
+        const FormReading reading = readForm(typed, sep);
+        const AnnotatedInputs annotated{
+            reading.beamInputs(),     reading.Md.value,   reading.Td.value, sep, scale,
+            supportRounding(reading), envelopeCurves(env)};
+        return contentOf(annotatedDxfFile(std::string(), annotated).content);
     });
 }
 

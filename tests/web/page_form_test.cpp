@@ -16,7 +16,10 @@
 #include "calc/display.h"
 #include "calc/error.h"
 #include "command/checks.h"
+#include "command/combinations.h"
 #include "command/dialog_words.h"
+#include "command/envelope.h"
+#include "command/envelope_dialog.h"
 #include "command/equilibrium.h"
 #include "command/file_names.h"
 #include "command/form.h"
@@ -311,6 +314,54 @@ TEST(PageForm, TheChecksDialogHasTheWindowsTexts) {
         std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
     EXPECT_NE(page.find(html), std::string::npos);
     EXPECT_NE(page.find("azioneDxfQuotato"), std::string::npos);
+}
+
+// The combinations' dialog: the rows' columns and kinds, the span's ends and
+// the commands, every text the core's; in the page, opened by its button.
+TEST(PageForm, TheCombinationsDialogHasTheCoresColumnsKindsAndWords) {
+    const std::string html = page::envelopeDialogHtml();
+    std::string head;
+    for (const char* column : rowColumns) head += "<th>" + page::escapeHtml(column) + "</th>";
+    EXPECT_NE(html.find("<thead><tr>" + head + "<th></th></tr></thead>"), std::string::npos) << html;
+    // One cell a column in the row the page copies, "tipo" a choice of the
+    // kinds in the core's order.
+    const std::regex cell(R"re(data-colonna="(\d+)")re");
+    std::vector<std::string> cells;
+    for (std::sregex_iterator m(html.begin(), html.end(), cell), end; m != end; ++m) cells.push_back((*m)[1]);
+    ASSERT_EQ(cells.size(), std::size(rowColumns));
+    for (std::size_t k = 0; k < cells.size(); ++k) EXPECT_EQ(cells[k], std::to_string(k));
+    std::size_t last = 0;
+    for (const RowKindName& kind : rowKindNames) {
+        const std::string option =
+            "<option value=\"" + std::string(kind.text) + "\">" + kind.text + "</option>";
+        const std::size_t at = html.find(option, last);
+        ASSERT_NE(at, std::string::npos) << option;
+        last = at + 1;
+    }
+    for (const envelopeDialog::SpanField& field : envelopeDialog::spanFields) {
+        EXPECT_NE(html.find("<label for=\"" + std::string(field.name) + "\">" +
+                            page::escapeHtml(field.caption) + "</label><input id=\"" + field.name + "\""),
+                  std::string::npos)
+            << field.name;
+    }
+    for (const char* words : {envelopeTexts::title, envelopeDialog::computeButton, envelopeDialog::addRow,
+                              envelopeDialog::pasteButton, envelopeDialog::spanNote}) {
+        EXPECT_NE(html.find(">" + page::escapeHtml(words) + "<"), std::string::npos) << words;
+    }
+    // The envelope's files are the table's and the annotated drawing's kinds.
+    EXPECT_NE(
+        html.find("id=\"invTabella\" type=\"button\" data-nome=\"" + std::string(tableFileKind.offeredName)),
+        std::string::npos);
+    EXPECT_NE(html.find("id=\"invDxfQuotato\" type=\"button\" data-nome=\"" +
+                        std::string(annotatedFileKind.offeredName)),
+              std::string::npos);
+    std::ifstream in(MENUTRAVE_PAGE_TEMPLATE, std::ios::binary);
+    const std::string page = page::pageFromTemplate(
+        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    EXPECT_NE(page.find(html), std::string::npos);
+    EXPECT_NE(page.find("<button id=\"" + std::string(page::envelopeButtonId) + "\" type=\"button\">" +
+                        envelopeTexts::menuEntry + "</button>"),
+              std::string::npos);
 }
 
 // The menu's rows as a reader sees them: each menu's caption, then its

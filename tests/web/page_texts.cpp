@@ -9,6 +9,9 @@
 
 #include "calc/error.h"
 #include "command/checks.h"
+#include "command/combinations.h"
+#include "command/envelope.h"
+#include "command/envelope_dialog.h"
 #include "command/form.h"
 #include "command/menu.h"
 #include "command/program.h"
@@ -71,6 +74,31 @@ int main() {
     printChecks({"10", "5", "3", "7", "20", std::nullopt});
     printChecks({"4,6", "0", "0", "0", "0", "x"});
     printChecks({"4,6", "-70,75", "37,31", "129,19", "-10", "-300"});
+
+    // The combinations' dialog, and an envelope's summary with every group.
+    for (const char* text :
+         {envelopeTexts::title, envelopeTexts::menuEntry, envelopeTexts::linearity,
+          envelopeDialog::computeButton, envelopeDialog::addRow, envelopeDialog::removeRow,
+          envelopeDialog::pasteCaption, envelopeDialog::pasteButton, envelopeDialog::spanNote,
+          envelopeDialog::diagramCaption, envelopeDialog::pointHint}) {
+        print(text);
+    }
+    for (const char* column : rowColumns) print(column);
+    for (const RowKindName& kind : rowKindNames) print(kind.text);
+    for (const envelopeDialog::SpanField& field : envelopeDialog::spanFields)
+        print(std::string(field.caption) + " " + field.unit);
+    CombinationTable table;
+    table.rows = parseCombinationRows(
+        "a;35;68,75;68,75;87,5;87,5;SLU\nb;20;68,75;68,75;50;50;SLE quasi permanente\n", ',');
+    table.widthLeft = table.widthRight = "0,3";
+    table.distanceD = "0,25";
+    table.EI = "120000";
+    const Envelope envelope = computeEnvelope("5", table, ',');
+    print(envelopeText(envelope, ','));
+    print(envelopeDialog::sectionText(envelope, 0, ','));
+    print(messages::unknownRowKind("x"));
+    print(messages::combinationCell(1, "Ms", "x"));
+    print(messages::noCombinationRows);
 
     namespace m = messages;
     print(m::invalidFloat("x"));

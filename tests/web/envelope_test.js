@@ -1,0 +1,309 @@
+// The combinations' dialog of the page in headless Chromium against the batch
+// command: the three-span example pasted in, the envelope's text, the diagram,
+// the table and the annotated drawing, the rows kept on reload and in the
+// saved inputs. Exits 77 (skipped) only when the browser cannot start.
+//   node envelope_test.js SITE_DIR MENUTRAVE_CALC EXAMPLE_CSV
+'use strict';
+
+const assert = require('node:assert');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { spawnSync } = require('child_process');
+const { serve, launchChromium } = require('./support.js');
+
+const [site, calc, example] = process.argv.slice(2);
+if (!site || !calc || !example) {
+  console.error('usage: node envelope_test.js SITE_DIR MENUTRAVE_CALC EXAMPLE_CSV');
+  process.exit(2);
+}
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'menutrave-envelope-test-'));
+const exampleText = fs.readFileSync(example, 'utf8');
+
+// A save picker that keeps each file whole, and an open picker that hands
+// the page window.nextOpened ({ name, bytes }).
+function fakePickers() {
+  window.savedFiles = [];
+  window.showSaveFilePicker = async () => {
+    const file = { name: window.nextPickedName, parts: [], closed: false };
+    return {
+      name: file.name,
+      async createWritable() {
+        window.savedFiles.push(file);
+        return {
+          async write(part) { file.parts.push(new Uint8Array(part)); },
+          async close() {
+            // The whole file as base64, for the test to read back.
+            const whole = new Blob(file.parts);
+            const bytes = new Uint8Array(await whole.arrayBuffer());
+            let binary = '';
+            for (let at = 0; at < bytes.length; at += 0x8000) {
+              binary += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+            }
+            file.base64 = btoa(binary);
+            file.closed = true;
+          },
+          async abort() {},
+        };
+      },
+    };
+  };
+  window.showOpenFilePicker = async () => {
+    const { name, bytes } = window.nextOpened;
+    return [{ name, getFile: async () => new File([new Uint8Array(bytes)], name) }];
+  };
+}
+
+async function openPage(browser, url, { clear = true, viewport = null } = {}) {
+  const page = await browser.newPage();
+  page.setDefaultTimeout(120000);
+  page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
+  if (viewport) await page.setViewport(viewport);
+  await page.evaluateOnNewDocument(fakePickers);
+  if (clear) {
+    const session = await page.createCDPSession();
+    await session.send('Storage.clearDataForOrigin', {
+      origin: new URL(url).origin, storageTypes: 'local_storage,service_workers,cache_storage',
+    });
+    await session.detach();
+  }
+  await page.goto(url);
+  await page.waitForSelector('html[data-stato="pronto"][data-combinazioni="pronte"]');
+  return page;
+}
+
+const commandsEnded = () => Number(document.documentElement.dataset.comandi || 0);
+
+// Runs `action` and waits until one more command of the page has ended.
+async function command(page, action) {
+  const before = await page.evaluate(commandsEnded);
+  await action();
+  await page.waitForFunction(`(${commandsEnded})() > ${before} || document.getElementById('errore').open`);
+  const error = await page.evaluate(() => (document.getElementById('errore').open
+    ? document.getElementById('erroremessaggio').textContent : null));
+  assert.strictEqual(error, null, 'the error display opened');
+}
+
+async function setValue(page, selector, text) {
+  await page.$eval(selector, (e, t) => {
+    e.value = t;
+    e.dispatchEvent(new Event('input', { bubbles: true }));
+  }, text);
+}
+
+// The fields: the span of the example and its first row, the drawing's and
+// the table's own row.
+const fields = { ltxt: '5', qtxt: '35', mstxt: '68,75', mdtxt: '68,75', tstxt: '87,5', tdtxt: '87,5' };
+const ends = { invAppoggioSinistro: '0,3', invAppoggioDestro: '0,4', invDistanzaD: '0,25', invEI: '120000' };
+const endOptions = ['--appoggio-sinistro', '0,3', '--appoggio-destro', '0,4', '--distanza-d', '0,25', '--ei', '120000'];
+
+async function fill(page) {
+  for (const [id, text] of Object.entries(fields)) await setValue(page, `#${id}`, text);
+  await page.click('#azioneCombinazioni');
+  await page.waitForFunction(() => document.getElementById('combinazioni').open);
+  await setValue(page, '#invIncolla', exampleText);
+  await command(page, () => page.click('#invLeggi'));
+  for (const [id, text] of Object.entries(ends)) await setValue(page, `#${id}`, text);
+}
+
+const shownRows = (page) => page.$$eval('#invRighe tbody tr',
+  (rows) => rows.map((tr) => Array.from(tr.querySelectorAll('[data-colonna]'), (c) => c.value)));
+const shownEnds = (page) => page.$$eval('#invEstremi input', (inputs) => inputs.map((i) => i.value));
+
+// The example's rows as its file has them, read here on their own.
+const exampleRows = exampleText.split('\n').filter((l) => l !== '' && !l.startsWith('#')).slice(1)
+  .map((l) => l.split(';'));
+
+// The dialog's verdict and summary, a line each as the batch command prints
+// them (its items indented by two spaces).
+async function shownSummary(page) {
+  return page.evaluate(() => {
+    const lines = [document.getElementById('invEsito').textContent];
+    for (const p of document.querySelectorAll('#invRiepilogo p')) {
+      lines.push((p.className === 'voce' ? '  ' : '') + p.textContent);
+    }
+    return `${lines.join('\n')}\n`;
+  });
+}
+
+function native(args) {
+  const run = spawnSync(calc, ['--sep', ',', ...args], { encoding: 'utf8', env: { ...process.env, LC_ALL: 'C' } });
+  // 3: a row beyond a check's tolerance, still printed.
+  assert.ok(run.status === 0 || run.status === 3, `${args.join(' ')}: ${run.status} ${run.stderr}`);
+  return run.stdout;
+}
+
+// The page under the dialog takes no clicks while it is open: closed first
+// for a button of the page, opened for one of its own.
+async function saveThrough(page, button, name) {
+  const inDialog = button.startsWith('inv');
+  if (inDialog !== await page.$eval('#combinazioni', (d) => d.open)) {
+    await page.click(inDialog ? '#azioneCombinazioni' : '#invChiudi');
+    await page.waitForFunction((open) => document.getElementById('combinazioni').open === open, {}, inDialog);
+  }
+  const count = await page.evaluate(() => window.savedFiles.length);
+  await page.evaluate((n) => { window.nextPickedName = n; }, name);
+  await command(page, () => page.click(`#${button}`));
+  await page.waitForFunction((k) => window.savedFiles.length > k && window.savedFiles[k].closed, {}, count);
+  return Buffer.from(await page.evaluate((k) => window.savedFiles[k].base64, count), 'base64');
+}
+
+// Pixels of each curve's colour in the top (M) and bottom (V) halves.
+function curvePixels() {
+  const canvas = document.getElementById('invDiagramma');
+  const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+  const count = { Mmax: 0, Mmin: 0, Vmax: 0, Vmin: 0 };
+  for (let p = 0; p < data.length; p += 4) {
+    const top = p / 4 / canvas.width < canvas.height / 2;
+    const [r, g, b, a] = [data[p], data[p + 1], data[p + 2], data[p + 3]];
+    if (a !== 255) continue;
+    if (r === 0xc0 && g === 0x39 && b === 0x2b) count[top ? 'Mmax' : 'Vmax'] += 1;
+    if (r === 0x1f && g === 0x5f && b === 0xbf) count[top ? 'Mmin' : 'Vmin'] += 1;
+  }
+  return count;
+}
+
+const checks = [];
+function check(name, body) { checks.push({ name, body }); }
+
+check('the pasted example: rows, envelope text, diagram and hover as the batch command', async ({ browser, url }) => {
+  const page = await openPage(browser, `${url}?sep=,`);
+  await fill(page);
+  assert.deepStrictEqual(await shownRows(page), exampleRows);
+  await command(page, () => page.click('#invCalcola'));
+  const rowsFile = path.join(work, 'righe.csv');
+  fs.writeFileSync(rowsFile, exampleText);
+  assert.strictEqual(await shownSummary(page), native(['--combinazioni', rowsFile, ...endOptions, '--', '5']));
+
+  // Both curves of M and of V are drawn.
+  const pixels = await page.evaluate(curvePixels);
+  for (const [curve, n] of Object.entries(pixels)) assert.ok(n > 50, `${curve}: ${JSON.stringify(pixels)}`);
+
+  // At the left end M = -Ms and V = Ts of each row (M(0) = -Ms): the largest
+  // and smallest over the example's rows by hand.
+  await page.$eval('#invDiagramma', (e) => e.scrollIntoView({ block: 'center' }));
+  const box = await (await page.$('#invDiagramma')).boundingBox();
+  await page.mouse.move(box.x + 1, box.y + box.height / 2);
+  await page.waitForFunction(() => document.getElementById('invPunto').textContent.startsWith('x = '));
+  const lines = (await page.$eval('#invPunto', (e) => e.textContent)).split('\n');
+  assert.deepStrictEqual(lines.slice(1), [
+    'M massimo: -62,5 kN·m (q sulle campate 2 e 3)',
+    'M minimo: -93,75 kN·m (q sulle campate 1 e 2)',
+    'V massimo: 93,75 kN (q sulle campate 1 e 2)',
+    'V minimo: 50 kN (q sulle campate esterne)',
+  ]);
+  await page.close();
+});
+
+check('the table and the annotated drawing with the envelope equal the batch command\'s', async ({ browser, url }) => {
+  const page = await openPage(browser, `${url}?sep=,`);
+  await fill(page);
+  const saved = await saveThrough(page, 'azioneSalvaDati', 'trave.trave');
+  const data = path.join(work, 'trave.trave');
+  fs.writeFileSync(data, saved);
+  const rowsFile = path.join(work, 'righe.csv');
+  fs.writeFileSync(rowsFile, exampleText);
+  const table = await saveThrough(page, 'invTabella', 'inviluppo.csv');
+  const dxf = await saveThrough(page, 'invDxfQuotato', 'inviluppo.dxf');
+  const [nativeTable, nativeDxf] = [path.join(work, 'n.csv'), path.join(work, 'n.dxf')];
+  native(['--combinazioni', rowsFile, '--dati', data, '--tabella', nativeTable, '--dxf-quotato', nativeDxf]);
+  assert.ok(table.equals(fs.readFileSync(nativeTable)), 'table');
+  assert.ok(dxf.equals(fs.readFileSync(nativeDxf)), 'drawing');
+  // The envelope's curves are in the drawing, beside the row's: a file
+  // equal to one without them would pass the comparison above as well.
+  for (const layer of ['INVILUPPO_M_MAX', 'INVILUPPO_M_MIN', 'INVILUPPO_V_MAX', 'INVILUPPO_V_MIN']) {
+    assert.ok(dxf.includes(`\n${layer}\r\n`) || dxf.includes(`\n${layer}\n`), layer);
+  }
+  await page.close();
+});
+
+check('the rows survive a reload and a save and open of the inputs', async ({ browser, url }) => {
+  let page = await openPage(browser, `${url}?sep=,`);
+  await fill(page);
+  const endTexts = Object.values(ends);
+  await page.reload();
+  await page.waitForSelector('html[data-stato="pronto"][data-combinazioni="pronte"]');
+  assert.deepStrictEqual(await shownRows(page), exampleRows);
+  assert.deepStrictEqual(await shownEnds(page), endTexts);
+
+  // One row changed and one removed after the reload: the file holds the
+  // table as shown.
+  await page.click('#azioneCombinazioni');
+  await setValue(page, '#invRighe tbody tr:nth-child(2) [data-colonna="1"]', '21');
+  await page.$eval('#invRighe tbody tr:nth-child(4) button.togli', (b) => b.click());
+  const edited = exampleRows.filter((_, k) => k !== 3).map((r, k) => (k === 1 ? [r[0], '21', ...r.slice(2)] : r));
+  assert.deepStrictEqual(await shownRows(page), edited);
+  const saved = await saveThrough(page, 'azioneSalvaDati', 'trave.trave');
+  const text = saved.toString('utf8');
+  // Each row as its line of the section, the ends after them.
+  for (const row of edited) assert.ok(text.includes(`#@ inviluppo.riga = ${row.join('; ')}\n`), `${row}\n${text}`);
+  assert.ok(text.includes('#@ inviluppo.appoggio sinistro = 0,3\n'), text);
+  assert.ok(text.includes('#@ inviluppo.EI = 120000\n'), text);
+  // The batch command reads the file's ends with its own rows: the envelope
+  // the page shows for the same.
+  const data = path.join(work, 'letto.trave');
+  fs.writeFileSync(data, saved);
+  const rowsFile = path.join(work, 'modificate.csv');
+  fs.writeFileSync(rowsFile, `${edited.map((r) => r.join(';')).join('\n')}\n`);
+  await page.click('#azioneCombinazioni');
+  await command(page, () => page.click('#invCalcola'));
+  assert.strictEqual(await shownSummary(page), native(['--combinazioni', rowsFile, '--dati', data]));
+  await page.close();
+
+  // A new browser's page opens the file: the same rows and ends, and its
+  // save writes the same bytes.
+  page = await openPage(browser, `${url}?sep=,`);
+  assert.deepStrictEqual(await shownRows(page), [['', '', '', '', '', '', '']]);
+  await page.evaluate((bytes) => { window.nextOpened = { name: 'trave.trave', bytes }; }, Array.from(saved));
+  await command(page, () => page.click('#azioneApriDati'));
+  await page.waitForFunction((n) => document.querySelectorAll('#invRighe tbody tr').length === n, {}, edited.length);
+  assert.deepStrictEqual(await shownRows(page), edited);
+  assert.deepStrictEqual(await shownEnds(page), endTexts);
+  const again = await saveThrough(page, 'azioneSalvaDati', 'ancora.trave');
+  assert.ok(again.equals(saved), again.toString('utf8'));
+  await page.close();
+});
+
+check('a paste that does not read is refused with the core\'s message', async ({ browser, url }) => {
+  const page = await openPage(browser, `${url}?sep=,`);
+  await page.click('#azioneCombinazioni');
+  await setValue(page, '#invIncolla', 'a;1;1,2x;;3;\n');
+  const before = await page.evaluate(commandsEnded);
+  await page.click('#invLeggi');
+  await page.waitForFunction(() => document.getElementById('errore').open);
+  assert.strictEqual(await page.$eval('#erroremessaggio', (e) => e.textContent),
+    "riga 1, colonna Ms: '1,2x' is not a valid floating point value.");
+  await page.click('#erroreok');
+  await page.waitForFunction(`(${commandsEnded})() > ${before}`);
+  assert.deepStrictEqual(await shownRows(page), [['', '', '', '', '', '', '']]);
+  await page.close();
+});
+
+async function main() {
+  const { browser, reason } = await launchChromium();
+  if (!browser) {
+    console.log(`SKIPPED: the page's browser tests need Chromium: ${reason}`);
+    process.exit(77);
+  }
+  const site0 = await serve(site);
+  let failed = 0;
+  try {
+    for (const { name, body } of checks) {
+      const started = Date.now();
+      try {
+        await body({ browser, url: site0.url });
+        console.log(`ok - ${name} (${Date.now() - started} ms)`);
+      } catch (error) {
+        failed += 1;
+        console.log(`not ok - ${name}\n${error.stack}`);
+      }
+    }
+  } finally {
+    await browser.close();
+    site0.close();
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+  process.exit(failed === 0 ? 0 : 1);
+}
+
+main();
