@@ -142,6 +142,7 @@ const char* pageControlOf(menu::Command command) {
         case menu::datiProgetto:
         case menu::guida:
         case menu::informazioni:
+        case menu::combinazioni:
         // A browser's tab closes by its own means.
         case menu::esci:
         case menu::commandCount:

@@ -330,8 +330,8 @@ TEST(PageMenu, HasTheWindowsMenusAndEntriesInOrderWithoutExit) {
     const std::vector<std::vector<std::string>> expected = {
         {"File", "Apri dati\u2026", "Salva dati\u2026", "-", "Esporta DXF\u2026", "DXF quotato\u2026",
          "Tabella CSV\u2026", "Relazione PDF\u2026"},
-        {"Calcolo", "Calcola", "Controlli\u2026", "-", "Ts e Td dall'equilibrio", "Copia risultati", "-",
-         "Dati del progetto\u2026"},
+        {"Calcolo", "Calcola", "Controlli\u2026", "Combinazioni\u2026", "-", "Ts e Td dall'equilibrio",
+         "Copia risultati", "-", "Dati del progetto\u2026"},
         {"?", "Guida", "Informazioni"},
     };
     EXPECT_EQ(menuRows(page::menuHtml()), expected);

@@ -1,0 +1,26 @@
+#include "command/envelope_dialog.h"
+
+#include "command/exact_summary.h"
+#include "command/units.h"
+
+namespace menutrave::envelopeDialog {
+
+std::vector<std::string> rowCells(const CombinationRow& row) {
+    return {row.name, row.Q, row.Ms, row.Md, row.Ts, row.Td, rowKindText(row.kind)};
+}
+
+std::string sectionText(const Envelope& envelope, Ext x, char separator) {
+    const SectionValues s = envelopeAt(envelope, x);
+    std::string text = "x = " + summaryNumber(s.x, separator) + " " + units::length;
+    const auto line = [&](const char* caption, const GoverningValue& g, const char* unit) {
+        text += std::string("\n") + caption + ": " + summaryNumber(g.value, separator) + " " + unit + " (" +
+                envelope.rows[static_cast<std::size_t>(g.row)].name + ")";
+    };
+    line(envelopeTexts::curveMmax, s.Mmax, units::moment);
+    line(envelopeTexts::curveMmin, s.Mmin, units::moment);
+    line(envelopeTexts::curveVmax, s.Vmax, units::force);
+    line(envelopeTexts::curveVmin, s.Vmin, units::force);
+    return text;
+}
+
+}  // namespace menutrave::envelopeDialog
