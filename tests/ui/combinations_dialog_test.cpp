@@ -49,6 +49,7 @@ protected:
             dialogName = dialog.objectName();
             dialogTitle = dialog.windowTitle();
             if (auto* d = qobject_cast<CombinationsDialog*>(&dialog); d && inDialog) inDialog(*d);
+            if (dialog.objectName() == QStringLiteral("scalaDxfQuotato")) dialog.accept();
         });
         window->actions().setPrompt([this](const SaveFileDialog::Request&) { return answer; });
         window->actions().setOpenPrompt([this](const WindowActions::OpenRequest&) { return answer; });
@@ -204,6 +205,9 @@ TEST_F(CombinationsTest, TheDiagramDrawsBothCurvesAndTheRowsOnHover) {
         in<QPushButton>(d, "calcolaInviluppo")->click();
         auto* diagram = in<EnvelopeDiagram>(d, "diagrammaInviluppo");
         image = diagram->grab().toImage();
+        // The picture of the guide, when asked for.
+        if (const char* to = std::getenv("MENUTRAVE_GRAB_TO"))
+            d.grab().save(QString::fromLocal8Bit(to) + QStringLiteral("/inviluppo.png"));
         axis = diagram->momentAxisY();
         panel = diagram->momentPanel();
         for (double x : {0.02, 2.5, 4.98}) {
@@ -213,8 +217,6 @@ TEST_F(CombinationsTest, TheDiagramDrawsBothCurvesAndTheRowsOnHover) {
             QApplication::sendEvent(diagram, &move);
             hovers.emplace_back(diagram->abscissaAt(int(at.x())), diagram->toolTip());
         }
-        if (const char* to = std::getenv("MENUTRAVE_GRAB_TO"))
-            d.grab().save(QString::fromLocal8Bit(to) + QStringLiteral("/inviluppo.png"));
         d.hide();
     });
     ASSERT_TRUE(shown.empty()) << shown.front().text.toStdString();
@@ -254,6 +256,41 @@ TEST_F(CombinationsTest, TheDiagramDrawsBothCurvesAndTheRowsOnHover) {
     EXPECT_EQ(left.substr(left.rfind('(')), "(q sulle campate 1 e 2)") << left;
     EXPECT_EQ(middle.substr(middle.rfind('(')), "(q sulla campata)") << middle;
     EXPECT_EQ(right.substr(right.rfind('(')), "(q sulle campate 2 e 3)") << right;
+}
+
+// The window's fields are the row of the table and the drawing, the
+// envelope beside it: the same files as the batch command's with --dati.
+TEST_F(CombinationsTest, TableAndDrawingWithTheEnvelopeAreTheBatchCommands) {
+    setSpan("5");
+    openDialog([&](CombinationsDialog& d) {
+        QApplication::clipboard()->setText(QString::fromStdString(example));
+        in<QPushButton>(d, "incollaRighe")->click();
+        EXPECT_FALSE(in<QPushButton>(d, "tabellaInviluppo")->isEnabled());
+        in<QPushButton>(d, "calcolaInviluppo")->click();
+        answer = inFolder(QStringLiteral("finestra.csv"));
+        in<QPushButton>(d, "tabellaInviluppo")->click();
+        answer = inFolder(QStringLiteral("finestra.dxf"));
+        in<QPushButton>(d, "dxfInviluppo")->click();
+    });
+    answer = inFolder(QStringLiteral("dati.trave"));
+    window->actions().action(WindowActions::salvaDati)->trigger();
+    ASSERT_TRUE(shown.empty()) << shown.front().text.toStdString();
+    const auto file = [this](const char* name) { return inFolder(QString::fromLatin1(name)).toStdString(); };
+    testing::commandOutput(std::string(MENUTRAVE_CALC) + " --sep , --dati '" + file("dati.trave") +
+                           "' --combinazioni '" + EXAMPLE_FILE + "' --tabella '" + file("comando.csv") +
+                           "' --dxf-quotato '" + file("comando.dxf") + "'");
+    const std::string table = testing::readFile(file("finestra.csv"));
+    const std::string batch = testing::readFile(file("comando.csv"));
+    // The window's table also has what its labels show, as without the envelope.
+    const std::size_t shownAt = table.find("Valori mostrati nella finestra;;");
+    const std::size_t envelopeAt = table.find(envelopeTexts::title);
+    ASSERT_NE(shownAt, std::string::npos);
+    ASSERT_NE(envelopeAt, std::string::npos);
+    EXPECT_EQ(table.substr(0, shownAt) + table.substr(envelopeAt), batch);
+    EXPECT_NE(table.find("M massimo (kN\u00b7m)"), std::string::npos);
+    const std::string drawing = testing::readFile(file("finestra.dxf"));
+    EXPECT_NE(drawing.find("INVILUPPO_M_MAX"), std::string::npos);
+    EXPECT_EQ(drawing, testing::readFile(file("comando.dxf")));
 }
 
 TEST_F(CombinationsTest, EditsAreSavedWithTheInputsAndShownWhenOpened) {
