@@ -160,6 +160,12 @@ std::vector<CombinationRow> parseCombinationRows(std::string_view text, char sep
     return rows;
 }
 
+CombinationRow combinationRowOf(const std::vector<std::string>& cells, std::size_t number, char separator) {
+    std::vector<std::string_view> views;
+    for (const std::string& cell : cells) views.push_back(trimmed(cell));
+    return rowOf(views, number, separator);
+}
+
 std::string combinationRowsText(const std::vector<CombinationRow>& rows) {
     std::string text;
     for (std::size_t k = 0; k < std::size(rowColumns); ++k) {

@@ -73,6 +73,9 @@ inline constexpr const char* rowColumns[] = {"nome", "Q", "Ms", "Md", "Ts", "Td"
 // column at fault ("riga 3, colonna Ms: '1,2x' is not a valid floating point
 // value"); a text with no row throws too.
 std::vector<CombinationRow> parseCombinationRows(std::string_view text, char separator);
+// One row's cells, in rowColumns' order (the last may be left out), read as
+// a line of that text; `number` names the row in a message.
+CombinationRow combinationRowOf(const std::vector<std::string>& cells, std::size_t number, char separator);
 
 // The rows as a text that parseCombinationRows reads back: a heading line,
 // then one row a line, cells separated by ';', lines ended by LF.

@@ -7,29 +7,29 @@
 
 namespace menutrave::envelopeDialog {
 
+std::vector<std::string> rowCells(const CombinationRow& row) {
+    return {row.name, row.Q, row.Ms, row.Md, row.Ts, row.Td, rowKindText(row.kind)};
+}
+
+std::string sectionText(const Envelope& envelope, Ext x, char separator) {
+    const SectionValues s = envelopeAt(envelope, x);
+    std::string text = "x = " + summaryNumber(s.x, separator) + " " + units::length;
+    const auto line = [&](const char* caption, const GoverningValue& g, const char* unit) {
+        text += std::string("\n") + caption + ": " + summaryNumber(g.value, separator) + " " + unit + " (" +
+                envelope.rows[static_cast<std::size_t>(g.row)].name + ")";
+    };
+    line(envelopeTexts::curveMmax, s.Mmax, units::moment);
+    line(envelopeTexts::curveMmin, s.Mmin, units::moment);
+    line(envelopeTexts::curveVmax, s.Vmax, units::force);
+    line(envelopeTexts::curveVmin, s.Vmin, units::force);
+    return text;
+}
+
 std::string sectionText(const Envelope& envelope, std::int32_t which, char separator) {
     if (envelope.samples.empty()) return {};
     const auto last = static_cast<std::int32_t>(envelope.samples.size()) - 1;
     const EnvelopeSample& sample = envelope.samples[static_cast<std::size_t>(std::clamp(which, 0, last))];
-    const SectionValues at = envelopeAt(envelope, Ext(sample.x));
-    std::string text = "x = " + summaryNumber(at.x, separator) + " " + units::length;
-    const std::pair<const char*, const GoverningValue*> curves[] = {
-        {envelopeTexts::curveMmax, &at.Mmax},
-        {envelopeTexts::curveMmin, &at.Mmin},
-        {envelopeTexts::curveVmax, &at.Vmax},
-        {envelopeTexts::curveVmin, &at.Vmin},
-    };
-    for (const auto& [caption, value] : curves) {
-        const bool moment = value == &at.Mmax || value == &at.Mmin;
-        const EnvelopeItem item{nullptr,
-                                caption,
-                                summaryNumber(value->value, separator),
-                                moment ? units::moment : units::force,
-                                {},
-                                envelope.rows[static_cast<std::size_t>(value->row)].name};
-        text += "\n" + itemText(item);
-    }
-    return text;
+    return sectionText(envelope, Ext(sample.x), separator);
 }
 
 }  // namespace menutrave::envelopeDialog

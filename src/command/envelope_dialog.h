@@ -1,26 +1,49 @@
-// The combinations' dialog as a front end draws it: its words, the fields
-// beside the rows, and what it says at one abscissa of the envelope.
+// The combinations' dialog as the front ends draw it: its words, the fields
+// beside the rows, how its cells become a table and what it says at one
+// abscissa of the envelope; the front ends only lay it out.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "calc/extended.h"
 #include "command/combinations.h"
 #include "command/envelope.h"
 
 namespace menutrave::envelopeDialog {
 
-inline constexpr const char* computeButton = "Calcola inviluppo";
+inline constexpr const char* intro =
+    "Una riga per combinazione, con la luce L della finestra. Le righe si possono incollare da un foglio "
+    "di calcolo (celle separate da tabulazioni o da ';').";
+inline constexpr const char* spanNote = "La luce L \u00e8 quella del modulo.";
 inline constexpr const char* addRow = "Aggiungi riga";
-inline constexpr const char* removeRow = "Togli riga";
+inline constexpr const char* removeRow = "Rimuovi riga";
+inline constexpr const char* removeRows = "Rimuovi righe";
+// Pastes the clipboard's rows from the current row on.
+inline constexpr const char* paste = "Incolla";
+// Where there is no clipboard to read: rows typed or pasted into a box
+// replace the table's.
 inline constexpr const char* pasteCaption =
     "Righe copiate da un foglio di calcolo (nome; Q; Ms; Md; Ts; Td; tipo, separate da tabulazione o ';'):";
 inline constexpr const char* pasteButton = "Sostituisci le righe";
-inline constexpr const char* spanNote = "La luce L \u00e8 quella del modulo.";
+inline constexpr const char* calculate = "Calcola inviluppo";
+inline constexpr const char* saveTable = "Tabella CSV\u2026";
+inline constexpr const char* saveAnnotated = "DXF quotato\u2026";
 inline constexpr const char* diagramCaption = "Diagrammi dell'inviluppo: M (positivo in basso) e V";
+inline constexpr const char* diagramM = "Momento flettente M (kN\u00b7m), positivo in basso";
+inline constexpr const char* diagramV = "Taglio V (kN)";
+inline constexpr const char* zeroMark = "nullo della curva";
 inline constexpr const char* pointHint =
     "Passa o tocca il diagramma per leggere le combinazioni che governano.";
+inline constexpr const char* kindHint =
+    "tipo: SLU, SLE caratteristica, SLE frequente, SLE quasi permanente o vuoto";
 inline constexpr const char* stiffnessUnit = "kN\u00b7m\u00b2";
+
+// The summary's columns: the value's caption, the value with its unit, its
+// abscissa and the row that gives it.
+inline constexpr const char* summaryColumns[] = {"grandezza", "valore", "in x (m)", "combinazione"};
 
 // What the span's ends give beside the rows, in the dialog's order.
 struct SpanField {
@@ -32,13 +55,18 @@ struct SpanField {
 inline const SpanField spanFields[] = {
     {"invAppoggioSinistro", "larghezza dell'appoggio sinistro", "m", &CombinationTable::widthLeft},
     {"invAppoggioDestro", "larghezza dell'appoggio destro", "m", &CombinationTable::widthRight},
-    {"invDistanzaD", "distanza d dalle facce", "m", &CombinationTable::distanceD},
+    {"invDistanzaD", "distanza d dalle facce per il taglio", "m", &CombinationTable::distanceD},
     {"invEI", "rigidezza flessionale EI", stiffnessUnit, &CombinationTable::EI},
 };
 
-// The envelope at the sample `which` (an index into envelope.samples): the
-// abscissa on the first line, then each curve's value and the row that
-// governs it, exact, one a line.
+// A row's cells in the order of rowColumns.
+std::vector<std::string> rowCells(const CombinationRow& row);
+
+// What the pointer over the diagram at x shows: the abscissa, then the
+// largest and smallest M and V there, each with the row that gives it, one
+// a line.
+std::string sectionText(const Envelope& envelope, Ext x, char separator);
+// The same at the sample `which` (an index into envelope.samples, clamped).
 std::string sectionText(const Envelope& envelope, std::int32_t which, char separator);
 
 }  // namespace menutrave::envelopeDialog

@@ -27,6 +27,7 @@ enum Command {
     datiProgetto,
     guida,
     informazioni,
+    combinazioni,
     commandCount
 };
 
@@ -65,6 +66,7 @@ inline constexpr Entry entries[] = {
     {0, "azioneEsci", "Es&ci", "Ctrl+Q", esci},
     {1, "azioneCalcola", "&Calcola", "F9", calcola},
     {1, "azioneControlli", "C&ontrolli\u2026", "Ctrl+K", controlli},
+    {1, "azioneCombinazioni", "Com&binazioni\u2026", "", combinazioni},
     {1, nullptr, nullptr, nullptr, commandCount},
     {1, "azioneEquilibrio", "&Ts e Td dall'equilibrio", "", equilibrio},
     {1, "azioneCopiaRisultati", "Co&pia risultati", "Ctrl+C", copiaRisultati},

@@ -38,6 +38,7 @@
 #include "report/checks_rows.h"
 #include "report/pdf_loaded.h"
 #include "ui/application.h"
+#include "ui/combinations_dialog.h"
 #include "ui/window.h"
 
 namespace menutrave::ui {
@@ -107,6 +108,7 @@ WindowActions::WindowActions(Ttmenutrave& window)
     run(copiaRisultati, &WindowActions::copyResults);
     run(equilibrio, &WindowActions::fillShearsFromEquilibrium);
     run(datiProgetto, &WindowActions::editProjectData);
+    run(combinazioni, &WindowActions::editCombinations);
     run(guida, &WindowActions::showGuide);
     run(informazioni, &WindowActions::showAbout);
     // The buttons' own commands, as a click runs them.
@@ -288,12 +290,15 @@ void WindowActions::saveReport() {
     saveFile(QFile::encodeName(reportDialog_->fileName()).toStdString(), pdf);
 }
 
-void WindowActions::saveAnnotatedDxf() {
+void WindowActions::saveAnnotatedDxf() { saveAnnotatedDxfOf(nullptr); }
+
+void WindowActions::saveAnnotatedDxfOf(const Envelope* envelope) {
     const FormReading reading = readForm(window_->typedTexts(), window_->decimalSeparator());
     // Md and Td are only named in the drawing's title: one that does not
     // read is left out.
     AnnotatedInputs annotated{reading.beamInputs(),        reading.Md.value, reading.Td.value,
                               window_->decimalSeparator(), drawingScale_,    supportRounding(reading)};
+    if (envelope) annotated.envelope = envelopeCurves(*envelope);
     // Made before the prompts: a drawing that cannot be made asks nothing.
     annotatedDxfText(annotated);
     const std::optional<int> scale = askDrawingScale(window_, dialogRunner_, drawingScale_);
@@ -303,7 +308,9 @@ void WindowActions::saveAnnotatedDxf() {
     saveFiles({annotatedDxfFile(QFile::encodeName(annotatedDialog_->fileName()).toStdString(), annotated)});
 }
 
-void WindowActions::saveTable() {
+void WindowActions::saveTable() { saveTableOf(nullptr); }
+
+void WindowActions::saveTableOf(const Envelope* envelope) {
     const char separator = window_->decimalSeparator();
     const FormReading reading = readForm(window_->typedTexts(), separator);
     const BeamInputs in = reading.beamInputs();
@@ -316,7 +323,7 @@ void WindowActions::saveTable() {
     }
     if (!tableDialog_->execute(window_)) return;
     saveFiles({valueTableFile(QFile::encodeName(tableDialog_->fileName()).toStdString(), in, defaultTableStep,
-                              separator, labels, supportRounding(reading))});
+                              separator, labels, supportRounding(reading), envelope)});
 }
 
 void WindowActions::saveInputs() {
@@ -402,7 +409,21 @@ void WindowActions::showAbout() {
     dialogRunner_(dialog);
 }
 
-// Not yet wired to a command.
+void WindowActions::editCombinations() {
+    CombinationsDialog::Hooks hooks;
+    hooks.span = [this] { return window_->typedTexts().L.value_or(std::string()); };
+    hooks.keep = [this](const CombinationTable& table) { combinations_ = table; };
+    hooks.saveTable = [this](const Envelope& envelope) { saveTableOf(&envelope); };
+    hooks.saveAnnotated = [this](const Envelope& envelope) { saveAnnotatedDxfOf(&envelope); };
+    hooks.showCurrentError = [] {
+        Application* app = Application::running();
+        if (!app) throw;
+        app->showCurrentError();
+    };
+    CombinationsDialog dialog(window_, combinations_, window_->decimalSeparator(), std::move(hooks));
+    dialogRunner_(dialog);
+}
+
 void WindowActions::editProjectData() {
     QDialog dialog(window_);
     dialog.setObjectName(QStringLiteral("datiProgetto"));

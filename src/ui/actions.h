@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "command/combinations.h"
+#include "command/envelope.h"
 #include "command/menu.h"
 #include "command/project_data.h"
 #include "diagram/annotated_dxf.h"
@@ -48,6 +49,7 @@ public:
         datiProgetto = menu::datiProgetto,
         guida = menu::guida,
         informazioni = menu::informazioni,
+        combinazioni = menu::combinazioni,
         entryCount = menu::commandCount
     };
 
@@ -100,6 +102,9 @@ public:
     void fillShearsFromEquilibrium();
     // The work, the element, the load combination and the designer.
     void editProjectData();
+    // The table of combinations, edited where it is kept, and its envelope.
+    void editCombinations();
+    const CombinationTable& combinations() const { return combinations_; }
     // Kept with the typed texts: saved and opened with them, printed in the report.
     const ProjectData& projectData() const { return project_; }
     void setProjectData(const ProjectData& project) { project_ = project; }
@@ -113,6 +118,9 @@ protected:
 
 private:
     void guarded(const std::function<void()>& command);
+    // The fields' row, with the envelope beside it where there is one.
+    void saveTableOf(const Envelope* envelope);
+    void saveAnnotatedDxfOf(const Envelope* envelope);
 
     Ttmenutrave* window_;
     std::array<QAction*, entryCount> actions_{};

@@ -148,6 +148,7 @@ const char* pageControlOf(menu::Command command) {
         case menu::apriDati:
         case menu::relazione:
         case menu::datiProgetto:
+        case menu::combinazioni:
             return menu::entryOf(command).objectName;
         case menu::calcola:
             return form::calculateButton.name;
@@ -324,7 +325,7 @@ std::string envelopeDialogHtml() {
     }
     html += "</div>\n";
     html += "  <div class=\"pulsanti\"><button id=\"invCalcola\" type=\"button\">" +
-            escapeHtml(words::computeButton) + "</button> " +
+            escapeHtml(words::calculate) + "</button> " +
             entryButton(menu::tabella, &tableFileKind, "invTabella") + " " +
             entryButton(menu::dxfQuotato, &annotatedFileKind, "invDxfQuotato") + " " +
             scaleSelect("invScala") + " <button id=\"invChiudi\" value=\"chiudi\">" +

@@ -201,6 +201,7 @@ TEST_F(ActionsTest, MenuBarIsTheCoresTable) {
                                             "Esci",
                                             "Calcola",
                                             "Controlli\u2026",
+                                            "Combinazioni\u2026",
                                             "Ts e Td dall'equilibrio",
                                             "Copia risultati",
                                             "Dati del progetto\u2026",

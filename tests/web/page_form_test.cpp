@@ -344,7 +344,7 @@ TEST(PageForm, TheCombinationsDialogHasTheCoresColumnsKindsAndWords) {
                   std::string::npos)
             << field.name;
     }
-    for (const char* words : {envelopeTexts::title, envelopeDialog::computeButton, envelopeDialog::addRow,
+    for (const char* words : {envelopeTexts::title, envelopeDialog::calculate, envelopeDialog::addRow,
                               envelopeDialog::pasteButton, envelopeDialog::spanNote}) {
         EXPECT_NE(html.find(">" + page::escapeHtml(words) + "<"), std::string::npos) << words;
     }
@@ -384,8 +384,8 @@ TEST(PageMenu, HasTheWindowsMenusAndEntriesInOrderWithoutExit) {
     const std::vector<std::vector<std::string>> expected = {
         {"File", "Apri dati\u2026", "Salva dati\u2026", "-", "Esporta DXF\u2026", "DXF quotato\u2026",
          "Tabella CSV\u2026", "Relazione PDF\u2026"},
-        {"Calcolo", "Calcola", "Controlli\u2026", "-", "Ts e Td dall'equilibrio", "Copia risultati", "-",
-         "Dati del progetto\u2026"},
+        {"Calcolo", "Calcola", "Controlli\u2026", "Combinazioni\u2026", "-", "Ts e Td dall'equilibrio",
+         "Copia risultati", "-", "Dati del progetto\u2026"},
         {"?", "Guida", "Informazioni"},
     };
     EXPECT_EQ(menuRows(page::menuHtml()), expected);
@@ -437,7 +437,7 @@ TEST(PageMenu, EachEntryCarriesItsShortcutAndTheControlItClicksOrIsDisabled) {
     // The page has these outputs already; these not yet.
     for (const menu::Command c : {menu::controlli, menu::copiaRisultati, menu::dxfQuotato, menu::tabella,
                                   menu::salvaDati, menu::apriDati, menu::calcola, menu::esportaDxf,
-                                  menu::equilibrio, menu::relazione, menu::datiProgetto})
+                                  menu::equilibrio, menu::relazione, menu::datiProgetto, menu::combinazioni})
         EXPECT_NE(page::pageControlOf(c), nullptr) << menu::entryOf(c).objectName;
     EXPECT_EQ(page::pageControlOf(menu::esci), nullptr);
 }

@@ -77,10 +77,10 @@ int main() {
 
     // The combinations' dialog, and an envelope's summary with every group.
     for (const char* text :
-         {envelopeTexts::title, envelopeTexts::menuEntry, envelopeTexts::linearity,
-          envelopeDialog::computeButton, envelopeDialog::addRow, envelopeDialog::removeRow,
-          envelopeDialog::pasteCaption, envelopeDialog::pasteButton, envelopeDialog::spanNote,
-          envelopeDialog::diagramCaption, envelopeDialog::pointHint}) {
+         {envelopeTexts::title, envelopeTexts::menuEntry, envelopeTexts::linearity, envelopeDialog::calculate,
+          envelopeDialog::addRow, envelopeDialog::removeRow, envelopeDialog::pasteCaption,
+          envelopeDialog::pasteButton, envelopeDialog::spanNote, envelopeDialog::diagramCaption,
+          envelopeDialog::pointHint}) {
         print(text);
     }
     for (const char* column : rowColumns) print(column);
