@@ -678,6 +678,14 @@ $('azioneRelazione').addEventListener('click',
 $('azioneDatiProgetto').addEventListener('click', () => enqueue(progettoClick));
 $('azioneApriDati').addEventListener('click', apriClick);
 
+// Controls that only show one of the page's own dialogs ("Informazioni").
+for (const control of document.querySelectorAll('button[data-dialogo]')) {
+  control.addEventListener('click', () => {
+    const dialog = $(control.dataset.dialogo);
+    if (!dialog.open) dialog.showModal();
+  });
+}
+
 // ---- the menu ----
 // The window's menu bar as the page has it: each entry clicks the page's
 // control it names (data-comando), so it runs exactly as that control does;

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QString>
+#include <QTextDocument>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -113,6 +114,35 @@ bool writePage(const QString& templatePath, const QString& pagePath) {
     return true;
 }
 
+// The guide the window shows, as a page of its own: the same text through
+// the same Markdown reader.
+bool writeGuide(const QString& path) {
+    QFile guide(QStringLiteral(":/menutrave/guida.md"));
+    if (!guide.open(QIODevice::ReadOnly)) {
+        std::fputs("menutrave-artwork: the guide is not built in\n", stderr);
+        return false;
+    }
+    QTextDocument document;
+    document.setMarkdown(QString::fromUtf8(guide.readAll()));
+    const QString title = QString::fromUtf8(
+        menutrave::menu::plainCaption(menutrave::menu::entryOf(menutrave::menu::guida).caption));
+    QString html = document.toHtml();
+    html.replace(QStringLiteral("<html>"), QStringLiteral("<html lang=\"it\">"));
+    html.replace(
+        QStringLiteral("<head>"),
+        QStringLiteral("<head><meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+                       "<title>") +
+            title.toHtmlEscaped() + QStringLiteral(" \u2013 menutrave</title>"));
+    const QByteArray bytes = html.toUtf8();
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() ||
+        !out.flush()) {
+        std::fprintf(stderr, "menutrave-artwork: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,6 +158,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     if (!makeFolder(folder) ||
         !writePage(QString::fromLocal8Bit(argv[3]), folder + QStringLiteral("/index.html")) ||
+        !writeGuide(folder + QStringLiteral("/") + QString::fromLatin1(menutrave::page::guidePage)) ||
         !save(transparentByBottomLeft(beamSchemePicture()), folder + QStringLiteral("/schema-trave.png")))
         return 1;
     return savePageIcons(folder + QStringLiteral("/icone")) ? 0 : 1;

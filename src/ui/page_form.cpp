@@ -149,6 +149,8 @@ const char* pageControlOf(menu::Command command) {
         case menu::relazione:
         case menu::datiProgetto:
         case menu::combinazioni:
+        case menu::guida:
+        case menu::informazioni:
             return menu::entryOf(command).objectName;
         case menu::calcola:
             return form::calculateButton.name;
@@ -156,9 +158,6 @@ const char* pageControlOf(menu::Command command) {
             return form::exportButton.name;
         case menu::equilibrio:
             return equilibriumButtonId;
-        // Not on the page yet: shown, disabled.
-        case menu::guida:
-        case menu::informazioni:
         // A browser's tab closes by its own means.
         case menu::esci:
         case menu::commandCount:
@@ -268,6 +267,25 @@ std::string checksDialogHtml() {
     html += "</tr></thead><tbody></tbody></table></div>\n";
     return html + "  <div class=\"pulsanti\"><button id=\"controllichiudi\" value=\"chiudi\">" +
            escapeHtml(dialogWords::close) + "</button></div>\n</form>\n</dialog>";
+}
+
+std::string aboutAndGuideHtml() {
+    const menu::Entry& about = menu::entryOf(menu::informazioni);
+    std::string html = "<button id=\"" + escapeHtml(about.objectName) +
+                       "\" type=\"button\" hidden data-dialogo=\"informazioni\"></button>\n";
+    html += "<dialog id=\"informazioni\" aria-labelledby=\"informazionititolo\">\n<form method=\"dialog\">\n";
+    html += "  <p id=\"informazionititolo\">" + escapeHtml(menu::plainCaption(about.caption)) + "</p>\n";
+    html += "  <p id=\"testoInformazioni\">";
+    const std::string text = menu::aboutText(MENUTRAVE_VERSION);
+    // '@' as a reference: the page's markers are the only '@' it holds.
+    for (const char c : text)
+        html += c == '\n'  ? std::string("<br>")
+                : c == '@' ? std::string("&#64;")
+                           : escapeHtml(std::string(1, c));
+    html += "</p>\n  <div class=\"pulsanti\"><button id=\"informazionichiudi\" value=\"chiudi\">" +
+            escapeHtml(dialogWords::close) + "</button></div>\n</form>\n</dialog>\n";
+    return html + "<a id=\"" + escapeHtml(menu::entryOf(menu::guida).objectName) + "\" href=\"" + guidePage +
+           "\" target=\"_blank\" rel=\"noopener\" hidden></a>";
 }
 
 std::string projectDialogHtml() {
@@ -410,6 +428,7 @@ std::string pageFromTemplate(std::string_view pageTemplate) {
         if (name == "titolo-errore") return escapeHtml(errorDisplayCaption);
         if (name == "uscite") return outputsHtml();
         if (name == "dialogo-controlli") return checksDialogHtml();
+        if (name == "informazioni-guida") return aboutAndGuideHtml();
         if (name == "dialogo-progetto") return projectDialogHtml();
         if (name == "dialogo-combinazioni") return envelopeDialogHtml();
         if (name == "risultati-precedenti") return escapeHtml(std::string(messages::staleResults) + ".");

@@ -26,6 +26,14 @@ std::string outputsHtml();
 // The checks' dialog, its verdict and table left for the page to fill.
 std::string checksDialogHtml();
 
+// The page beside index.html that "Guida" opens: the guide the window shows.
+inline constexpr const char* guidePage = "guida.html";
+
+// "Informazioni" and "Guida": a dialog with the program, its version, authors
+// and licence, and a link to guidePage; each behind a hidden control that the
+// menu's entry clicks.
+std::string aboutAndGuideHtml();
+
 // The combinations' dialog: the rows' table (a template row for the page to
 // copy), the paste box, the span's ends, its commands, and the places the
 // page fills with the envelope's verdict, summary and diagram.
@@ -70,6 +78,7 @@ std::string projectDialogHtml();
 //   @titolo-errore@   the error display's caption
 //   @uscite@          outputsHtml()
 //   @dialogo-controlli@  checksDialogHtml()
+//   @informazioni-guida@  aboutAndGuideHtml()
 //   @dialogo-progetto@   projectDialogHtml()
 //   @dialogo-combinazioni@  envelopeDialogHtml()
 //   @risultati-precedenti@  what marked result labels say of themselves

@@ -1161,7 +1161,12 @@ check('the menu bar runs its entries by mouse, by keyboard and by their shortcut
   assert.strictEqual(await page.$eval('#menuFile', (e) => e.getAttribute('aria-expanded')), 'false');
   await page.keyboard.press('Escape');
   assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'qtxt');
-  // A disabled entry does nothing and leaves the menu open.
+  // A disabled entry does nothing and leaves the menu open. Every entry has
+  // its control today, so one is written as the page writes an entry without.
+  await page.$eval('#voce-azioneGuida', (e) => {
+    e.removeAttribute('data-comando');
+    e.setAttribute('aria-disabled', 'true');
+  });
   await page.click('#menuAiuto');
   before = await ended();
   await page.click('#voce-azioneGuida');
@@ -1296,6 +1301,32 @@ function touchMeasures() {
     columnWidth: document.getElementById('tmenutrave').clientWidth,
   };
 }
+
+check('"Informazioni" names the program and the batch command\'s version; "Guida" opens the guide the window shows', async ({ browser, url }) => {
+  const page = await openPage(browser, `${url}?sep=,`, { viewport: { width: 1280, height: 800 } });
+  const version = spawnSync(calc, ['--version'], { encoding: 'utf8' }).stdout.trim().split(' ').pop();
+  await page.click('#menuAiuto');
+  await page.click('#voce-azioneInformazioni');
+  await page.waitForFunction(() => document.getElementById('informazioni').open);
+  const about = await page.$eval('#testoInformazioni', (e) => e.innerText);
+  assert.ok(about.startsWith(`menutrave ${version}\n`), about);
+  assert.match(about, /Licenza: /);
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => !document.getElementById('informazioni').open);
+
+  // The guide, by F1 as by the menu, in a page of its own.
+  const opened = new Promise((resolve) => browser.once('targetcreated', resolve));
+  await page.keyboard.press('F1');
+  const guide = await (await opened).page();
+  await guide.waitForFunction(() => document.readyState === 'complete');
+  const shown = await guide.evaluate(() => document.body.innerText);
+  const source = fs.readFileSync(path.join(__dirname, '..', '..', 'docs', 'guida.md'), 'utf8');
+  const headings = source.split('\n').filter((line) => /^#{1,2} /.test(line)).map((line) => line.replace(/^#+ /, '').replace(/[`*]/g, ''));
+  assert.ok(headings.length > 5);
+  for (const heading of headings) assert.ok(shown.includes(heading), heading);
+  await guide.close();
+  await page.close();
+});
 
 check('on a phone and on tablets: one column, readable, finger-sized, no sideways scroll, exact drawing', async ({ browser, url }) => {
   const inputs = ['4,6', '70,75', '37,31', '129,19'];
