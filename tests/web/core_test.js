@@ -605,10 +605,9 @@ test('the report written with the page\'s library reads as the batch command\'s'
 
   // With the combinations' table kept, the page's report has the envelope's
   // chapter, as the batch command's for the saved file that holds the table.
-  const kept = api.combinations();
   const rows = [['carico pieno', '20', '90', '90', '60', '60', 'SLU'],
     ['solo a sinistra', '12', '70', '50', '39,3333', '32,6667', 'SLE quasi permanente']];
-  assert.ok(api.setCombinations({ ends: kept.ends.map((e, k) => (k === kept.ends.length - 1 ? '40000' : e)), rows }).ok);
+  assert.ok(api.setCombinations({ ends: ['', '', '', '40000'], rows }).ok);
   const withTable = api.report(typed, ',', project, today);
   assert.ok(withTable.ok, withTable.message);
   const pageEnvelope = path.join(work, 'pagina-inviluppo.pdf');
