@@ -418,7 +418,8 @@ int run(const Options& options) {
     }
 #ifdef MENUTRAVE_REPORT_PDF
     if (options.reportPath) {
-        const report::ReportRequest request{texts, separator, today(), projectData(options, data.project)};
+        const report::ReportRequest request{texts, separator, today(), projectData(options, data.project),
+                                            data.combinations};
         files.push_back({*options.reportPath,
                          report::loadedPdfContent(report::buildReport(request, reading, *passed, *curve))});
     }

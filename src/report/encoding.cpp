@@ -182,6 +182,28 @@ void item(Io& io, T& v) {
         item(io, v.xMax);
         item(io, v.yMin);
         item(io, v.yMax);
+    } else if constexpr (std::is_same_v<V, CombinationLine>) {
+        item(io, v.name);
+        item(io, v.kind);
+        item(io, v.Q);
+        item(io, v.Ms);
+        item(io, v.Md);
+        item(io, v.Ts);
+        item(io, v.Td);
+        item(io, v.failed);
+    } else if constexpr (std::is_same_v<V, ValueGroup>) {
+        item(io, v.title);
+        item(io, v.lines);
+    } else if constexpr (std::is_same_v<V, EnvelopeChapter>) {
+        item(io, v.title);
+        item(io, v.heading);
+        item(io, v.linearity);
+        item(io, v.rows);
+        item(io, v.failed);
+        item(io, v.verdict);
+        item(io, v.groups);
+        item(io, v.moment);
+        item(io, v.momentMin);
     } else if constexpr (std::is_same_v<V, TableRow>) {
         item(io, v.x);
         item(io, v.M);
@@ -217,6 +239,7 @@ void item(Io& io, T& v) {
         item(io, v.drawnCount);
         item(io, v.table);
         item(io, v.command);
+        item(io, v.envelope);
     } else {
         io.value(v);
     }

@@ -538,7 +538,9 @@ struct PlotStyle {
     std::string note;
 };
 
-void drawPlot(Writer& w, const Diagram& d, const PlotStyle& style, char separator, double height) {
+// `second`, where given, is a curve drawn over the first in `secondColour`.
+void drawPlot(Writer& w, const Diagram& d, const PlotStyle& style, char separator, double height,
+              const std::vector<Point>* second = nullptr, Rgb secondColour = ink) {
     Painter& cr = w.painter();
     double xMin = d.xMin, xMax = d.xMax, yMin = d.yMin, yMax = d.yMax;
     if (!(xMax > xMin)) xMax = xMin + 1;
@@ -610,6 +612,20 @@ void drawPlot(Writer& w, const Diagram& d, const PlotStyle& style, char separato
         cr.roundJoins();
         cr.moveTo(px(d.curve.front().x), py(d.curve.front().y));
         for (const Point& p : d.curve) cr.lineTo(px(p.x), py(p.y));
+        cr.stroke();
+    }
+    if (second != nullptr && !second->empty()) {
+        cr.moveTo(px(second->front().x), py(0));
+        for (const Point& p : *second) cr.lineTo(px(p.x), py(p.y));
+        cr.lineTo(px(second->back().x), py(0));
+        cr.closePath();
+        cr.colour(secondColour, 0.13);
+        cr.fill();
+        w.colour(secondColour);
+        cr.lineWidth(1.3);
+        cr.roundJoins();
+        cr.moveTo(px(second->front().x), py(second->front().y));
+        for (const Point& p : *second) cr.lineTo(px(p.x), py(p.y));
         cr.stroke();
     }
     cr.restore();
@@ -688,6 +704,57 @@ void drawPlot(Writer& w, const Diagram& d, const PlotStyle& style, char separato
 }
 
 constexpr Rgb warnColour{0.70, 0.42, 0.02};
+constexpr Rgb minimumColour{0.55, 0.12, 0.50};
+
+// The combinations, their envelope's values as the batch command prints
+// them, and both M curves.
+void drawEnvelope(Writer& w, const EnvelopeChapter& e, char separator) {
+    w.heading("11.", e.title, 80);
+    w.paragraph(e.heading);
+    w.paragraph(e.linearity);
+    std::vector<std::vector<Cell>> rows;
+    for (const CombinationLine& row : e.rows) {
+        const Rgb c = row.failed ? failColour : ink;
+        rows.push_back({{row.name, c, row.failed},
+                        {row.kind, c},
+                        {row.Q, c},
+                        {row.Ms, c},
+                        {row.Md, c},
+                        {row.Ts, c},
+                        {row.Td, c}});
+    }
+    const double number = 56;
+    w.table({{textWidth - 90 - 5 * number, Align::left},
+             {90, Align::left},
+             {number, Align::right},
+             {number, Align::right},
+             {number, Align::right},
+             {number, Align::right},
+             {number, Align::right}},
+            {"Combinazione", "Tipo", "Q [kN/m]", "Ms [kN\u00b7m]", "Md [kN\u00b7m]", "Ts [kN]", "Td [kN]"},
+            rows, 8);
+    w.paragraph(
+        "I valori sono riportati come digitati; in rosso le combinazioni con un controllo fuori "
+        "tolleranza.",
+        8, muted);
+    w.paragraph(e.verdict, 9.5, e.failed ? failColour : passColour);
+    for (const ValueGroup& group : e.groups) {
+        w.ensure(40);
+        w.font(9.5, true);
+        w.colour(accent);
+        w.text(left, w.y + 10, printable(group.title));
+        w.y += 16;
+        for (const std::string& line : group.lines) w.paragraph(line, 9, ink, false, 10);
+    }
+    w.ensure(250);
+    drawPlot(w, e.moment,
+             PlotStyle{momentColour, true, "M [kN\u00b7m]",
+                       "Inviluppo del momento: in blu la curva di M massimo, in viola quella di M minimo, "
+                       "sui campioni ogni " +
+                           std::string("0") + separator +
+                           "01 m; segnati i valori esatti degli estremi e dei punti di momento nullo."},
+             separator, 240, &e.momentMin, minimumColour);
+}
 
 // The verdict of the checks in a box of its colour.
 void verdictBox(Writer& w, const Report& r, bool equilibriumUnchecked) {
@@ -854,7 +921,10 @@ void drawReport(Painter& painter, const Report& r, int totalPages, PdfLayout* la
              {textWidth * 0.27, Align::decimal}},
             {"Sezione", "x [m]", "M(x) [kN\u00b7m]", "V(x) [kN]"}, table);
 
-    w.heading("11.", "Giudizio motivato di accettabilit\u00e0", 60);
+    const bool envelope = !r.envelope.title.empty();
+    if (envelope) drawEnvelope(w, r.envelope, r.separator);
+
+    w.heading(envelope ? "12." : "11.", "Giudizio motivato di accettabilit\u00e0", 60);
     w.paragraph(r.judgement);
 
     w.heading("A.", "Allegato \u2014 Casi di validazione", 120);

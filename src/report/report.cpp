@@ -11,6 +11,7 @@
 #include "calc/moment.h"
 #include "command/calculate.h"
 #include "command/checks.h"
+#include "command/envelope.h"
 #include "command/program.h"
 #include "command/tolerance.h"
 #include "report/checks_rows.h"
@@ -148,6 +149,63 @@ std::vector<ValidationRow> validationRows(char sep, bool& allPassed) {
                         c.run.second});
     }
     return rows;
+}
+
+// The envelope's chapter: the same texts as the batch command prints, and
+// the diagram of both M curves with the extremes and the zeros marked.
+EnvelopeChapter envelopeChapter(const std::string& L, const CombinationTable& table, char sep) {
+    const Envelope env = computeEnvelope(L, table, sep);
+    EnvelopeChapter chapter;
+    chapter.title = envelopeTexts::title;
+    chapter.heading = envelopeHeading(env, sep);
+    chapter.linearity = envelopeTexts::linearity;
+    for (std::size_t k = 0; k < table.rows.size(); ++k) {
+        const CombinationRow& row = table.rows[k];
+        chapter.rows.push_back({row.name, rowKindText(row.kind), row.Q, row.Ms, row.Md, row.Ts, row.Td,
+                                k < env.rows.size() && env.rows[k].failed});
+    }
+    chapter.failed = !env.failedRows.empty();
+    chapter.verdict = envelopeVerdict(env);
+    for (const EnvelopeItem& item : envelopeSummary(env, sep)) {
+        if (chapter.groups.empty() || chapter.groups.back().title != item.group)
+            chapter.groups.push_back({item.group, {}});
+        chapter.groups.back().lines.push_back(itemText(item));
+    }
+
+    // Every k-th sample and the last, as few as the report's other curve.
+    const std::size_t count = env.samples.size();
+    const std::size_t stride = count > maxDrawnPoints ? (count + maxDrawnPoints - 1) / maxDrawnPoints : 1;
+    for (std::size_t i = 0; i < count; i += stride) {
+        chapter.moment.curve.push_back({env.samples[i].x, env.samples[i].Mmax});
+        chapter.momentMin.push_back({env.samples[i].x, env.samples[i].Mmin});
+    }
+    if (count > 0 && (count - 1) % stride != 0) {
+        chapter.moment.curve.push_back({env.samples.back().x, env.samples.back().Mmax});
+        chapter.momentMin.push_back({env.samples.back().x, env.samples.back().Mmin});
+    }
+    auto rowName = [&env](std::int32_t r) { return env.rows[static_cast<std::size_t>(r)].name; };
+    auto extreme = [&](const char* name, const std::optional<GoverningValue>& g) {
+        if (!g) return;
+        chapter.moment.marks.push_back({Point{g->x.store(), g->value.store()},
+                                        std::string(name) + " = " + signedText(textOf(g->value, sep)) + " " +
+                                            kiloNewtonMetres + " a x = " + textOf(g->x, sep) + " m (" +
+                                            rowName(g->row) + ")"});
+    };
+    extreme("Mmax", env.sagging);
+    extreme("Mmin", env.hogging);
+    for (Ext z : env.maxZeros)
+        chapter.moment.marks.push_back({Point{z.store(), 0.0}, std::string(envelopeTexts::curveMmax) +
+                                                                   " = 0 a x = " + textOf(z, sep) + " m"});
+    for (Ext z : env.minZeros)
+        chapter.moment.marks.push_back({Point{z.store(), 0.0}, std::string(envelopeTexts::curveMmin) +
+                                                                   " = 0 a x = " + textOf(z, sep) + " m"});
+    fitBounds(chapter.moment);
+    Diagram lower;
+    lower.curve = chapter.momentMin;
+    fitBounds(lower);
+    chapter.moment.yMin = std::min(chapter.moment.yMin, lower.yMin);
+    chapter.moment.yMax = std::max(chapter.moment.yMax, lower.yMax);
+    return chapter;
 }
 
 }  // namespace
@@ -463,6 +521,8 @@ Report buildReport(const ReportRequest& r, const FormReading& reading, const Res
     }
 
     report.command = reproducingCommand(r);
+    if (!r.combinations.rows.empty())
+        report.envelope = envelopeChapter(t.L.value_or(std::string()), r.combinations, sep);
     return report;
 }
 

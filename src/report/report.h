@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command/calculate.h"
+#include "command/combinations.h"
 #include "command/form.h"
 #include "command/project_data.h"
 
@@ -22,6 +23,8 @@ struct ReportRequest {
     char separator = ',';
     std::string date;  // as printed, e.g. "16/12/2026"
     ProjectData project;
+    // The span's combinations: with rows, the report adds their envelope.
+    CombinationTable combinations;
 };
 
 // A caption and its text, for the identification tables.
@@ -91,6 +94,31 @@ struct TableRow {
     std::string x, M, V;  // same text forms as the labels
 };
 
+// One combination as typed, with its kind's name.
+struct CombinationLine {
+    std::string name, kind, Q, Ms, Md, Ts, Td;
+    bool failed = false;  // a check of its own beyond its tolerance
+};
+
+// Captioned values under one title, each line as the batch command prints it.
+struct ValueGroup {
+    std::string title;
+    std::vector<std::string> lines;
+};
+
+// The envelope over the combinations; no title, no chapter.
+struct EnvelopeChapter {
+    std::string title;
+    std::string heading;  // how many rows, the span
+    std::string linearity;
+    std::vector<CombinationLine> rows;
+    bool failed = false;
+    std::string verdict;
+    std::vector<ValueGroup> groups;
+    Diagram moment;                // curve: the largest M at each sample
+    std::vector<Point> momentMin;  // the smallest M at the same samples
+};
+
 struct Report {
     std::string program;  // "menutrave"
     std::string version;
@@ -130,6 +158,8 @@ struct Report {
     std::vector<TableRow> table;  // x at tenths of the span
 
     std::string command;  // the batch command line that prints the same results
+
+    EnvelopeChapter envelope;
 };
 
 // Most points kept on the drawn moment curve; beyond it each run of samples

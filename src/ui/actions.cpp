@@ -283,7 +283,7 @@ void WindowActions::showChecks() {
 void WindowActions::saveReport() {
     const report::ReportRequest request{
         window_->typedTexts(), window_->decimalSeparator(),
-        QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")).toStdString(), project_};
+        QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")).toStdString(), project_, combinations_};
     // Built first: inputs that cannot be calculated stop here, before any prompt.
     const FileContent pdf = report::loadedPdfContent(request);
     if (!reportDialog_->execute(window_)) return;

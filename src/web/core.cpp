@@ -561,7 +561,8 @@ EMSCRIPTEN_KEEPALIVE int menutrave_report(const char* const* texts, const int* s
         for (std::size_t k = 0; k < fonts.size(); ++k) fonts[k] = reportFonts()[k].get();
         const report::Measure measure = report::measuredBy(fonts);
         const report::ReportRequest request{typedTexts(texts, sizes), static_cast<char>(separator),
-                                            text(date, dateSize), projectData(project, projectSizes)};
+                                            text(date, dateSize), projectData(project, projectSizes),
+                                            openedCombinations()};
         return report::recordedReport(report::buildReport(request), measure);
     });
 }

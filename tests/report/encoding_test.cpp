@@ -119,6 +119,11 @@ const Case cases[] = {
          }));
      },
      [](const Report& r) { EXPECT_EQ(r.results[3].text, "80.6404"); }},
+    {"WithTheEnvelope", [] { return buildReport(threeSpanRequest()); },
+     [](const Report& r) {
+         EXPECT_EQ(r.envelope.rows.size(), 4u);
+         EXPECT_EQ(r.envelope.moment.curve.size(), r.envelope.momentMin.size());
+     }},
     {"ValuesNoCalculationGives", extremes, [](const Report&) {}},
 };
 

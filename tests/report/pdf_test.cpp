@@ -16,6 +16,7 @@
 #include <string>
 
 #include "calc/error.h"
+#include "command/envelope.h"
 #include "command/saved_inputs.h"
 #include "default_request.h"
 #include "support/default_inputs.h"
@@ -71,6 +72,56 @@ TEST_F(PdfTest, TextReadsBackWithInputsResultsChecksAndCommand) {
                                         report.command}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
     }
+}
+
+// Runs of blanks and line breaks as one space: where a line breaks is the
+// layout's business, not the text's.
+std::string words(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        const bool blank = c == ' ' || c == '\n' || c == '\t' || c == '\f' || c == '\r';
+        if (!blank) out += c;
+        else if (!out.empty() && out.back() != ' ') out += ' ';
+    }
+    return out;
+}
+
+TEST_F(PdfTest, EnvelopeChapterPrintsTheBatchCommandsTexts) {
+    ReportRequest request = threeSpanRequest();
+    request.combinations.widthLeft = "0,3";
+    request.combinations.distanceD = "0,25";
+    request.combinations.EI = "50000";
+    const std::string text = words(saveAndRead(buildReport(request)));
+    // The texts from the envelope computed here, apart from the report.
+    const Envelope envelope = computeEnvelope("5", request.combinations, ',');
+    ASSERT_TRUE(envelope.deflection);
+    std::vector<std::string> expected{std::string("11. Inviluppo delle combinazioni"),
+                                      envelopeHeading(envelope, ','),
+                                      envelopeTexts::linearity,
+                                      envelopeVerdict(envelope),
+                                      std::string("12. Giudizio motivato"),
+                                      std::string("Mmax = 40,625 kN\u00b7m a x = 2,5 m (q sulla campata)")};
+    for (const CombinationRow& row : request.combinations.rows) expected.push_back(row.name);
+    const std::vector<EnvelopeItem> items = envelopeSummary(envelope, ',');
+    for (const EnvelopeItem& item : items) {
+        expected.emplace_back(item.group);
+        expected.push_back(itemText(item));
+    }
+    // The faces and the deflection, labelled as the core labels it.
+    const auto grouped = [&items](const char* group) {
+        return std::count_if(items.begin(), items.end(),
+                             [group](const EnvelopeItem& item) { return item.group == group; });
+    };
+    EXPECT_EQ(grouped(envelopeGroups[1]), 16);  // M and V, largest and smallest, at 2 faces and 2 at d
+    EXPECT_GE(grouped(envelopeGroups[2]), 1);
+    expected.push_back(envelopeTexts::deflectionLabel);
+    for (const std::string& line : expected) EXPECT_NE(text.find(words(line)), std::string::npos) << line;
+
+    ReportRequest without = request;
+    without.combinations = {};
+    const std::string plain = words(saveAndRead(buildReport(without), "plain.pdf"));
+    EXPECT_EQ(plain.find(envelopeTexts::title), std::string::npos);
+    EXPECT_NE(plain.find("11. Giudizio motivato"), std::string::npos);
 }
 
 TEST_F(PdfTest, A4WithEveryFontEmbedded) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
@@ -335,6 +336,80 @@ TEST(ShellQuoting, CommandOfTheReport) {
     r.separator = ' ';
     r.texts.L = "4 6";  // no number, but the text is what the command gets
     EXPECT_EQ(reproducingCommand(r), "menutrave-calc --sep ' ' --controlli -- '4 6' 70,75 37,31 129,19");
+}
+
+// The middle span of three equal spans (L = 5 m) under patterned live load:
+// by hand, the largest sagging moment is the loaded span's own,
+// 87,5·2,5 − 68,75 − 35·2,5²/2 = 40,625 kN·m at mid-span; the largest hogging
+// one the support moment with the two spans beside it loaded, −93,75 kN·m, at
+// the left end (the right end's equal value lies further along); and the
+// outer spans alone loaded leave the span hogging everywhere, so the curve
+// of the smallest M never reaches zero and no top bar may be cut.
+TEST(ReportEnvelope, ChapterOfTheThreeSpanExample) {
+    const Report report = buildReport(threeSpanRequest());
+    const EnvelopeChapter& e = report.envelope;
+    EXPECT_EQ(e.title, "Inviluppo delle combinazioni");
+    ASSERT_EQ(e.rows.size(), 4u);
+    EXPECT_EQ(e.rows[2].name, "q sulle campate 1 e 2");
+    EXPECT_EQ(e.rows[2].kind, "SLU");
+    EXPECT_EQ(e.rows[2].Ms, "93,75");
+    EXPECT_EQ(e.rows[2].Td, "81,25");
+    EXPECT_FALSE(e.failed);
+    ASSERT_FALSE(e.groups.empty());
+
+    std::vector<std::string> captions;
+    for (const Mark& m : e.moment.marks) captions.push_back(m.caption);
+    EXPECT_NE(
+        std::find(captions.begin(), captions.end(), "Mmax = 40,625 kN\u00b7m a x = 2,5 m (q sulla campata)"),
+        captions.end());
+    EXPECT_NE(std::find(captions.begin(), captions.end(),
+                        "Mmin = \u221293,75 kN\u00b7m a x = 0 m (q sulle campate 1 e 2)"),
+              captions.end());
+    for (const std::string& caption : captions)
+        EXPECT_EQ(caption.find("M minimo = 0"), std::string::npos) << caption;
+    // The bottom bars' zones end where the largest M is zero: two marks.
+    EXPECT_EQ(std::count_if(captions.begin(), captions.end(),
+                            [](const std::string& c) { return c.find("M massimo = 0") == 0; }),
+              2);
+
+    // Both curves at mid-span: the loaded span's moment and, below it, the
+    // outer spans' 50·2,5 − 68,75 − 20·2,5²/2 = −6,25 kN·m.
+    ASSERT_EQ(e.moment.curve.size(), e.momentMin.size());
+    bool midSpan = false;
+    for (std::size_t k = 0; k < e.moment.curve.size(); ++k) {
+        if (std::abs(e.moment.curve[k].x - 2.5) > 1e-12) continue;
+        midSpan = true;
+        EXPECT_NEAR(e.moment.curve[k].y, 40.625, 1e-9);
+        EXPECT_NEAR(e.momentMin[k].y, -6.25, 1e-9);
+    }
+    EXPECT_TRUE(midSpan);
+    EXPECT_NEAR(e.moment.curve.back().x, 5.0, 1e-12);
+    EXPECT_NEAR(e.momentMin.front().y, -93.75, 1e-9);
+    EXPECT_LE(e.moment.yMin, -93.75);
+    EXPECT_GE(e.moment.yMax, 40.625);
+}
+
+TEST(ReportEnvelope, WithoutCombinationsTheReportIsTheSameAndHasNoChapter) {
+    ReportRequest request = threeSpanRequest();
+    Report withChapter = buildReport(request);
+    request.combinations = {};
+    const Report without = buildReport(request);
+    EXPECT_TRUE(without.envelope.title.empty());
+    EXPECT_TRUE(without.envelope.rows.empty());
+    EXPECT_TRUE(without.envelope.moment.curve.empty());
+    withChapter.envelope = {};
+    expectSameReport(withChapter, without);
+}
+
+TEST(ReportEnvelope, ARowThatDoesNotReadStopsTheReportNamingIt) {
+    ReportRequest request = threeSpanRequest();
+    request.combinations.rows[1].Ms = "1,2x";
+    try {
+        buildReport(request);
+        FAIL() << "a report with a row that does not read";
+    } catch (const Error& e) {
+        EXPECT_NE(e.message().find(request.combinations.rows[1].name), std::string::npos) << e.message();
+    }
 }
 
 }  // namespace

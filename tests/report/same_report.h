@@ -115,6 +115,30 @@ inline void expectSameReport(const Report& a, const Report& b) {
         EXPECT_EQ(a.table[k].V, b.table[k].V) << k;
     }
     EXPECT_EQ(a.command, b.command);
+    const EnvelopeChapter &ea = a.envelope, &eb = b.envelope;
+    EXPECT_EQ(ea.title, eb.title);
+    EXPECT_EQ(ea.heading, eb.heading);
+    EXPECT_EQ(ea.linearity, eb.linearity);
+    ASSERT_EQ(ea.rows.size(), eb.rows.size());
+    for (std::size_t k = 0; k < ea.rows.size(); ++k) {
+        const CombinationLine &ra = ea.rows[k], &rb = eb.rows[k];
+        EXPECT_EQ((std::vector<std::string>{ra.name, ra.kind, ra.Q, ra.Ms, ra.Md, ra.Ts, ra.Td}),
+                  (std::vector<std::string>{rb.name, rb.kind, rb.Q, rb.Ms, rb.Md, rb.Ts, rb.Td}))
+            << k;
+        EXPECT_EQ(ra.failed, rb.failed) << k;
+    }
+    EXPECT_EQ(ea.failed, eb.failed);
+    EXPECT_EQ(ea.verdict, eb.verdict);
+    ASSERT_EQ(ea.groups.size(), eb.groups.size());
+    for (std::size_t k = 0; k < ea.groups.size(); ++k) {
+        EXPECT_EQ(ea.groups[k].title, eb.groups[k].title) << k;
+        EXPECT_EQ(ea.groups[k].lines, eb.groups[k].lines) << k;
+    }
+    expectSameDiagram(ea.moment, eb.moment, "envelope");
+    Diagram lowerA, lowerB;
+    lowerA.curve = ea.momentMin;
+    lowerB.curve = eb.momentMin;
+    expectSameDiagram(lowerA, lowerB, "envelope's smallest M");
 }
 
 }  // namespace menutrave::report

@@ -602,6 +602,29 @@ test('the report written with the page\'s library reads as the batch command\'s'
   const refused = spawnSync(calc, ['--sep', ',', '--relazione', path.join(work, 'no.pdf'), '--', 'x', '20', '90', '75'],
     { encoding: 'utf8', env: { ...process.env, LC_ALL: 'C' } });
   assert.ok(refused.stderr.includes(failed.message), `${failed.message} / ${refused.stderr}`);
+
+  // With the combinations' table kept, the page's report has the envelope's
+  // chapter, as the batch command's for the saved file that holds the table.
+  const rows = [['carico pieno', '20', '90', '90', '60', '60', 'SLU'],
+    ['solo a sinistra', '12', '70', '50', '39,3333', '32,6667', 'SLE quasi permanente']];
+  assert.ok(api.setCombinations({ ends: ['', '', '', '40000'], rows }).ok);
+  const withTable = api.report(typed, ',', project, today);
+  assert.ok(withTable.ok, withTable.message);
+  const pageEnvelope = path.join(work, 'pagina-inviluppo.pdf');
+  fs.writeFileSync(pageEnvelope, await menutraveReportPdf.writePdf(withTable.drawing, fonts));
+  const saved = api.savedInputs(typed, project);
+  assert.ok(saved.ok, saved.message);
+  const trave = path.join(work, 'inviluppo.trave');
+  fs.writeFileSync(trave, saved.bytes);
+  const desktopEnvelope = path.join(work, 'desktop-inviluppo.pdf');
+  const fromFile = spawnSync(calc, ['--sep', ',', '--dati', trave, '--relazione', desktopEnvelope],
+    { encoding: 'utf8', env: { ...process.env, LC_ALL: 'C' } });
+  assert.strictEqual(fromFile.status, 0, fromFile.stderr);
+  const envelopeText = text(pageEnvelope);
+  assert.ok(envelopeText.includes('Inviluppo delle combinazioni'), envelopeText);
+  assert.ok(envelopeText.includes('solo a sinistra'));
+  assert.ok(!text(page).includes('Inviluppo delle combinazioni'));
+  assert.strictEqual(envelopeText, text(desktopEnvelope));
 });
 
 // The project data go into the saved file as the desktop writes them, and
