@@ -461,8 +461,9 @@ std::string rowRecord(const CombinationRow& row) {
 
 std::string tableRecords(const CombinationTable& table) {
     std::string out;
+    // Every end has its cell, empty ones too, so each reads back in its place.
     for (const envelopeDialog::SpanField& f : envelopeDialog::spanFields)
-        out += (out.empty() ? "" : std::string(1, cellMark)) + table.*f.text;
+        out += (&f == envelopeDialog::spanFields ? "" : std::string(1, cellMark)) + table.*f.text;
     for (const CombinationRow& row : table.rows) out += recordMark + rowRecord(row);
     return out;
 }

@@ -608,6 +608,8 @@ test('the report written with the page\'s library reads as the batch command\'s'
   const rows = [['carico pieno', '20', '90', '90', '60', '60', 'SLU'],
     ['solo a sinistra', '12', '70', '50', '39,3333', '32,6667', 'SLE quasi permanente']];
   assert.ok(api.setCombinations({ ends: ['', '', '', '40000'], rows }).ok);
+  // Empty ends keep their places: EI stays EI, no width.
+  assert.deepStrictEqual(api.combinations(), { ends: ['', '', '', '40000'], rows });
   const withTable = api.report(typed, ',', project, today);
   assert.ok(withTable.ok, withTable.message);
   const pageEnvelope = path.join(work, 'pagina-inviluppo.pdf');
