@@ -36,18 +36,6 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-std::vector<std::string_view> cellsOf(std::string_view line) {
-    const char delimiter = line.find('\t') != std::string_view::npos ? '\t' : ';';
-    std::vector<std::string_view> cells;
-    for (;;) {
-        const std::size_t end = line.find(delimiter);
-        cells.push_back(trimmed(line.substr(0, end)));
-        if (end == std::string_view::npos) break;
-        line.remove_prefix(end + 1);
-    }
-    return cells;
-}
-
 bool reads(std::string_view text, char separator) {
     try {
         ParseCurrency(text, separator);
@@ -129,6 +117,18 @@ constexpr SectionKey sectionKeys[] = {
 
 }  // namespace
 
+std::vector<std::string_view> spreadsheetCells(std::string_view line) {
+    const char delimiter = line.find('\t') != std::string_view::npos ? '\t' : ';';
+    std::vector<std::string_view> cells;
+    for (;;) {
+        const std::size_t end = line.find(delimiter);
+        cells.push_back(trimmed(line.substr(0, end)));
+        if (end == std::string_view::npos) break;
+        line.remove_prefix(end + 1);
+    }
+    return cells;
+}
+
 const char* rowKindText(RowKind kind) {
     for (const RowKindName& k : rowKindNames)
         if (k.kind == kind) return k.text;
@@ -147,7 +147,7 @@ std::vector<CombinationRow> parseCombinationRows(std::string_view text, char sep
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (trimmed(line).empty() || line.front() == '#') continue;
-        const std::vector<std::string_view> cells = cellsOf(line);
+        const std::vector<std::string_view> cells = spreadsheetCells(line);
         // Headings: the first line whose Q is no number and has no digit,
         // so that a mistyped first row is still reported.
         const bool heading = first && cells.size() > 1 && !cells[1].empty() && !reads(cells[1], separator) &&
@@ -228,7 +228,7 @@ CombinationTable parseCombinationSection(std::string_view content, char separato
         const std::string_view key = trimmed(line.substr(0, equals));
         const std::string_view text = trimmed(line.substr(equals + 1));
         if (key == rowKey) {
-            table.rows.push_back(rowOf(cellsOf(text), number, separator));
+            table.rows.push_back(rowOf(spreadsheetCells(text), number, separator));
             continue;
         }
         // A key of a later version is left to it.

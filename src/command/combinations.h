@@ -66,6 +66,10 @@ struct CombinationTable {
     std::string EI;         // bending stiffness, kN·m²: the deflection where given
 };
 
+// One line's cells as a spreadsheet pastes them: split at tabs where the line
+// has one, else at ';', the blanks around each cell dropped.
+std::vector<std::string_view> spreadsheetCells(std::string_view line);
+
 // The columns of the table in order, as its headings and messages name them.
 inline constexpr const char* rowColumns[] = {"nome", "Q", "Ms", "Md", "Ts", "Td", "tipo"};
 

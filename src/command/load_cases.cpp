@@ -17,18 +17,6 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-std::vector<std::string_view> cellsOf(std::string_view line) {
-    const char delimiter = line.find('\t') != std::string_view::npos ? '\t' : ';';
-    std::vector<std::string_view> cells;
-    for (;;) {
-        const std::size_t end = line.find(delimiter);
-        cells.push_back(trimmed(line.substr(0, end)));
-        if (end == std::string_view::npos) break;
-        line.remove_prefix(end + 1);
-    }
-    return cells;
-}
-
 std::string caseProblem(std::size_t line, const char* column, const std::string& problem) {
     return messages::combinationCell(line, column, problem);
 }
@@ -121,7 +109,7 @@ LoadCases parseLoadCases(std::string_view text, char separator) {
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (trimmed(line).empty() || line.front() == '#') continue;
-        const std::vector<std::string_view> cells = cellsOf(line);
+        const std::vector<std::string_view> cells = spreadsheetCells(line);
         const bool heading = first && cells.size() == 7 && cells[0] == caseColumns[0];
         first = false;
         if (heading) continue;
