@@ -44,8 +44,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Italian from these; the libraries come from shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
 # The window draws its texts in Tahoma and Times New Roman; these supply
-# them (or metric twins), and it falls back to system fonts without them.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wine, fonts-liberation2")
+# them (or metric twins), and it falls back to system fonts without them. The
+# report is laid out in DejaVu (its oblique is in -extra), as the page's is.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wine, fonts-liberation2, fonts-dejavu-core, fonts-dejavu-extra")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

@@ -57,7 +57,7 @@ check "Description set" test -n "$(field Description)"
 for p in libqt6widgets6 libc6 qt6-translations-l10n; do
   check "Depends has $p" has_name Depends "$p"
 done
-for p in fonts-wine fonts-liberation2; do
+for p in fonts-wine fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra; do
   check "Recommends has $p" has_name Recommends "$p"
 done
 echo "Depends: $(field Depends)"
