@@ -14,6 +14,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "calc/error.h"
 #include "command/envelope.h"
@@ -109,8 +110,9 @@ TEST_F(PdfTest, EnvelopeChapterPrintsTheBatchCommandsTexts) {
     }
     // The faces and the deflection, labelled as the core labels it.
     const auto grouped = [&items](const char* group) {
-        return std::count_if(items.begin(), items.end(),
-                             [group](const EnvelopeItem& item) { return item.group == group; });
+        return std::count_if(items.begin(), items.end(), [group](const EnvelopeItem& item) {
+            return std::string_view(item.group) == group;
+        });
     };
     EXPECT_EQ(grouped(envelopeGroups[1]), 16);  // M and V, largest and smallest, at 2 faces and 2 at d
     EXPECT_GE(grouped(envelopeGroups[2]), 1);
