@@ -236,9 +236,9 @@
         const size = withTyped(typed, (texts, sizes) => core._menutrave_value_table(texts, sizes, separator.charCodeAt(0)));
         return size < 0 ? { ok: false, message: message() } : { ok: true, bytes: answerBytes(size) };
       },
-      savedInputs(typed, project = {}) {
-        const size = withTyped(typed, (texts, sizes) => withProject(project,
-          (projectTexts, projectSizes) => core._menutrave_saved_inputs(texts, sizes, projectTexts, projectSizes)));
+      savedInputs(typed, project, separator) {
+        const size = withTyped(typed, (texts, sizes) => withProject(project, (projectTexts, projectSizes) =>
+          core._menutrave_saved_inputs(texts, sizes, projectTexts, projectSizes, separator.charCodeAt(0))));
         return size < 0 ? { ok: false, message: message() } : { ok: true, bytes: answerBytes(size) };
       },
 

@@ -5,6 +5,7 @@
 #include "calc/currency.h"
 #include "calc/error.h"
 #include "calc/utf8.h"
+#include "command/text_lines.h"
 
 namespace menutrave {
 
@@ -45,12 +46,6 @@ bool reads(std::string_view text, char separator) {
     }
 }
 
-RowKind kindNamed(std::string_view text) {
-    for (const RowKindName& k : rowKindNames)
-        if (text == k.text) return k.kind;
-    throw Error(messages::unknownRowKind(std::string(text)));
-}
-
 // One line of cells as a row; `number` names the line in a message.
 CombinationRow rowOf(const std::vector<std::string_view>& cells, std::size_t number, char separator) {
     if (cells.size() != 6 && cells.size() != 7)
@@ -76,7 +71,7 @@ CombinationRow rowOf(const std::vector<std::string_view>& cells, std::size_t num
     }
     if (cells.size() == 7) {
         try {
-            row.kind = kindNamed(cells[6]);
+            row.kind = rowKindNamed(cells[6]);
         } catch (const Error& e) {
             throw Error(messages::combinationCell(number, rowColumns[6], e.message()));
         }
@@ -129,6 +124,21 @@ std::vector<std::string_view> spreadsheetCells(std::string_view line) {
     return cells;
 }
 
+RowKind rowKindNamed(std::string_view text) {
+    for (const RowKindName& k : rowKindNames)
+        if (text == k.text) return k.kind;
+    throw Error(messages::unknownRowKind(std::string(text)));
+}
+
+void checkRowsRead(const CombinationTable& table, char separator) {
+    for (std::size_t k = 0; k < table.rows.size(); ++k) {
+        const CombinationRow& row = table.rows[k];
+        const std::string_view cells[] = {
+            row.name, row.Q, row.Ms, row.Md, row.Ts, row.Td, rowKindText(row.kind)};
+        rowOf(std::vector<std::string_view>(std::begin(cells), std::end(cells)), k + 1, separator);
+    }
+}
+
 const char* rowKindText(RowKind kind) {
     for (const RowKindName& k : rowKindNames)
         if (k.kind == kind) return k.text;
@@ -136,16 +146,13 @@ const char* rowKindText(RowKind kind) {
 }
 
 std::vector<CombinationRow> parseCombinationRows(std::string_view text, char separator) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    text = withoutByteOrderMark(text);
     std::vector<CombinationRow> rows;
-    std::size_t number = 0;
     bool first = true;
-    while (!text.empty()) {
-        ++number;
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    TextLines lines(text);
+    std::string_view line;
+    while (lines.next(line)) {
+        const std::size_t number = lines.number();
         if (trimmed(line).empty() || line.front() == '#') continue;
         const std::vector<std::string_view> cells = spreadsheetCells(line);
         // Headings: the first line whose Q is no number and has no digit,
@@ -211,15 +218,12 @@ std::string combinationSection(const CombinationTable& table) {
 }
 
 CombinationTable parseCombinationSection(std::string_view content, char separator) {
-    if (content.substr(0, 3) == "\xEF\xBB\xBF") content.remove_prefix(3);
+    content = withoutByteOrderMark(content);
     CombinationTable table;
-    std::size_t number = 0;
-    while (!content.empty()) {
-        ++number;
-        const std::size_t end = content.find('\n');
-        std::string_view line = content.substr(0, end);
-        content.remove_prefix(end == std::string_view::npos ? content.size() : end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    TextLines lines(content);
+    std::string_view line;
+    while (lines.next(line)) {
+        const std::size_t number = lines.number();
         if (line.substr(0, sectionMark.size()) != sectionMark) continue;
         line.remove_prefix(sectionMark.size());
         const std::size_t equals = line.find('=');

@@ -40,6 +40,8 @@ inline constexpr RowKindName rowKindNames[] = {
     {RowKind::quasiPermanent, "SLE quasi permanente"},
 };
 const char* rowKindText(RowKind kind);
+// The kind whose text is `text`; throws naming a text no kind has.
+RowKind rowKindNamed(std::string_view text);
 
 // What rounding a row's values carry, kN, kN·m and kN/m: for rows worked out
 // from load cases, the half units of the cases' texts times their factors,
@@ -80,6 +82,10 @@ std::vector<CombinationRow> parseCombinationRows(std::string_view text, char sep
 // One row's cells, in rowColumns' order (the last may be left out), read as
 // a line of that text; `number` names the row in a message.
 CombinationRow combinationRowOf(const std::vector<std::string>& cells, std::size_t number, char separator);
+
+// Throws as combinationRowOf for the first row whose cells do not read, so
+// that no file is written that cannot be opened again.
+void checkRowsRead(const CombinationTable& table, char separator);
 
 // The rows as a text that parseCombinationRows reads back: a heading line,
 // then one row a line, cells separated by ';', lines ended by LF.

@@ -11,6 +11,15 @@ std::vector<std::string> rowCells(const CombinationRow& row) {
     return {row.name, row.Q, row.Ms, row.Md, row.Ts, row.Td, rowKindText(row.kind)};
 }
 
+CombinationRow rowOfCells(std::vector<std::string> cells) {
+    cells.resize(std::size(rowColumns));
+    CombinationRow row;
+    std::string* texts[] = {&row.name, &row.Q, &row.Ms, &row.Md, &row.Ts, &row.Td};
+    for (std::size_t k = 0; k < std::size(texts); ++k) *texts[k] = std::move(cells[k]);
+    row.kind = rowKindNamed(cells.back());
+    return row;
+}
+
 std::string sectionText(const Envelope& envelope, Ext x, char separator) {
     const SectionValues s = envelopeAt(envelope, x);
     std::string text = "x = " + summaryNumber(s.x, separator) + " " + units::length;

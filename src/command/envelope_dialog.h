@@ -61,6 +61,10 @@ inline const SpanField spanFields[] = {
 
 // A row's cells in the order of rowColumns.
 std::vector<std::string> rowCells(const CombinationRow& row);
+// The other way, the cells kept as typed for the dialog to show again (read
+// them with combinationRowOf); a cell left out is empty. Throws for a "tipo"
+// no row has.
+CombinationRow rowOfCells(std::vector<std::string> cells);
 
 // What the pointer over the diagram at x shows: the abscissa, then the
 // largest and smallest M and V there, each with the row that gives it, one

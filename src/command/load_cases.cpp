@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "calc/error.h"
+#include "command/text_lines.h"
 #include "command/tolerance.h"
 
 namespace menutrave {
@@ -96,18 +97,15 @@ std::string factorText(std::int64_t tenThousandths, char separator) {
 }
 
 LoadCases parseLoadCases(std::string_view text, char separator) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    text = withoutByteOrderMark(text);
     LoadCases cases;
     bool seen[5] = {};
     std::optional<VariableAction> variable[maximumVariableActions];
-    std::size_t number = 0;
     bool first = true;
-    while (!text.empty()) {
-        ++number;
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    TextLines lines(text);
+    std::string_view line;
+    while (lines.next(line)) {
+        const std::size_t number = lines.number();
         if (trimmed(line).empty() || line.front() == '#') continue;
         const std::vector<std::string_view> cells = spreadsheetCells(line);
         const bool heading = first && cells.size() == 7 && cells[0] == caseColumns[0];

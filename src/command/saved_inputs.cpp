@@ -7,6 +7,7 @@
 #include "calc/currency.h"
 #include "calc/error.h"
 #include "calc/utf8.h"
+#include "command/text_lines.h"
 #include "io/read.h"
 
 namespace menutrave {
@@ -87,19 +88,16 @@ FileToSave savedInputsFile(const std::string& path, const TypedTexts& texts, con
 namespace {
 
 SavedData parseFieldsAndProject(std::string_view content) {
-    if (content.substr(0, 3) == "\xEF\xBB\xBF") content.remove_prefix(3);
+    content = withoutByteOrderMark(content);
     if (!validUtf8(content)) throw Error(messages::fileNotUtf8);
     SavedData data;
     TypedTexts& texts = data.texts;
     bool seen[std::size(slots)] = {};
     bool projectSeen[std::size(project::fields)] = {};
-    std::size_t number = 0;
-    while (!content.empty()) {
-        ++number;
-        const std::size_t end = content.find('\n');
-        std::string_view line = content.substr(0, end);
-        content.remove_prefix(end == std::string_view::npos ? content.size() : end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    TextLines lines(content);
+    std::string_view line;
+    while (lines.next(line)) {
+        const std::size_t number = lines.number();
         if (line.substr(0, projectMark.size()) == projectMark) {
             line.remove_prefix(projectMark.size());
             const std::size_t equals = line.find('=');

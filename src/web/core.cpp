@@ -384,10 +384,12 @@ EMSCRIPTEN_KEEPALIVE int menutrave_value_table(const char* const* texts, const i
 }
 
 // The .trave file of the texts and the project data, with the combinations
-// of the last file opened.
+// of the dialog, whose rows must read in `separator` as the window's do.
 EMSCRIPTEN_KEEPALIVE int menutrave_saved_inputs(const char* const* texts, const int* sizes,
-                                                const char* const* project, const int* projectSizes) {
+                                                const char* const* project, const int* projectSizes,
+                                                int separator) {
     return answeredOrFailed([&] {
+        checkRowsRead(openedCombinations(), static_cast<char>(separator));
         return savedInputsText(typedTexts(texts, sizes), projectData(project, projectSizes),
                                openedCombinations());
     });
@@ -454,9 +456,10 @@ std::vector<std::string> split(std::string_view text, char mark) {
 }
 
 std::string rowRecord(const CombinationRow& row) {
-    std::string out = row.name;
-    for (const std::string* cell : {&row.Q, &row.Ms, &row.Md, &row.Ts, &row.Td}) out += cellMark + *cell;
-    return out + cellMark + rowKindText(row.kind);
+    const std::vector<std::string> cells = envelopeDialog::rowCells(row);
+    std::string out = cells.front();
+    for (std::size_t k = 1; k < cells.size(); ++k) out += cellMark + cells[k];
+    return out;
 }
 
 std::string tableRecords(const CombinationTable& table) {
@@ -468,31 +471,14 @@ std::string tableRecords(const CombinationTable& table) {
     return out;
 }
 
-RowKind kindNamed(const std::string& text) {
-    for (const RowKindName& k : rowKindNames)
-        if (text == k.text) return k.kind;
-    throw Error(messages::unknownRowKind(text));
-}
-
 CombinationTable tableOfRecords(std::string_view text) {
     CombinationTable table;
     const std::vector<std::string> records = split(text, recordMark);
     const std::vector<std::string> ends = split(records.front(), cellMark);
     for (std::size_t k = 0; k < std::size(envelopeDialog::spanFields) && k < ends.size(); ++k)
         table.*envelopeDialog::spanFields[k].text = ends[k];
-    for (std::size_t r = 1; r < records.size(); ++r) {
-        std::vector<std::string> cells = split(records[r], cellMark);
-        cells.resize(std::size(rowColumns));
-        CombinationRow row;
-        row.name = cells[0];
-        row.Q = cells[1];
-        row.Ms = cells[2];
-        row.Md = cells[3];
-        row.Ts = cells[4];
-        row.Td = cells[5];
-        row.kind = kindNamed(cells[6]);
-        table.rows.push_back(std::move(row));
-    }
+    for (std::size_t r = 1; r < records.size(); ++r)
+        table.rows.push_back(envelopeDialog::rowOfCells(split(records[r], cellMark)));
     return table;
 }
 

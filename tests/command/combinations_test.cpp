@@ -62,6 +62,29 @@ TEST(CombinationRows, MessagesNameTheLineAndTheColumn) {
     }
 }
 
+// A table kept as typed (the page's dialog keeps every edit) is checked by
+// the rules a pasted line meets before it goes into a file.
+TEST(CombinationRows, ATableAsTypedIsCheckedBeforeItIsKept) {
+    CombinationTable table;
+    table.rows = parseCombinationRows("A;10;0;0;20;40;SLU\nB;12;5;;30;\n", ',');
+    EXPECT_NO_THROW(checkRowsRead(table, ','));
+    EXPECT_NO_THROW(checkRowsRead(table, '.'));  // whole numbers read with either
+    table.rows[1].Ts = "3,5";
+    try {
+        checkRowsRead(table, '.');
+        ADD_FAILURE() << "a comma read with a full stop";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), "riga 2, colonna Ts: '3,5' is not a valid floating point value");
+    }
+    table.rows[0].Q.clear();
+    try {
+        checkRowsRead(table, ',');
+        ADD_FAILURE() << "an empty Q";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), "riga 1, colonna Q: manca il valore");
+    }
+}
+
 TEST(CombinationSection, RoundTripAndOlderReadersIgnoreIt) {
     CombinationTable table;
     table.rows = {

@@ -436,7 +436,7 @@ test('saved inputs open again as typed and give the batch command the same files
   const api = await newWindow();
   for (const c of outputCases) {
     const [, , , , , , sep, scale] = c;
-    const saved = api.savedInputs(typedOf(c));
+    const saved = api.savedInputs(typedOf(c), {}, sep);
     assert.ok(saved.ok, saved.message);
     const trave = path.join(work, 'dati.trave');
     fs.writeFileSync(trave, saved.bytes);
@@ -457,7 +457,7 @@ test('saved inputs open again as typed and give the batch command the same files
 
 test('a saved file that does not read is refused, naming the file and the line', async () => {
   const api = await newWindow();
-  const good = Buffer.from(api.savedInputs(typedOf(outputCases[0])).bytes);
+  const good = Buffer.from(api.savedInputs(typedOf(outputCases[0]), {}, ',').bytes);
   for (const bytes of [Buffer.from('L = 4,6\n'), Buffer.concat([good, Buffer.from('X = 1\n')]),
     Buffer.from([0xff, 0xfe, 0x00])]) {
     const opened = api.openInputs('rotto.trave', new Uint8Array(bytes), ',');
@@ -614,7 +614,15 @@ test('the report written with the page\'s library reads as the batch command\'s'
   assert.ok(withTable.ok, withTable.message);
   const pageEnvelope = path.join(work, 'pagina-inviluppo.pdf');
   fs.writeFileSync(pageEnvelope, await menutraveReportPdf.writePdf(withTable.drawing, fonts));
-  const saved = api.savedInputs(typed, project);
+  // A row still being typed is shown and kept, but not saved: the file
+  // could not be opened again.
+  const typing = rows.map((r, k) => (k === 1 ? [...r.slice(0, 2), '1,2x', ...r.slice(3)] : r));
+  assert.ok(api.setCombinations({ ends: ['', '', '', '40000'], rows: typing }).ok);
+  const notSaved = api.savedInputs(typed, project, ',');
+  assert.strictEqual(notSaved.ok, false);
+  assert.match(notSaved.message, /^riga 2, colonna Ms: /);
+  assert.ok(api.setCombinations({ ends: ['', '', '', '40000'], rows }).ok);
+  const saved = api.savedInputs(typed, project, ',');
   assert.ok(saved.ok, saved.message);
   const trave = path.join(work, 'inviluppo.trave');
   fs.writeFileSync(trave, saved.bytes);
@@ -636,7 +644,7 @@ test('saved inputs keep the project data, which the batch command reads back', a
   const api = await newWindow();
   const typed = { ltxt: '4,6', qtxt: '70,75', mstxt: '37,31', mdtxt: '191,59', tstxt: '129,19', tdtxt: '196,26' };
   const project = { opera: 'Scuola «Verdi» = ampliamento', elemento: ' T3 ', combinazione: '', progettista: 'Ing. Rossi' };
-  const saved = api.savedInputs(typed, project);
+  const saved = api.savedInputs(typed, project, ',');
   assert.ok(saved.ok, saved.message);
   const text = Buffer.from(saved.bytes).toString('utf8');
   // One "#@ key = text" line per datum that is not empty.
@@ -648,9 +656,9 @@ test('saved inputs keep the project data, which the batch command reads back', a
   assert.deepStrictEqual(opened.project, project);
   assert.deepStrictEqual(api.projectFields().map((f) => f.key), Object.keys(project));
   // Without project data the file is the one the desktop wrote before them.
-  assert.ok(!Buffer.from(api.savedInputs(typed).bytes).toString('utf8').includes('#@'));
+  assert.ok(!Buffer.from(api.savedInputs(typed, {}, ',').bytes).toString('utf8').includes('#@'));
   // A text that cannot stay on its line is refused, as the desktop refuses it.
-  assert.strictEqual(api.savedInputs(typed, { opera: 'a\nL = 1' }).ok, false);
+  assert.strictEqual(api.savedInputs(typed, { opera: 'a\nL = 1' }, ',').ok, false);
   const file = path.join(work, 'p.trave');
   fs.writeFileSync(file, saved.bytes);
   const run = spawnSync(calc, ['--sep', ',', '--dati', file, '--controlli'], { encoding: 'utf8', env: { ...process.env, LC_ALL: 'C' } });
