@@ -10,7 +10,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
-const { serve, launchChromium } = require('./support.js');
+const { serve, launchChromium, fakeFilePickers, pickedSave } = require('./support.js');
 
 const [site, calc, example] = process.argv.slice(2);
 if (!site || !calc || !example) {
@@ -20,46 +20,12 @@ if (!site || !calc || !example) {
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'menutrave-envelope-test-'));
 const exampleText = fs.readFileSync(example, 'utf8');
 
-// A save picker that keeps each file whole, and an open picker that hands
-// the page window.nextOpened ({ name, bytes }).
-function fakePickers() {
-  window.savedFiles = [];
-  window.showSaveFilePicker = async () => {
-    const file = { name: window.nextPickedName, parts: [], closed: false };
-    return {
-      name: file.name,
-      async createWritable() {
-        window.savedFiles.push(file);
-        return {
-          async write(part) { file.parts.push(new Uint8Array(part)); },
-          async close() {
-            // The whole file as base64, for the test to read back.
-            const whole = new Blob(file.parts);
-            const bytes = new Uint8Array(await whole.arrayBuffer());
-            let binary = '';
-            for (let at = 0; at < bytes.length; at += 0x8000) {
-              binary += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
-            }
-            file.base64 = btoa(binary);
-            file.closed = true;
-          },
-          async abort() {},
-        };
-      },
-    };
-  };
-  window.showOpenFilePicker = async () => {
-    const { name, bytes } = window.nextOpened;
-    return [{ name, getFile: async () => new File([new Uint8Array(bytes)], name) }];
-  };
-}
-
 async function openPage(browser, url, { clear = true, viewport = null } = {}) {
   const page = await browser.newPage();
   page.setDefaultTimeout(120000);
   page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
   if (viewport) await page.setViewport(viewport);
-  await page.evaluateOnNewDocument(fakePickers);
+  await page.evaluateOnNewDocument(fakeFilePickers);
   if (clear) {
     const session = await page.createCDPSession();
     await session.send('Storage.clearDataForOrigin', {
@@ -141,11 +107,7 @@ async function saveThrough(page, button, name) {
     await page.click(inDialog ? '#azioneCombinazioni' : '#invChiudi');
     await page.waitForFunction((open) => document.getElementById('combinazioni').open === open, {}, inDialog);
   }
-  const count = await page.evaluate(() => window.savedFiles.length);
-  await page.evaluate((n) => { window.nextPickedName = n; }, name);
-  await command(page, () => page.click(`#${button}`));
-  await page.waitForFunction((k) => window.savedFiles.length > k && window.savedFiles[k].closed, {}, count);
-  return Buffer.from(await page.evaluate((k) => window.savedFiles[k].base64, count), 'base64');
+  return (await pickedSave(page, () => command(page, () => page.click(`#${button}`)), name, { whole: true })).bytes;
 }
 
 // Pixels of each curve's colour in the top (M) and bottom (V) halves.

@@ -11,7 +11,7 @@ const os = require('os');
 const path = require('path');
 const crypto = require('crypto');
 const { spawnSync } = require('child_process');
-const { serve, launchChromium, runNative, decodePng, pngGreys } = require('./support.js');
+const { serve, launchChromium, fakeFilePickers, pickedSave, runNative, decodePng, pngGreys } = require('./support.js');
 
 const [site, calc] = process.argv.slice(2);
 if (!site || !calc) {
@@ -22,69 +22,13 @@ if (!site || !calc) {
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'menutrave-page-test-'));
 const labelIds = ['ntxt', 'pntxt', 'untxt', 'Mcamptxt', 'xmaxtxt'];
 
-// A save picker that keeps what the page writes, part by part. Like the
-// browser's, it opens only during the user's gesture; stricter than the
-// browser, whose gesture lasts a few seconds, only while the click is being
-// handled: a picker asked for after anything awaited fails at once, as it
-// does in the browser after a long calculation.
-function fakePicker() {
-  window.savedFiles = [];
-  let handlingClick = 0;
-  window.addEventListener('click', () => { handlingClick += 1; }, true);
-  window.addEventListener('click', () => { handlingClick -= 1; });
-  window.showSaveFilePicker = async (options) => {
-    if (!navigator.userActivation.isActive || handlingClick === 0) {
-      throw new DOMException('Must be handling a user gesture to show a file picker.', 'SecurityError');
-    }
-    window.lastPickerOptions = options;
-    if (window.cancelNextPicker) {
-      window.cancelNextPicker = false;
-      throw new DOMException('cancelled', 'AbortError');
-    }
-    const file = { name: window.nextPickedName || 'grafico momento.dxf', parts: [], closed: false, aborted: false };
-    return {
-      name: file.name,
-      async createWritable() {
-        window.savedFiles.push(file);
-        return {
-          async write(part) { file.parts.push(new Uint8Array(part)); },
-          async close() {
-            const size = file.parts.reduce((sum, p) => sum + p.length, 0);
-            const whole = new Uint8Array(size);
-            let at = 0;
-            for (const p of file.parts) {
-              whole.set(p, at);
-              at += p.length;
-            }
-            const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', whole));
-            file.size = size;
-            file.sha256 = Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
-            file.head = new TextDecoder('latin1').decode(whole.subarray(0, 200));
-            file.whole = whole;
-            file.closed = true;
-          },
-          async abort() { file.aborted = true; },
-        };
-      },
-    };
-  };
-  // An open picker that hands the page window.nextOpened ({ name, bytes }).
-  window.showOpenFilePicker = async () => {
-    if (!navigator.userActivation.isActive || handlingClick === 0) {
-      throw new DOMException('Must be handling a user gesture to show a file picker.', 'SecurityError');
-    }
-    const { name, bytes } = window.nextOpened;
-    return [{ name, getFile: async () => new File([new Uint8Array(bytes)], name) }];
-  };
-}
-
 async function openPage(browser, url, { picker = true, language = null, viewport = null, downloadLimit = null } = {}) {
   const page = await browser.newPage();
   // A busy machine may be slow; only a hang should fail.
   page.setDefaultTimeout(120000);
   page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
   if (viewport) await page.setViewport(viewport);
-  if (picker) await page.evaluateOnNewDocument(fakePicker);
+  if (picker) await page.evaluateOnNewDocument(fakeFilePickers);
   else {
     await page.evaluateOnNewDocument(() => {
       delete window.showSaveFilePicker;
@@ -154,14 +98,7 @@ async function canvasGreys(page) {
 }
 
 async function exportWithPicker(page, name) {
-  const count = await page.evaluate(() => window.savedFiles.length);
-  await page.evaluate((n) => { window.nextPickedName = n; }, name);
-  await page.click('#esporta');
-  await page.waitForFunction((c) => window.savedFiles.length > c && window.savedFiles[c].closed, { timeout: 120000 }, count);
-  return page.evaluate((c) => {
-    const file = window.savedFiles[c];
-    return { parts: file.parts.length, size: file.size, sha256: file.sha256, head: file.head };
-  }, count);
+  return pickedSave(page, () => page.click('#esporta'), name);
 }
 
 // The file the fake picker received is the batch command's, byte for byte.
@@ -704,14 +641,10 @@ async function typeAll(page, [L, Q, Ms, Md, Ts, Td]) {
   await typeInto(page, 'tdtxt', Td);
 }
 
-// Clicks `id` and waits until the fake picker's file `count` is closed.
+// Clicks `id` and gives the file the fake picker received, whole.
 async function saveWithPicker(page, id, name) {
-  const count = await page.evaluate(() => window.savedFiles.length);
-  await page.evaluate((n) => { window.nextPickedName = n; }, name);
-  await page.click(`#${id}`);
-  await page.waitForFunction((c) => window.savedFiles.length > c && window.savedFiles[c].closed, { timeout: 120000 }, count);
-  return page.evaluate((c) => ({ name: window.savedFiles[c].name, bytes: Array.from(window.savedFiles[c].whole),
-    suggested: window.lastPickerOptions.suggestedName }), count);
+  const saved = await pickedSave(page, () => page.click(`#${id}`), name, { whole: true });
+  return { ...saved, bytes: Array.from(saved.bytes) };
 }
 
 check('the outputs\' buttons stand under the window, which keeps its size', async ({ browser, url }) => {
@@ -1181,15 +1114,13 @@ check('the menu bar runs its entries by mouse, by keyboard and by their shortcut
   await page.keyboard.press('F9');
   await waitEnded(before);
   assert.deepStrictEqual(await labelsOf(page), native(['5', '70,75', '37,31', '129,19']).labels);
-  const count = await page.evaluate(() => window.savedFiles.length);
-  await page.evaluate(() => { window.nextPickedName = 'tasti.dxf'; });
-  await page.keyboard.down('Control');
-  await page.keyboard.down('Shift');
-  await page.keyboard.press('KeyE');
-  await page.keyboard.up('Shift');
-  await page.keyboard.up('Control');
-  await page.waitForFunction((c) => window.savedFiles.length > c && window.savedFiles[c].closed, {}, count);
-  const saved = await page.evaluate((c) => ({ size: window.savedFiles[c].size, sha256: window.savedFiles[c].sha256 }), count);
+  const saved = await pickedSave(page, async () => {
+    await page.keyboard.down('Control');
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('KeyE');
+    await page.keyboard.up('Shift');
+    await page.keyboard.up('Control');
+  }, 'tasti.dxf');
   assertSameFile(saved, native(['5', '70,75', '37,31', '129,19']).dxf, 'DXF by Ctrl+Shift+E');
   await page.keyboard.down('Control');
   await page.keyboard.press('KeyK');

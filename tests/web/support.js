@@ -211,4 +211,78 @@ function pngGreys(file) {
   return { width, height, greys };
 }
 
-module.exports = { serve, launchChromium, runNative, decodePng, pngGreys };
+// A save picker that keeps what the page writes, part by part. Like the
+// browser's, it opens only during the user's gesture; stricter than the
+// browser, whose gesture lasts a few seconds, only while the click is being
+// handled: a picker asked for after anything awaited fails at once, as it
+// does in the browser after a long calculation.
+function fakeFilePickers() {
+  window.savedFiles = [];
+  let handlingClick = 0;
+  window.addEventListener('click', () => { handlingClick += 1; }, true);
+  window.addEventListener('click', () => { handlingClick -= 1; });
+  window.showSaveFilePicker = async (options) => {
+    if (!navigator.userActivation.isActive || handlingClick === 0) {
+      throw new DOMException('Must be handling a user gesture to show a file picker.', 'SecurityError');
+    }
+    window.lastPickerOptions = options;
+    if (window.cancelNextPicker) {
+      window.cancelNextPicker = false;
+      throw new DOMException('cancelled', 'AbortError');
+    }
+    const file = { name: window.nextPickedName || 'grafico momento.dxf', parts: [], closed: false, aborted: false };
+    return {
+      name: file.name,
+      async createWritable() {
+        window.savedFiles.push(file);
+        return {
+          async write(part) { file.parts.push(new Uint8Array(part)); },
+          async close() {
+            const size = file.parts.reduce((sum, p) => sum + p.length, 0);
+            const whole = new Uint8Array(size);
+            let at = 0;
+            for (const p of file.parts) {
+              whole.set(p, at);
+              at += p.length;
+            }
+            const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', whole));
+            file.size = size;
+            file.sha256 = Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
+            file.head = new TextDecoder('latin1').decode(whole.subarray(0, 200));
+            file.whole = whole;
+            file.closed = true;
+          },
+          async abort() { file.aborted = true; },
+        };
+      },
+    };
+  };
+  // An open picker that hands the page window.nextOpened ({ name, bytes }).
+  window.showOpenFilePicker = async () => {
+    if (!navigator.userActivation.isActive || handlingClick === 0) {
+      throw new DOMException('Must be handling a user gesture to show a file picker.', 'SecurityError');
+    }
+    const { name, bytes } = window.nextOpened;
+    return [{ name, getFile: async () => new File([new Uint8Array(bytes)], name) }];
+  };
+}
+
+// Runs `action`, which makes the page save through the fake picker as `name`,
+// and gives what the picker received: its name and suggested name, the
+// number of parts, the size, SHA-256 and first 200 bytes, with `whole` the
+// bytes themselves (a Buffer).
+async function pickedSave(page, action, name, { whole = false } = {}) {
+  const count = await page.evaluate((n) => { window.nextPickedName = n; return window.savedFiles.length; }, name);
+  await action();
+  await page.waitForFunction((c) => window.savedFiles.length > c && window.savedFiles[c].closed, { timeout: 120000 }, count);
+  const saved = await page.evaluate((c, withBytes) => {
+    const file = window.savedFiles[c];
+    return { name: file.name, suggested: window.lastPickerOptions && window.lastPickerOptions.suggestedName,
+      parts: file.parts.length, size: file.size, sha256: file.sha256, head: file.head,
+      bytes: withBytes ? Array.from(file.whole) : null };
+  }, count, whole);
+  if (whole) saved.bytes = Buffer.from(saved.bytes);
+  return saved;
+}
+
+module.exports = { serve, launchChromium, runNative, decodePng, pngGreys, fakeFilePickers, pickedSave };
