@@ -10,7 +10,9 @@
 #      writes the same bytes with the least work (minimum of interleaved
 #      runs; no ratio unless both files are identical);
 #   4. the page in headless Chromium against menutrave-calc at L = 1000 with
-#      its DXF (bench/web_bench.js), when the page is built.
+#      its DXF (bench/web_bench.js), when the page is built;
+#   5. the window's start to its first paint (bench/first_paint.cpp) against
+#      the same with the report's libraries loaded, as when they were linked.
 #
 #   bench/ratios.sh [BUILD_DIR]          (default: build)
 #   START_RUNS=200 DXF_RUNS=7 WEB_RUNS=5 bench/ratios.sh
@@ -189,6 +191,26 @@ else
     grep -v 'ratio:' "$web_out" | sed 's/^/   /'
     row "page L=1000: page / calc" "$r" "<= 1.3" "$(met "$page_ms" "$native_ms" 1.3)"
   fi
+fi
+
+# 5. The window's start to its first paint, against the same start with the
+# libraries that only the report's module needs loaded beside it, as they
+# were when the programs linked them.
+first_paint=$build/bench/menutrave_first_paint
+module=$build/src/lib/menutrave/menutrave-relazione.so
+if [ ! -x "$first_paint" ] || [ ! -f "$module" ] || ! command -v ldd >/dev/null; then
+  echo "5. window: skipped: no $first_paint or $module (a build with the window and the report)"
+  row "window first paint: now / linked" "skipped" "<= 1" "-"
+else
+  preload=$(comm -23 <(ldd "$module" | awk '$3 ~ /^\// {print $3}' | sort) \
+                     <(ldd "$first_paint" | awk '$3 ~ /^\// {print $3}' | sort) | paste -sd: -)
+  runs=$((start_runs / 4 > 10 ? start_runs / 4 : 10))
+  read -r now_med linked_med now_min linked_min < <(QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work \
+    interleaved "$runs" - /usr/bin/env LD_PRELOAD= "$first_paint" -- - /usr/bin/env "LD_PRELOAD=$preload" "$first_paint")
+  echo "5. window start to first paint (offscreen), median of $runs interleaved runs: $(ms "$now_med")," \
+       "with the report's $(tr ':' '\n' <<<"$preload" | grep -c .) libraries loaded $(ms "$linked_med")" \
+       "(minima $(ms "$now_min"), $(ms "$linked_min"))"
+  row "window first paint: now / linked" "$(ratio "$now_med" "$linked_med")" "<= 1" "$(met "$now_med" "$linked_med" 1)"
 fi
 
 echo
