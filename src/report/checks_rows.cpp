@@ -12,10 +12,7 @@ std::vector<CheckRow> checkRows(const FormReading& reading, char separator,
     for (const CheckLine& line : runChecks(reading, separator, labels)) {
         CheckRow row;
         row.quantity = line.caption;
-        for (const CheckTerm& term : line.terms) {
-            const std::string unit = engineeringUnit(term.unit);
-            row.values.push_back(term.name + " = " + term.value + (unit.empty() ? "" : " " + unit));
-        }
+        for (const CheckTerm& term : line.terms) row.values.push_back(termText(term));
         row.verdict = verdictText(line.verdict);
         row.note = line.note;
         switch (line.verdict) {
