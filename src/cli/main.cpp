@@ -27,7 +27,6 @@
 #include "diagram/png.h"
 #include "io/arguments.h"
 #include "io/locale_separator.h"
-#include "io/read.h"
 #include "io/save.h"
 #include "io/standard_streams.h"
 #ifdef MENUTRAVE_REPORT_PDF
@@ -314,16 +313,9 @@ int runEnvelope(const Options& options, char separator) {
     } else {
         L = options.operands[0];
     }
-    const std::string& path = options.combinationsPath ? *options.combinationsPath : *options.casesPath;
-    const std::string text =
-        readSmallFile(path, 16 << 20, "file troppo grande per una tabella di combinazioni");
-    try {
-        table.rows = options.combinationsPath
-                         ? parseCombinationRows(text, separator)
-                         : combinationsFromCases(parseLoadCases(text, separator), separator).rows;
-    } catch (const Error& e) {
-        throw Error(messages::fileProblem(path, e.message()));
-    }
+    table.rows = options.combinationsPath
+                     ? readCombinationRows(*options.combinationsPath, RowsSource::combinations, separator)
+                     : readCombinationRows(*options.casesPath, RowsSource::loadCases, separator);
     const std::pair<const std::optional<std::string>*, std::string*> given[] = {
         {&options.widthLeft, &table.widthLeft},
         {&options.widthRight, &table.widthRight},

@@ -28,6 +28,11 @@ inline constexpr const char* paste = "Incolla";
 inline constexpr const char* pasteCaption =
     "Righe copiate da un foglio di calcolo (nome; Q; Ms; Md; Ts; Td; tipo, separate da tabulazione o ';'):";
 inline constexpr const char* pasteButton = "Sostituisci le righe";
+// The rows written from a file of load cases replace the table's.
+inline constexpr const char* fromCases = "Da casi di carico\u2026";
+inline constexpr const char* fromCasesHint =
+    "Sostituisce le righe con le combinazioni SLU e SLE (NTC 2018 \u00a72.5.3) scritte dai casi di carico "
+    "G1, G2, Q1\u2026Q3 di un file CSV: caso; categoria; Q; Ms; Md; Ts; Td, una riga per caso.";
 inline constexpr const char* calculate = "Calcola inviluppo";
 inline constexpr const char* saveTable = "Tabella CSV\u2026";
 inline constexpr const char* saveAnnotated = "DXF quotato\u2026";

@@ -24,6 +24,8 @@ inline constexpr FileKind annotatedFileKind{"grafico quotato", "Grafico quotato 
 inline constexpr FileKind tableFileKind{"tabella dei valori", "Tabella dei valori CSV", "csv"};
 inline constexpr FileKind inputsFileKind{"trave", "Dati della trave", "trave"};
 inline constexpr FileKind reportFileKind{"relazione di calcolo", "Relazione di calcolo PDF", "pdf"};
+// Opened, never saved: the load cases the combinations are written from.
+inline constexpr FileKind casesFileKind{"casi di carico", "Casi di carico CSV", "csv"};
 
 // A save dialog's filter: "Grafico momento DXF (*.dxf)".
 inline std::string fileFilter(std::string_view kind, std::string_view suffix) {

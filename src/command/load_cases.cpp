@@ -5,6 +5,7 @@
 #include "calc/error.h"
 #include "command/text_lines.h"
 #include "command/tolerance.h"
+#include "io/read.h"
 
 namespace menutrave {
 
@@ -251,6 +252,21 @@ WrittenCombinations combinationsFromCases(const LoadCases& cases, char separator
         out.factors.push_back(f);
     }
     return out;
+}
+
+std::vector<CombinationRow> combinationRowsOf(std::string_view text, RowsSource source, char separator) {
+    if (source == RowsSource::combinations) return parseCombinationRows(text, separator);
+    return combinationsFromCases(parseLoadCases(text, separator), separator).rows;
+}
+
+std::vector<CombinationRow> readCombinationRows(const std::string& path, RowsSource source, char separator) {
+    const std::string text =
+        readSmallFile(path, 16 << 20, "file troppo grande per una tabella di combinazioni");
+    try {
+        return combinationRowsOf(text, source, separator);
+    } catch (const Error& e) {
+        throw Error(messages::fileProblem(path, e.message()));
+    }
 }
 
 }  // namespace menutrave

@@ -137,6 +137,15 @@ struct WrittenCombinations {
 // where a case's text does not read.
 WrittenCombinations combinationsFromCases(const LoadCases& cases, char separator);
 
+// The rows a file gives the envelope: a table of combinations (the batch
+// command's --combinazioni) or the load cases they are written from (--casi,
+// the dialogs' "Da casi di carico…").
+enum class RowsSource { combinations, loadCases };
+// Of a text already read; throws Error naming the line at fault.
+std::vector<CombinationRow> combinationRowsOf(std::string_view text, RowsSource source, char separator);
+// Of the file at `path`; throws Error naming the file, then the problem.
+std::vector<CombinationRow> readCombinationRows(const std::string& path, RowsSource source, char separator);
+
 // A factor as it is shown: "1,3", "1,05", "0".
 std::string factorText(std::int64_t tenThousandths, char separator);
 

@@ -415,6 +415,13 @@ void WindowActions::editCombinations() {
     hooks.keep = [this](const CombinationTable& table) { combinations_ = table; };
     hooks.saveTable = [this](const Envelope& envelope) { saveTableOf(&envelope); };
     hooks.saveAnnotated = [this](const Envelope& envelope) { saveAnnotatedDxfOf(&envelope); };
+    hooks.chooseCasesFile = [this](QWidget* parent) -> std::optional<std::string> {
+        const std::optional<QString> chosen =
+            openPrompt_(OpenRequest{parent, QString::fromUtf8(casesFileKind.offeredName),
+                                    QString::fromUtf8(fileFilter(casesFileKind.kind, casesFileKind.suffix))});
+        if (!chosen) return std::nullopt;
+        return QFile::encodeName(*chosen).toStdString();
+    };
     hooks.showCurrentError = [] {
         Application* app = Application::running();
         if (!app) throw;

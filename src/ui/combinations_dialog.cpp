@@ -18,6 +18,7 @@
 
 #include "calc/error.h"
 #include "command/envelope_dialog.h"
+#include "command/load_cases.h"
 #include "ui/envelope_view.h"
 
 namespace menutrave::ui {
@@ -64,9 +65,12 @@ CombinationsDialog::CombinationsDialog(QWidget* parent, const CombinationTable& 
     QPushButton* add = button(left, "aggiungiRiga", envelopeDialog::addRow);
     QPushButton* remove = button(left, "rimuoviRighe", envelopeDialog::removeRows);
     QPushButton* paste = button(left, "incollaRighe", envelopeDialog::paste);
+    QPushButton* fromCases = button(left, "daCasi", envelopeDialog::fromCases);
+    fromCases->setToolTip(QString::fromUtf8(envelopeDialog::fromCasesHint));
     rowButtons->addWidget(add);
     rowButtons->addWidget(remove);
     rowButtons->addWidget(paste);
+    rowButtons->addWidget(fromCases);
     rowButtons->addStretch();
     leftLayout->addLayout(rowButtons);
     auto* form = new QFormLayout;
@@ -154,6 +158,11 @@ CombinationsDialog::CombinationsDialog(QWidget* parent, const CombinationTable& 
     });
     connect(paste, &QPushButton::clicked, this,
             [this] { guarded([this] { pasteRows(QApplication::clipboard()->text()); }); });
+    connect(fromCases, &QPushButton::clicked, this, [this] {
+        guarded([this] {
+            if (const std::optional<std::string> path = hooks_.chooseCasesFile(this)) rowsFromCases(*path);
+        });
+    });
     connect(calculateButton, &QPushButton::clicked, this, [this] { guarded([this] { calculate(); }); });
     connect(saveTable_, &QPushButton::clicked, this, [this] {
         if (envelope_) guarded([this] { hooks_.saveTable(*envelope_); });
@@ -230,6 +239,20 @@ void CombinationsDialog::pasteRows(const QString& text) {
         else if (std::size_t(r) == original_.size()) original_.push_back(row);
         ++r;
     }
+    filling_ = false;
+    rows_->resizeColumnsToContents();
+    edited();
+}
+
+void CombinationsDialog::rowsFromCases(const std::string& path) {
+    const std::vector<CombinationRow> written = readCombinationRows(path, RowsSource::loadCases, separator_);
+    filling_ = true;
+    rows_->setRowCount(0);
+    for (const CombinationRow& row : written) {
+        rows_->insertRow(rows_->rowCount());
+        setRow(rows_->rowCount() - 1, envelopeDialog::rowCells(row));
+    }
+    original_ = written;
     filling_ = false;
     rows_->resizeColumnsToContents();
     edited();

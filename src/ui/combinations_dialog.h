@@ -29,6 +29,8 @@ public:
         std::function<void(const CombinationTable&)> keep;  // every edit that reads
         std::function<void(const Envelope&)> saveTable, saveAnnotated;
         std::function<void()> showCurrentError;  // inside a catch block
+        // The path of a file of load cases, none when the user cancels.
+        std::function<std::optional<std::string>(QWidget* parent)> chooseCasesFile;
     };
 
     CombinationsDialog(QWidget* parent, const CombinationTable& table, char separator, Hooks hooks);
@@ -39,6 +41,8 @@ public:
     // The rows of a spreadsheet's text from the current row on (after the
     // last when none is current), as many rows added as needed.
     void pasteRows(const QString& text);
+    // Every row replaced by those written from the load cases at `path`.
+    void rowsFromCases(const std::string& path);
     void calculate();
 
     const std::optional<Envelope>& envelope() const { return envelope_; }

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -88,6 +89,38 @@ protected:
         auto* field = window->findChild<QLineEdit*>(QString::fromLatin1(form::fields[0].name));
         ASSERT_NE(field, nullptr);
         field->setText(QString::fromLatin1(L));
+    }
+
+    // The summary's rows as the batch command prints them.
+    static std::string summaryLines(QDialog& d) {
+        std::string summary;
+        auto* table = in<QTableWidget>(d, "riepilogoInviluppo");
+        for (int r = 0; r < table->rowCount(); ++r) {
+            if (table->columnSpan(r, 0) > 1) {
+                summary += table->item(r, 0)->text().toStdString() + "\n";
+                continue;
+            }
+            const std::string at = table->item(r, 2)->text().toStdString();
+            const std::string row = table->item(r, 3)->text().toStdString();
+            summary += "  " + table->item(r, 0)->text().toStdString() + ": " +
+                       table->item(r, 1)->text().toStdString() + (at.empty() ? "" : " in x = " + at + " m") +
+                       (row.empty() ? "" : " (" + row + ")") + "\n";
+        }
+        return summary;
+    }
+
+    // The verdict and the summary are what the batch command prints with
+    // `arguments`: the verdict, a heading, then the summary.
+    static void expectBatchCommands(const QString& verdict, const std::string& summary,
+                                    const std::string& arguments) {
+        const std::string batch =
+            testing::commandOutput(std::string(MENUTRAVE_CALC) + " --sep , " + arguments);
+        std::istringstream lines(batch);
+        std::string first, second;
+        std::getline(lines, first);
+        std::getline(lines, second);
+        EXPECT_EQ(verdict.toStdString(), first);
+        EXPECT_EQ(summary, batch.substr(std::min(batch.size(), first.size() + second.size() + 2)));
     }
 
     std::function<void(CombinationsDialog&)> inDialog;
@@ -164,30 +197,66 @@ TEST_F(CombinationsTest, EnvelopeOfTheThreeSpanExampleIsTheBatchCommands) {
         in<QPushButton>(d, "incollaRighe")->click();
         in<QPushButton>(d, "calcolaInviluppo")->click();
         verdict = in<QLabel>(d, "esitoInviluppo")->text();
-        auto* table = in<QTableWidget>(d, "riepilogoInviluppo");
-        for (int r = 0; r < table->rowCount(); ++r) {
-            if (table->columnSpan(r, 0) > 1) {
-                summary += table->item(r, 0)->text().toStdString() + "\n";
-                continue;
-            }
-            const std::string at = table->item(r, 2)->text().toStdString();
-            const std::string row = table->item(r, 3)->text().toStdString();
-            summary += "  " + table->item(r, 0)->text().toStdString() + ": " +
-                       table->item(r, 1)->text().toStdString() + (at.empty() ? "" : " in x = " + at + " m") +
-                       (row.empty() ? "" : " (" + row + ")") + "\n";
-        }
+        summary = summaryLines(d);
     });
     ASSERT_TRUE(shown.empty()) << shown.front().text.toStdString();
-    const std::string batch = testing::commandOutput(std::string(MENUTRAVE_CALC) +
-                                                     " --sep , --combinazioni '" + EXAMPLE_FILE + "' 5");
-    std::istringstream lines(batch);
-    std::string first, second;
-    std::getline(lines, first);
-    std::getline(lines, second);
-    EXPECT_EQ(verdict.toStdString(), first);
-    EXPECT_EQ(summary, batch.substr(first.size() + second.size() + 2));
+    expectBatchCommands(verdict, summary, "--combinazioni '" + std::string(EXAMPLE_FILE) + "' 5");
     // The zero crossings the bars are cut at are among them.
     EXPECT_NE(summary.find("nullo della curva di M massimo"), std::string::npos);
+}
+
+// The rows written from load cases replace the table's, and give the
+// envelope the batch command gives from the same file (each case in
+// equilibrium on the 6 m span).
+TEST_F(CombinationsTest, RowsFromLoadCasesAreTheBatchCommands) {
+    setSpan("6");
+    const std::string cases = inFolder(QStringLiteral("casi.csv")).toStdString();
+    testing::writeFile(cases,
+                       "caso; categoria; Q; Ms; Md; Ts; Td\n"
+                       "G1;; 20; 30; 42; 58; 62\n"
+                       "G2;; 8; 12; 18; 23; 25\n"
+                       "Q1; B; 10; 0; 30; 25; 35\n");
+    answer = QString::fromStdString(cases);
+    QString verdict;
+    std::string summary;
+    std::vector<std::vector<std::string>> written;
+    openDialog([&](CombinationsDialog& d) {
+        QApplication::clipboard()->setText(QString::fromStdString(example));
+        in<QPushButton>(d, "incollaRighe")->click();
+        in<QPushButton>(d, "daCasi")->click();
+        written = cells(in<QTableWidget>(d, "tabellaCombinazioni"));
+        in<QPushButton>(d, "calcolaInviluppo")->click();
+        verdict = in<QLabel>(d, "esitoInviluppo")->text();
+        summary = summaryLines(d);
+    });
+    ASSERT_TRUE(shown.empty()) << shown.front().text.toStdString();
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.front().front().rfind("SLU", 0), 0u) << written.front().front();
+    EXPECT_EQ(window->actions().combinations().rows.size(), written.size());
+    expectBatchCommands(verdict, summary, "--casi '" + cases + "' 6");
+}
+
+TEST_F(CombinationsTest, LoadCasesThatDoNotReadLeaveTheRowsAndNameTheFile) {
+    const std::string cases = inFolder(QStringLiteral("casi-rotti.csv")).toStdString();
+    testing::writeFile(cases, "G2;; 8; 12; 14; 22; 26\n");  // no G1
+    std::vector<std::vector<std::string>> before, after;
+    openDialog([&](CombinationsDialog& d) {
+        QApplication::clipboard()->setText(QString::fromStdString(example));
+        in<QPushButton>(d, "incollaRighe")->click();
+        auto* table = in<QTableWidget>(d, "tabellaCombinazioni");
+        before = cells(table);
+        answer = std::nullopt;  // cancelled: nothing changes, nothing is said
+        in<QPushButton>(d, "daCasi")->click();
+        EXPECT_EQ(cells(table), before);
+        EXPECT_TRUE(shown.empty());
+        answer = QString::fromStdString(cases);
+        in<QPushButton>(d, "daCasi")->click();
+        after = cells(table);
+    });
+    EXPECT_EQ(after, before);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.front().text.toStdString().rfind("\"" + cases + "\": ", 0), 0u)
+        << shown.front().text.toStdString();
 }
 
 TEST_F(CombinationsTest, TheDiagramDrawsBothCurvesAndTheRowsOnHover) {
