@@ -3,7 +3,7 @@
 // worked out by the core in the worker and drawn here. Every text comes from
 // the core: the dialog as the page was written, the rest through the worker.
 import {
-  core, enqueue, separator, typedNow, ShownError, saveOutput, addFileKind, offerFile, textsPlaced,
+  core, enqueue, separator, typedNow, ShownError, saveOutput, addFileKind, offerFile, fileOpener, textsPlaced,
 } from './menutrave.js';
 
 const $ = (id) => document.getElementById(id);
@@ -102,6 +102,16 @@ body.addEventListener('paste', (event) => {
   event.preventDefault();
   enqueue(() => pasteRows(text));
 });
+
+// Rows written by the core from a file of load cases replace the table's.
+async function rowsFromCases(file) {
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  const result = await core.ask('rowsFromCases', { name: file.name, bytes, separator });
+  if (!result.ok) throw new ShownError(result.message);
+  showTable({ ends: shownTable().ends, rows: result.rows });
+  tableChanged();
+}
+$('invDaCasi').addEventListener('click', fileOpener(addFileKind('invDaCasi'), $('invCasiFile'), rowsFromCases));
 
 // The rows kept in the browser, else the core's (none): once the core is
 // ready, and again whenever a saved file is opened (its rows replace them).

@@ -310,6 +310,12 @@
           return size < 0 ? { ok: false, message: message() } : { ok: true };
         },
         // The rows of a text pasted from a spreadsheet.
+        // The rows written from the load cases of the file `name` holding
+        // `bytes`, as parseCombinationRows gives them.
+        rowsFromCases(name, bytes, separator) {
+          const size = withTexts([name, bytes], (...args) => core._menutrave_rows_from_cases(...args, separator.charCodeAt(0)));
+          return size < 0 ? { ok: false, message: message() } : { ok: true, rows: rowsOf(answer(size).split(recordMark)) };
+        },
         parseCombinationRows(text, separator) {
           const size = withTexts([text], (...args) => core._menutrave_parse_combination_rows(...args, separator.charCodeAt(0)));
           return size < 0 ? { ok: false, message: message() } : { ok: true, rows: rowsOf(answer(size).split(recordMark)) };

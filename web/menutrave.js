@@ -642,9 +642,20 @@ function today() {
   return `${two(now.getDate())}/${two(now.getMonth() + 1)}/${now.getFullYear()}`;
 }
 
-function apriClick() {
-  if (typeof window.showOpenFilePicker === 'function') {
-    const kind = fileKinds.azioneSalvaDati;
+// Opens one file of `kind` and hands it to `use` in the queue of commands:
+// through the open picker where there is one, asked for during the click,
+// else through the hidden `input`.
+function fileOpener(kind, input, use) {
+  input.addEventListener('change', () => {
+    const [file] = input.files;
+    if (file) enqueue(() => use(file));
+  });
+  return () => {
+    if (typeof window.showOpenFilePicker !== 'function') {
+      input.value = '';
+      input.click();
+      return;
+    }
     const chosen = new Promise((resolve) => {
       resolve(window.showOpenFilePicker({
         types: [{ description: kind.tipo, accept: { 'application/octet-stream': [`.${kind.estensione}`] } }],
@@ -655,17 +666,10 @@ function apriClick() {
     });
     enqueue(async () => {
       const file = await chosen;
-      if (file) await openInputsFrom(file);
+      if (file) await use(file);
     });
-  } else {
-    $('apriDatiFile').value = '';
-    $('apriDatiFile').click();
-  }
+  };
 }
-$('apriDatiFile').addEventListener('change', () => {
-  const [file] = $('apriDatiFile').files;
-  if (file) enqueue(() => openInputsFrom(file));
-});
 
 $('azioneControlli').addEventListener('click', () => enqueue(controlliClick));
 $('azioneCopiaRisultati').addEventListener('click', () => enqueue(copiaClick));
@@ -676,7 +680,7 @@ $('azioneSalvaDati').addEventListener('click', () => saveOutput('azioneSalvaDati
 $('azioneRelazione').addEventListener('click',
   () => saveOutput('azioneRelazione', 'report', () => ({ project: projectNow, date: today() })));
 $('azioneDatiProgetto').addEventListener('click', () => enqueue(progettoClick));
-$('azioneApriDati').addEventListener('click', apriClick);
+$('azioneApriDati').addEventListener('click', fileOpener(fileKinds.azioneSalvaDati, $('apriDatiFile'), openInputsFrom));
 
 // Controls that only show one of the page's own dialogs ("Informazioni").
 for (const control of document.querySelectorAll('button[data-dialogo]')) {
@@ -879,4 +883,6 @@ textsPlaced.then(() => {
 }, (error) => showError(String(error.message || error)));
 
 // What the page's other dialogs share with it.
-export { core, enqueue, separator, typedNow, showError, ShownError, saveOutput, addFileKind, offerFile, textsPlaced };
+export {
+  core, enqueue, separator, typedNow, showError, ShownError, saveOutput, addFileKind, offerFile, fileOpener, textsPlaced,
+};

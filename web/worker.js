@@ -150,6 +150,9 @@ const handlers = {
   setCombinations(api, request) {
     return { reply: { kind: 'set', ...api.setCombinations(request.table) }, transfer: [] };
   },
+  rowsFromCases(api, request) {
+    return { reply: { kind: 'rows', ...api.rowsFromCases(request.name, request.bytes, request.separator) }, transfer: [] };
+  },
   parseCombinationRows(api, request) {
     return { reply: { kind: 'rows', ...api.parseCombinationRows(request.text, request.separator) }, transfer: [] };
   },

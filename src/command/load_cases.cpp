@@ -259,14 +259,19 @@ std::vector<CombinationRow> combinationRowsOf(std::string_view text, RowsSource 
     return combinationsFromCases(parseLoadCases(text, separator), separator).rows;
 }
 
-std::vector<CombinationRow> readCombinationRows(const std::string& path, RowsSource source, char separator) {
-    const std::string text =
-        readSmallFile(path, 16 << 20, "file troppo grande per una tabella di combinazioni");
+std::vector<CombinationRow> combinationRowsOfFile(const std::string& name, std::string_view content,
+                                                  RowsSource source, char separator) {
     try {
-        return combinationRowsOf(text, source, separator);
+        return combinationRowsOf(content, source, separator);
     } catch (const Error& e) {
-        throw Error(messages::fileProblem(path, e.message()));
+        throw Error(messages::fileProblem(name, e.message()));
     }
+}
+
+std::vector<CombinationRow> readCombinationRows(const std::string& path, RowsSource source, char separator) {
+    return combinationRowsOfFile(
+        path, readSmallFile(path, 16 << 20, "file troppo grande per una tabella di combinazioni"), source,
+        separator);
 }
 
 }  // namespace menutrave

@@ -145,6 +145,9 @@ enum class RowsSource { combinations, loadCases };
 std::vector<CombinationRow> combinationRowsOf(std::string_view text, RowsSource source, char separator);
 // Of the file at `path`; throws Error naming the file, then the problem.
 std::vector<CombinationRow> readCombinationRows(const std::string& path, RowsSource source, char separator);
+// Of the file `name` already read as `content` (the page's).
+std::vector<CombinationRow> combinationRowsOfFile(const std::string& name, std::string_view content,
+                                                  RowsSource source, char separator);
 
 // A factor as it is shown: "1,3", "1,05", "0".
 std::string factorText(std::int64_t tenThousandths, char separator);

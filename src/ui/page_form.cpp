@@ -53,14 +53,17 @@ std::string button(const form::Control& control) {
 
 // An entry of the window's menu as a button of the page; one that saves a
 // file carries its kind for the page's save dialog.
+// A button's data for the file it saves or opens.
+std::string fileData(const FileKind& file) {
+    return " data-nome=\"" + escapeHtml(file.offeredName) + "\" data-tipo=\"" + escapeHtml(file.kind) +
+           "\" data-estensione=\"" + escapeHtml(file.suffix) + "\" data-filtro=\"" +
+           escapeHtml(fileFilter(file.kind, file.suffix)) + "\"";
+}
+
 std::string entryButton(menu::Command command, const FileKind* file = nullptr, const char* id = nullptr) {
     const menu::Entry& entry = menu::entryOf(command);
     std::string html = "<button id=\"" + escapeHtml(id ? id : entry.objectName) + "\" type=\"button\"";
-    if (file) {
-        html += " data-nome=\"" + escapeHtml(file->offeredName) + "\" data-tipo=\"" + escapeHtml(file->kind) +
-                "\" data-estensione=\"" + escapeHtml(file->suffix) + "\" data-filtro=\"" +
-                escapeHtml(fileFilter(file->kind, file->suffix)) + "\"";
-    }
+    if (file) html += fileData(*file);
     return html + ">" + escapeHtml(menu::plainCaption(entry.caption)) + "</button>";
 }
 
@@ -329,7 +332,10 @@ std::string envelopeDialogHtml() {
             escapeHtml(words::removeRow) + "\" title=\"" + escapeHtml(words::removeRow) +
             "\">&#x2715;</button></td></tr></template>\n";
     html += "  <p class=\"righe\"><button id=\"invAggiungi\" type=\"button\">" + escapeHtml(words::addRow) +
-            "</button></p>\n";
+            "</button> <button id=\"invDaCasi\" type=\"button\" title=\"" + escapeHtml(words::fromCasesHint) +
+            "\"" + fileData(casesFileKind) + ">" + escapeHtml(words::fromCases) +
+            "</button><input id=\"invCasiFile\" type=\"file\" accept=\"." + escapeHtml(casesFileKind.suffix) +
+            ",.txt\" hidden></p>\n";
     html += "  <p class=\"incolla\"><label for=\"invIncolla\">" + escapeHtml(words::pasteCaption) +
             "</label><textarea id=\"invIncolla\" rows=\"3\" spellcheck=\"false\"></textarea>"
             "<button id=\"invLeggi\" type=\"button\">" +

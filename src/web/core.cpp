@@ -26,6 +26,7 @@
 #include "command/equilibrium.h"
 #include "command/exact_summary.h"
 #include "command/file_names.h"
+#include "command/load_cases.h"
 #include "command/memory_window.h"
 #include "command/saved_inputs.h"
 #include "command/tolerance.h"
@@ -462,6 +463,13 @@ std::string rowRecord(const CombinationRow& row) {
     return out;
 }
 
+std::string rowRecords(const std::vector<CombinationRow>& rows) {
+    std::string out;
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        out += (k == 0 ? "" : std::string(1, recordMark)) + rowRecord(rows[k]);
+    return out;
+}
+
 std::string tableRecords(const CombinationTable& table) {
     std::string out;
     // Every end has its cell, empty ones too, so each reads back in its place.
@@ -569,12 +577,18 @@ EMSCRIPTEN_KEEPALIVE int menutrave_set_combinations(const char* records, int siz
 // The rows of a text pasted from a spreadsheet, as the records above without
 // the first, or -1 with menutrave_message().
 EMSCRIPTEN_KEEPALIVE int menutrave_parse_combination_rows(const char* pasted, int size, int separator) {
+    return answeredOrFailed(
+        [&] { return rowRecords(parseCombinationRows(text(pasted, size), static_cast<char>(separator))); });
+}
+
+// The rows written from the load cases of the file `name` holding
+// `content`, as menutrave_parse_combination_rows gives them, or -1 with
+// menutrave_message() naming the file.
+EMSCRIPTEN_KEEPALIVE int menutrave_rows_from_cases(const char* name, int nameSize, const char* content,
+                                                   int size, int separator) {
     return answeredOrFailed([&] {
-        std::string out;
-        for (const CombinationRow& row :
-             parseCombinationRows(text(pasted, size), static_cast<char>(separator)))
-            out += (out.empty() ? "" : std::string(1, recordMark)) + rowRecord(row);
-        return out;
+        return rowRecords(combinationRowsOfFile(text(name, nameSize), text(content, size),
+                                                RowsSource::loadCases, static_cast<char>(separator)));
     });
 }
 

@@ -179,6 +179,34 @@ check('the table and the annotated drawing with the envelope equal the batch com
   await page.close();
 });
 
+// Each case in equilibrium on the 6 m span.
+const casesText = 'caso; categoria; Q; Ms; Md; Ts; Td\nG1;; 20; 30; 42; 58; 62\nG2;; 8; 12; 18; 23; 25\n'
+  + 'Q1; B; 10; 0; 30; 25; 35\n';
+
+check('rows from a file of load cases are the batch command\'s, and a file that does not read leaves the rows', async ({ browser, url }) => {
+  const page = await openPage(browser, `${url}?sep=,`);
+  await fill(page);
+  await setValue(page, '#ltxt', '6');
+  const casesFile = path.join(work, 'casi.csv');
+  fs.writeFileSync(casesFile, casesText);
+  const broken = Buffer.from('G2;; 8; 12; 18; 23; 25\n');  // no G1
+  await page.evaluate((bytes) => { window.nextOpened = { name: 'rotti.csv', bytes }; }, Array.from(broken));
+  await page.click('#invDaCasi');
+  await page.waitForFunction(() => document.getElementById('errore').open);
+  assert.match(await page.$eval('#erroremessaggio', (e) => e.textContent), /^"rotti\.csv": manca il caso G1/);
+  assert.deepStrictEqual(await shownRows(page), exampleRows);
+  const before = await page.evaluate(commandsEnded);
+  await page.click('#erroreok');
+  await page.waitForFunction(`(${commandsEnded})() > ${before}`);
+  await page.evaluate((bytes) => { window.nextOpened = { name: 'casi.csv', bytes }; }, Array.from(Buffer.from(casesText)));
+  await command(page, () => page.click('#invDaCasi'));
+  const written = await shownRows(page);
+  assert.ok(written.length > 0 && written[0][0].startsWith('SLU'), JSON.stringify(written));
+  await command(page, () => page.click('#invCalcola'));
+  assert.strictEqual(await shownSummary(page), native(['--casi', casesFile, ...endOptions, '6']));
+  await page.close();
+});
+
 check('the rows survive a reload and a save and open of the inputs', async ({ browser, url }) => {
   let page = await openPage(browser, `${url}?sep=,`);
   await fill(page);
