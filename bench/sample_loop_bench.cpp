@@ -12,9 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <type_traits>
 #include <vector>
 
 #include "calc/moment.h"
+#include "calc/soft_sampler.h"
 #include "calc/softext.h"
 
 namespace {
@@ -74,12 +76,28 @@ private:
 
 template <class E>
 struct Terms {
-    explicit Terms(const BeamInputs& in) : Q(in.Q), Ts(in.Ts), minusMs(-in.Ms), halfL(E(in.L) / E(2)) {}
+    explicit Terms(const BeamInputs& in)
+        : Q(in.Q),
+          Ts(in.Ts),
+          minusMs(-in.Ms),
+          halfL(E(in.L) / E(2)),
+          halfLStored(halfL.store()),
+          halfLIsDouble(!(halfL > E(halfLStored)) && !(E(halfLStored) > halfL)),
+          prepared(dx, in.Q, in.Ts, in.Ms) {}
     E Q, Ts, minusMs, halfL;
+    double halfLStored;
+    bool halfLIsDouble;
+    soft::PreparedSampler prepared;
 };
 
 template <class E>
 MomentSample sample(const Terms<E>& t, std::int32_t i) {
+    // The software engine's road: the run's prepared steps, the general
+    // ones where those refuse a sample.
+    if constexpr (std::is_same_v<E, Soft>) {
+        MomentSample s{i, 0, 0};
+        if (t.prepared.sample(i, s.x, s.M)) return s;
+    }
     const double x = (E(i) * E(dx)).store();
     E a = E(x) * E(x);
     a = a * t.Q;
@@ -97,7 +115,7 @@ ZeroReport observe(MomentTracker& m, const Terms<E>& t, const MomentSample& s) {
         m.xmax = s.x;
     }
     ZeroReport report = ZeroReport::none;
-    if (!(s.M > 0) && t.halfL > E(s.x)) {
+    if (!(s.M > 0) && (t.halfLIsDouble ? t.halfLStored > s.x : t.halfL > E(s.x))) {
         m.xpn = s.x;
         m.Mpn = s.M;
         report = ZeroReport::firstZero;
