@@ -12,9 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <type_traits>
 #include <vector>
 
 #include "calc/moment.h"
+#include "calc/soft_sampler.h"
 #include "calc/softext.h"
 
 namespace {
@@ -74,12 +76,29 @@ private:
 
 template <class E>
 struct Terms {
-    explicit Terms(const BeamInputs& in) : Q(in.Q), Ts(in.Ts), minusMs(-in.Ms), halfL(E(in.L) / E(2)) {}
+    explicit Terms(const BeamInputs& in)
+        : Q(in.Q),
+          Ts(in.Ts),
+          minusMs(-in.Ms),
+          halfL(E(in.L) / E(2)),
+          halfLStored(halfL.store()),
+          halfLIsDouble(!(halfL > E(halfLStored)) && !(E(halfLStored) > halfL)),
+          prepared(dx, in.Q, in.Ts, in.Ms) {}
     E Q, Ts, minusMs, halfL;
+    double halfLStored;
+    bool halfLIsDouble;
+    soft::PreparedSampler prepared;
 };
 
-template <class E>
+// With `prepared`, the software engine's road: the run's prepared steps,
+// the general ones where those hand a sample back. Without, every sample
+// through the general operations, as before the steps were prepared.
+template <class E, bool prepared = true>
 MomentSample sample(const Terms<E>& t, std::int32_t i) {
+    if constexpr (prepared && std::is_same_v<E, Soft>) {
+        MomentSample s{i, 0, 0};
+        if (t.prepared.sample(i, s.x, s.M)) return s;
+    }
     const double x = (E(i) * E(dx)).store();
     E a = E(x) * E(x);
     a = a * t.Q;
@@ -97,7 +116,7 @@ ZeroReport observe(MomentTracker& m, const Terms<E>& t, const MomentSample& s) {
         m.xmax = s.x;
     }
     ZeroReport report = ZeroReport::none;
-    if (!(s.M > 0) && t.halfL > E(s.x)) {
+    if (!(s.M > 0) && (t.halfLIsDouble ? t.halfLStored > s.x : t.halfL > E(s.x))) {
         m.xpn = s.x;
         m.Mpn = s.M;
         report = ZeroReport::firstZero;
@@ -108,13 +127,13 @@ ZeroReport observe(MomentTracker& m, const Terms<E>& t, const MomentSample& s) {
 
 // One pass over the span; the tracker's final state and the count of
 // reports keep the work observable.
-template <class E>
+template <class E, bool prepared = true>
 int loop(const BeamInputs& in, MomentTracker& tracker) {
     const Terms<E> terms(in);
     tracker.reset();
     int reports = 0;
     for (std::int32_t i = 0; i <= loopLast; ++i) {
-        const MomentSample s = sample(terms, i);
+        const MomentSample s = sample<E, prepared>(terms, i);
         reports += observe(tracker, terms, s) != ZeroReport::none;
     }
     return reports;
@@ -132,12 +151,12 @@ int programLoop(const BeamInputs& in, MomentTracker& tracker) {
 }
 
 // A copy that computed something else would measure something else.
-template <class E>
+template <class E, bool prepared = true>
 void checkAgainstProgram() {
     const SampleTerms programTerms(loopInputs);
     const Terms<E> terms(loopInputs);
     for (std::int32_t i = 0; i <= loopLast; ++i) {
-        const MomentSample a = sampleAt(programTerms, i), b = sample(terms, i);
+        const MomentSample a = sampleAt(programTerms, i), b = sample<E, prepared>(terms, i);
         if (std::memcmp(&a.x, &b.x, sizeof a.x) != 0 || std::memcmp(&a.M, &b.M, sizeof a.M) != 0) {
             std::fprintf(stderr, "sample_loop_bench: sample %d differs from sampleAt\n", static_cast<int>(i));
             std::abort();
@@ -187,9 +206,10 @@ double threadNanoseconds() {
 // both alike: the ratio is the software type's time over the FPU's.
 void BM_SampleLoopSoftOverX87(benchmark::State& state) {
     checkAgainstProgram<Soft>();
+    checkAgainstProgram<Soft, false>();
     checkAgainstProgram<Hard>();
     MomentTracker tracker;
-    double hard = 0, software = 0;
+    double hard = 0, software = 0, general = 0;
     for (auto _ : state) {
         const double t0 = threadNanoseconds();
         benchmark::DoNotOptimize(loop<Hard>(loopInputs, tracker));
@@ -198,13 +218,20 @@ void BM_SampleLoopSoftOverX87(benchmark::State& state) {
         benchmark::DoNotOptimize(loop<Soft>(loopInputs, tracker));
         benchmark::DoNotOptimize(tracker.Mmax);
         const double t2 = threadNanoseconds();
+        benchmark::DoNotOptimize(loop<Soft, false>(loopInputs, tracker));
+        benchmark::DoNotOptimize(tracker.Mmax);
+        const double t3 = threadNanoseconds();
         hard += t1 - t0;
         software += t2 - t1;
+        general += t3 - t2;
     }
     const double samples = static_cast<double>(state.iterations()) * (loopLast + 1);
     state.counters["x87_ns"] = hard / samples;
     state.counters["soft_ns"] = software / samples;
     state.counters["ratio"] = software / hard;
+    // The software type without the prepared steps, for comparison.
+    state.counters["general_ns"] = general / samples;
+    state.counters["general_ratio"] = general / hard;
 }
 BENCHMARK(BM_SampleLoopSoftOverX87)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum);
 #endif

@@ -10,7 +10,7 @@ bash scripts/install-deps.sh
 
 seconds=${1:-60}
 build=${FUZZ_BUILD:-build-fuzz}
-targets=(fuzz_parse fuzz_calculate fuzz_softext fuzz_checks fuzz_report)
+targets=(${FUZZ_TARGETS:-fuzz_parse fuzz_calculate fuzz_softext fuzz_soft_sampler fuzz_checks fuzz_report})
 
 cmake -S tests/fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" -j2

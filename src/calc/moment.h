@@ -6,6 +6,7 @@
 
 #include "calc/currency.h"
 #include "calc/extended.h"
+#include "calc/soft_sampler.h"
 
 namespace menutrave {
 
@@ -33,12 +34,35 @@ struct MomentSample {
 // with the software extended type a conversion costs as much as a product.
 struct SampleTerms {
     explicit SampleTerms(const BeamInputs& in)
-        : Q(in.Q), Ts(in.Ts), minusMs(-in.Ms), halfL(Ext(in.L) / Ext(2)) {}
+        : Q(in.Q),
+          Ts(in.Ts),
+          minusMs(-in.Ms),
+          halfL(Ext(in.L) / Ext(2)),
+          halfLStored(halfL.store()),
+          halfLIsDouble(Ext(halfLStored) == halfL)
+#ifndef MENUTRAVE_EXT_HARDWARE
+          ,
+          prepared(dx, in.Q, in.Ts, in.Ms)
+#endif
+    {
+    }
     Ext Q, Ts, minusMs, halfL;
+    // L/2 as a double where that is exact (all but the smallest spans): a
+    // comparison of exact values then needs no conversion of x.
+    double halfLStored;
+    bool halfLIsDouble;
+#ifndef MENUTRAVE_EXT_HARDWARE
+    // The same steps with the work common to the run's samples done once.
+    soft::PreparedSampler prepared;
+#endif
 };
 
 // x = i*dx stored; then a = ((x*x)*Q)/2, b = Ts*x + (-Ms), M = b - a stored.
 inline MomentSample sampleAt(const SampleTerms& t, std::int32_t i) {
+#ifndef MENUTRAVE_EXT_HARDWARE
+    MomentSample s{i, 0, 0};
+    if (t.prepared.sample(i, s.x, s.M)) return s;
+#endif
     const double x = (Ext(i) * Ext(dx)).store();
     Ext a = Ext(x) * Ext(x);
     a = a * t.Q;
@@ -69,7 +93,7 @@ struct MomentTracker {
             xmax = s.x;
         }
         ZeroReport report = ZeroReport::none;
-        if (!(s.M > 0) && t.halfL > Ext(s.x)) {
+        if (!(s.M > 0) && (t.halfLIsDouble ? t.halfLStored > s.x : t.halfL > Ext(s.x))) {
             xpn = s.x;
             Mpn = s.M;
             report = ZeroReport::firstZero;
