@@ -204,6 +204,8 @@ void item(Io& io, T& v) {
         item(io, v.groups);
         item(io, v.moment);
         item(io, v.momentMin);
+        item(io, v.shear);
+        item(io, v.shearMin);
     } else if constexpr (std::is_same_v<V, TableRow>) {
         item(io, v.x);
         item(io, v.M);

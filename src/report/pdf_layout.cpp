@@ -536,6 +536,8 @@ struct PlotStyle {
     bool positiveDown;  // moments: sagging drawn below the axis
     std::string yName;  // "M [kN·m]"
     std::string note;
+    // Captions kept off every mark's dot too, where marks crowd together.
+    bool captionsClearOfMarks = false;
 };
 
 // `second`, where given, is a curve drawn over the first in `secondColour`.
@@ -640,12 +642,19 @@ void drawPlot(Writer& w, const Diagram& d, const PlotStyle& style, char separato
         if (PdfLayout* layout = w.layout())
             layout->captions.push_back({w.page(), caption, b.left, b.top, b.right, b.bottom});
     };
-    const double captionHeight = 10.5, gap = 1.5;
+    const double captionHeight = 10.5, gap = 1.5, dotRadius = 2.4;
+    std::vector<Box> dots;
+    if (style.captionsClearOfMarks) {
+        for (const Mark& m : d.marks) {
+            const double mx = px(m.at.x), my = py(m.at.y), r = dotRadius + gap;
+            dots.push_back(Box{mx - r, my - r, mx + r, my + r});
+        }
+    }
     for (const Mark& m : d.marks) {
         const double mx = px(m.at.x), my = py(m.at.y);
         w.colour(markColour);
         cr.newPath();
-        cr.arc(mx, my, 2.4, 0, 2 * std::acos(-1.0));
+        cr.arc(mx, my, dotRadius, 0, 2 * std::acos(-1.0));
         cr.fill();
         w.font(7.5, true);
         const std::string caption = printable(m.caption);
@@ -661,6 +670,7 @@ void drawPlot(Writer& w, const Diagram& d, const PlotStyle& style, char separato
                 const Box b{tx - gap, ty - 8, tx + tw + gap, ty - 8 + captionHeight};
                 bool free = true;
                 for (const Box& other : placed) free = free && !b.meets(other);
+                for (const Box& dot : dots) free = free && !b.meets(dot);
                 if (free) {
                     chosen = b;
                     chosenX = tx;
@@ -705,9 +715,10 @@ void drawPlot(Writer& w, const Diagram& d, const PlotStyle& style, char separato
 
 constexpr Rgb warnColour{0.70, 0.42, 0.02};
 constexpr Rgb minimumColour{0.55, 0.12, 0.50};
+constexpr Rgb shearMinimumColour{0.05, 0.45, 0.30};
 
 // The combinations, their envelope's values as the batch command prints
-// them, and both M curves.
+// them, and both curves of M and of V.
 void drawEnvelope(Writer& w, const EnvelopeChapter& e, char separator) {
     w.heading("11.", e.title, 80);
     w.paragraph(e.heading);
@@ -752,8 +763,21 @@ void drawEnvelope(Writer& w, const EnvelopeChapter& e, char separator) {
                        "Inviluppo del momento: in blu la curva di M massimo, in viola quella di M minimo, "
                        "sui campioni ogni " +
                            std::string("0") + separator +
-                           "01 m; segnati i valori esatti degli estremi e dei punti di momento nullo."},
+                           "01 m; segnati i valori esatti degli estremi e dei punti di momento nullo.",
+                       false},
              separator, 240, &e.momentMin, minimumColour);
+    w.ensure(230);
+    drawPlot(
+        w, e.shear,
+        PlotStyle{shearColour, false, "V [kN]",
+                  "Inviluppo del taglio: in arancione la curva di V massimo, in verde quella di V minimo, "
+                  "sui campioni ogni " +
+                      std::string("0") + separator +
+                      "01 m, il taglio positivo sopra l'asse; segnati i valori esatti degli estremi e, "
+                      "dove la tabella li d\u00e0, quelli alle facce degli appoggi e a d dalle facce, "
+                      "della curva di valore assoluto maggiore.",
+                  true},
+        separator, 220, &e.shearMin, shearMinimumColour);
 }
 
 // The verdict of the checks in a box of its colour.
@@ -899,12 +923,13 @@ void drawReport(Painter& painter, const Report& r, int totalPages, PdfLayout* la
     } else {
         momentNote += "Curva per i " + std::to_string(r.sampleCount) + " campioni calcolati.";
     }
-    drawPlot(w, r.moment, PlotStyle{momentColour, true, "M [kN\u00b7m]", momentNote}, r.separator, 240);
+    drawPlot(w, r.moment, PlotStyle{momentColour, true, "M [kN\u00b7m]", momentNote, false}, r.separator,
+             240);
 
     w.heading("9.", "Diagramma del taglio", 230);
     drawPlot(w, r.shear,
              PlotStyle{shearColour, false, "V [kN]",
-                       "Taglio positivo disegnato sopra l'asse: V(x) = Ts \u2212 Q\u00b7x."},
+                       "Taglio positivo disegnato sopra l'asse: V(x) = Ts \u2212 Q\u00b7x.", false},
              r.separator, 220);
 
     w.heading("10.", "Tabella dei valori", 120);

@@ -64,6 +64,17 @@ void fitBounds(Diagram& d) {
     for (const Mark& m : d.marks) include(m.at);
 }
 
+// With a second curve drawn over the first, both inside.
+void fitBounds(Diagram& d, const std::vector<Point>& second) {
+    fitBounds(d);
+    for (const Point& p : second) {
+        d.xMin = std::min(d.xMin, p.x);
+        d.xMax = std::max(d.xMax, p.x);
+        d.yMin = std::min(d.yMin, p.y);
+        d.yMax = std::max(d.yMax, p.y);
+    }
+}
+
 std::string decimal(const char* whole, const char* fraction, char separator) {
     return std::string(whole) + separator + fraction;
 }
@@ -175,14 +186,14 @@ EnvelopeChapter envelopeChapter(const std::string& L, const CombinationTable& ta
     // Every k-th sample and the last, as few as the report's other curve.
     const std::size_t count = env.samples.size();
     const std::size_t stride = count > maxDrawnPoints ? (count + maxDrawnPoints - 1) / maxDrawnPoints : 1;
-    for (std::size_t i = 0; i < count; i += stride) {
-        chapter.moment.curve.push_back({env.samples[i].x, env.samples[i].Mmax});
-        chapter.momentMin.push_back({env.samples[i].x, env.samples[i].Mmin});
-    }
-    if (count > 0 && (count - 1) % stride != 0) {
-        chapter.moment.curve.push_back({env.samples.back().x, env.samples.back().Mmax});
-        chapter.momentMin.push_back({env.samples.back().x, env.samples.back().Mmin});
-    }
+    auto draw = [&chapter](const EnvelopeSample& s) {
+        chapter.moment.curve.push_back({s.x, s.Mmax});
+        chapter.momentMin.push_back({s.x, s.Mmin});
+        chapter.shear.curve.push_back({s.x, s.Vmax});
+        chapter.shearMin.push_back({s.x, s.Vmin});
+    };
+    for (std::size_t i = 0; i < count; i += stride) draw(env.samples[i]);
+    if (count > 0 && (count - 1) % stride != 0) draw(env.samples.back());
     auto rowName = [&env](std::int32_t r) { return env.rows[static_cast<std::size_t>(r)].name; };
     auto extreme = [&](const char* name, const std::optional<GoverningValue>& g) {
         if (!g) return;
@@ -199,12 +210,32 @@ EnvelopeChapter envelopeChapter(const std::string& L, const CombinationTable& ta
     for (Ext z : env.minZeros)
         chapter.moment.marks.push_back({Point{z.store(), 0.0}, std::string(envelopeTexts::curveMmin) +
                                                                    " = 0 a x = " + textOf(z, sep) + " m"});
-    fitBounds(chapter.moment);
-    Diagram lower;
-    lower.curve = chapter.momentMin;
-    fitBounds(lower);
-    chapter.moment.yMin = std::min(chapter.moment.yMin, lower.yMin);
-    chapter.moment.yMax = std::max(chapter.moment.yMax, lower.yMax);
+    fitBounds(chapter.moment, chapter.momentMin);
+
+    // Each row's V is straight, so the envelope's extremes lie at the span's
+    // ends; on a tie the left end.
+    const SectionValues start = envelopeAt(env, Ext(0.0)), end = envelopeAt(env, Ext(env.L));
+    auto shearMark = [&](const std::string& name, const GoverningValue& g, bool withRow) {
+        chapter.shear.marks.push_back({Point{g.x.store(), g.value.store()},
+                                       name + " = " + signedText(textOf(g.value, sep)) + " " + kiloNewtons +
+                                           " a x = " + textOf(g.x, sep) + " m" +
+                                           (withRow ? " (" + rowName(g.row) + ")" : std::string())});
+    };
+    shearMark("Vmax", end.Vmax.value > start.Vmax.value ? end.Vmax : start.Vmax, true);
+    shearMark("Vmin", end.Vmin.value < start.Vmin.value ? end.Vmin : start.Vmin, true);
+    // At the faces the table gives and at d from them, the curve that
+    // designs the section: the larger V in magnitude, the largest on a tie.
+    // Its row is in the values above; the diagram's ends are crowded.
+    auto section = [&](const std::string& where, const SectionValues& s) {
+        const bool smallest = magnitude(s.Vmin.value) > magnitude(s.Vmax.value);
+        shearMark(std::string(smallest ? envelopeTexts::curveVmin : envelopeTexts::curveVmax) + " " + where,
+                  smallest ? s.Vmin : s.Vmax, false);
+    };
+    if (env.left.width > Ext(0.0)) section("alla faccia sinistra", env.left.face);
+    if (env.left.atD) section("a d dalla faccia sinistra", *env.left.atD);
+    if (env.right.width > Ext(0.0)) section("alla faccia destra", env.right.face);
+    if (env.right.atD) section("a d dalla faccia destra", *env.right.atD);
+    fitBounds(chapter.shear, chapter.shearMin);
     return chapter;
 }
 

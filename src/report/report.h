@@ -117,6 +117,8 @@ struct EnvelopeChapter {
     std::vector<ValueGroup> groups;
     Diagram moment;                // curve: the largest M at each sample
     std::vector<Point> momentMin;  // the smallest M at the same samples
+    Diagram shear;                 // curve: the largest V at the same samples
+    std::vector<Point> shearMin;   // the smallest V
 };
 
 struct Report {

@@ -29,4 +29,15 @@ inline ReportRequest threeSpanRequest() {
     return r;
 }
 
+// The same with supports 0,3 m wide, d = 0,45 m and EI, as the guide runs it:
+// faces at 0,15 and 4,85 m, sections at d at 0,6 and 4,4 m.
+inline ReportRequest threeSpanWithFacesRequest() {
+    ReportRequest r = threeSpanRequest();
+    r.combinations.widthLeft = "0,3";
+    r.combinations.widthRight = "0,3";
+    r.combinations.distanceD = "0,45";
+    r.combinations.EI = "50000";
+    return r;
+}
+
 }  // namespace menutrave::report

@@ -47,6 +47,10 @@ Report extremes() {
     r.shear.yMax = -0.0;
     r.sampleCount = std::numeric_limits<std::size_t>::max();
     r.drawnCount = 3;
+    r.envelope.shear.curve = {{0.5, -0.0}, {1, std::numeric_limits<double>::quiet_NaN()}};
+    r.envelope.shear.marks = {{{0, -1}, ""}, {{2, 3}, "V"}};
+    r.envelope.shear.yMin = -std::numeric_limits<double>::infinity();
+    r.envelope.shearMin = {{std::numeric_limits<double>::denorm_min(), -7}};
     return r;
 }
 
@@ -123,6 +127,14 @@ const Case cases[] = {
      [](const Report& r) {
          EXPECT_EQ(r.envelope.rows.size(), 4u);
          EXPECT_EQ(r.envelope.moment.curve.size(), r.envelope.momentMin.size());
+         EXPECT_EQ(r.envelope.shear.curve.size(), r.envelope.shearMin.size());
+         EXPECT_EQ(r.envelope.shear.marks.size(), 2u);  // the extremes only: no faces, no d
+     }},
+    {"WithTheEnvelopeAtTheFaces", [] { return buildReport(threeSpanWithFacesRequest()); },
+     [](const Report& r) {
+         // The extremes, and one value at each face and at each d.
+         EXPECT_EQ(r.envelope.shear.marks.size(), 6u);
+         EXPECT_EQ(r.envelope.moment.curve.size(), r.envelope.shearMin.size());
      }},
     {"ValuesNoCalculationGives", extremes, [](const Report&) {}},
 };

@@ -73,6 +73,8 @@ std::vector<std::pair<std::string, ReportRequest>> cases() {
     hostile.texts.Md = std::string("it's $(id)\x01\xFF \u6f22\u5b57 \U0001F600 ") + std::string(200, 'W');
     hostile.project.opera = std::string(5000, 'm');
     out.emplace_back("hostile texts", hostile);
+    // The envelope's chapter: its table, its values and both diagrams.
+    out.emplace_back("envelope with faces and d", threeSpanWithFacesRequest());
     return out;
 }
 

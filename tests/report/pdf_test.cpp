@@ -126,6 +126,31 @@ TEST_F(PdfTest, EnvelopeChapterPrintsTheBatchCommandsTexts) {
     EXPECT_NE(plain.find("11. Giudizio motivato"), std::string::npos);
 }
 
+// The shear envelope under the moment's, with its caption and every mark the
+// model gives, read back from the file.
+TEST_F(PdfTest, EnvelopeChapterDrawsTheShearEnvelope) {
+    const Report report = buildReport(threeSpanWithFacesRequest());
+    ASSERT_EQ(report.envelope.shear.marks.size(), 6u);
+    const std::string text = words(saveAndRead(report));
+    const std::size_t moment = text.find("Inviluppo del momento:"),
+                      shear = text.find("Inviluppo del taglio:");
+    ASSERT_NE(moment, std::string::npos);
+    ASSERT_NE(shear, std::string::npos);
+    EXPECT_LT(moment, shear);
+    EXPECT_LT(shear, text.find("12. Giudizio motivato"));
+    for (const Mark& m : report.envelope.shear.marks)
+        EXPECT_NE(text.find(words(m.caption)), std::string::npos) << m.caption;
+    // The axis name of the single span's shear diagram and of the envelope's.
+    std::size_t axes = 0;
+    for (std::size_t at = 0; (at = text.find("V [kN]", at)) != std::string::npos; ++at) ++axes;
+    EXPECT_EQ(axes, 2u);
+
+    ReportRequest without = threeSpanWithFacesRequest();
+    without.combinations = {};
+    const std::string plain = words(saveAndRead(buildReport(without), "plain.pdf"));
+    EXPECT_EQ(plain.find("Inviluppo del taglio"), std::string::npos);
+}
+
 TEST_F(PdfTest, A4WithEveryFontEmbedded) {
     const std::string path = dir + "/r.pdf";
     savePdf(buildReport(defaultRequest()), path);
@@ -334,6 +359,23 @@ const std::vector<TypedTexts> crowdedSpans = {
     testing::spanTexts("4", "10", "0,001", "20"),      // a zero a hair from the left end
 };
 
+// No two captions of one page meet, and each stays on the page.
+void expectNoCaptionMeetsAnother(const PdfLayout& layout) {
+    for (std::size_t a = 0; a < layout.captions.size(); ++a) {
+        const DrawnCaption& one = layout.captions[a];
+        EXPECT_LT(one.left, one.right);
+        EXPECT_GE(one.left, 0);
+        EXPECT_LE(one.right, 595.3);
+        for (std::size_t b = a + 1; b < layout.captions.size(); ++b) {
+            const DrawnCaption& other = layout.captions[b];
+            if (one.page != other.page) continue;
+            const bool overlap = one.left < other.right && other.left < one.right && one.top < other.bottom &&
+                                 other.top < one.bottom;
+            EXPECT_FALSE(overlap) << "\"" << one.text << "\" over \"" << other.text << "\"";
+        }
+    }
+}
+
 TEST(PdfLayoutTest, CaptionsNeverOverlap) {
     for (const TypedTexts& texts : crowdedSpans) {
         ReportRequest r = defaultRequest();
@@ -344,17 +386,31 @@ TEST(PdfLayoutTest, CaptionsNeverOverlap) {
         SCOPED_TRACE(*texts.L + " " + *texts.Q + " " + *texts.Ms + " " + *texts.Ts);
         const PdfLayout layout = pdfLayout(buildReport(r));
         ASSERT_GE(layout.captions.size(), 4u);  // the moment's ends, the shear's ends
-        for (std::size_t a = 0; a < layout.captions.size(); ++a) {
-            const DrawnCaption& one = layout.captions[a];
-            EXPECT_LT(one.left, one.right);
-            EXPECT_GE(one.left, 0);
-            EXPECT_LE(one.right, 595.3);
-            for (std::size_t b = a + 1; b < layout.captions.size(); ++b) {
-                const DrawnCaption& other = layout.captions[b];
-                if (one.page != other.page) continue;
-                const bool overlap = one.left < other.right && other.left < one.right &&
-                                     one.top < other.bottom && other.top < one.bottom;
-                EXPECT_FALSE(overlap) << "\"" << one.text << "\" over \"" << other.text << "\"";
+        expectNoCaptionMeetsAnother(layout);
+    }
+}
+
+// The envelope's two diagrams crowd their ends: the extremes, the faces and
+// d lie within a few tenths of a metre. Every mark is drawn, beside its
+// point or in the legend under the diagram.
+TEST(PdfLayoutTest, EnvelopeCaptionsNeverOverlap) {
+    ReportRequest narrow = threeSpanWithFacesRequest();
+    narrow.combinations.widthLeft = "0,1";
+    narrow.combinations.widthRight = "0,1";
+    narrow.combinations.distanceD = "0,05";
+    for (const ReportRequest& request : {threeSpanRequest(), threeSpanWithFacesRequest(), narrow}) {
+        SCOPED_TRACE(request.combinations.widthLeft + " " + request.combinations.distanceD);
+        const Report report = buildReport(request);
+        const PdfLayout layout = pdfLayout(report);
+        expectNoCaptionMeetsAnother(layout);
+        for (const Diagram* d : {&report.envelope.moment, &report.envelope.shear}) {
+            for (const Mark& m : d->marks) {
+                const bool drawn =
+                    std::any_of(layout.captions.begin(), layout.captions.end(), [&m](const DrawnCaption& c) {
+                        const std::size_t at = c.text.find(m.caption);
+                        return at != std::string::npos && at + m.caption.size() == c.text.size();
+                    });
+                EXPECT_TRUE(drawn) << m.caption;
             }
         }
     }
@@ -476,6 +532,31 @@ std::string utcToday() {
     return std::string(text, std::strftime(text, sizeof text, "%d/%m/%Y", &day));
 }
 
+// Runs the batch command in `dir` under UTC and gives the day its report
+// is dated; a run across midnight is run again. Empty when it failed.
+std::string reportDay(const std::vector<std::string>& args, const std::string& dir) {
+    testing::RunSettings settings;
+    settings.environment = {"LC_ALL=C", "TZ=UTC"};
+    settings.cwd = dir;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::string before = utcToday();
+        const testing::Outcome o = testing::runCalc(args, dir, settings);
+        EXPECT_EQ(o.exitCode, 0) << o.err;
+        if (o.exitCode != 0) return "";
+        if (utcToday() == before) return before;
+    }
+    return "";
+}
+
+std::string windowsReport(const ReportRequest& request) {
+    std::string window;
+    EXPECT_TRUE(loadedPdfContent(request)([&window](const char* data, std::size_t size) {
+        window.append(data, size);
+        return true;
+    }));
+    return window;
+}
+
 // The batch command draws the report of its own pass; the window hands the
 // module the report built from the request. Both give the same file.
 TEST_F(PdfTest, BatchCommandReportIsTheWindowsReport) {
@@ -498,21 +579,11 @@ TEST_F(PdfTest, BatchCommandReportIsTheWindowsReport) {
          "129,19",
          ','},
     };
-    testing::RunSettings settings;
-    settings.environment = {"LC_ALL=C", "TZ=UTC"};
-    settings.cwd = dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.L + " " + c.options.back());
         std::vector<std::string> args = c.options;
         args.insert(args.end(), {"--relazione", "r.pdf", "--", c.L, c.Q, c.Ms, c.Ts});
-        // A run across midnight is run again.
-        std::string date;
-        for (int attempt = 0; attempt < 2 && date.empty(); ++attempt) {
-            const std::string before = utcToday();
-            const testing::Outcome o = testing::runCalc(args, dir, settings);
-            ASSERT_EQ(o.exitCode, 0) << o.err;
-            if (utcToday() == before) date = before;
-        }
+        const std::string date = reportDay(args, dir);
         ASSERT_FALSE(date.empty());
 
         ReportRequest request;
@@ -523,16 +594,30 @@ TEST_F(PdfTest, BatchCommandReportIsTheWindowsReport) {
         }
         request.separator = c.separator;
         request.date = date;
-        std::string window;
-        ASSERT_TRUE(loadedPdfContent(request)([&window](const char* data, std::size_t size) {
-            window.append(data, size);
-            return true;
-        }));
+        const std::string window = windowsReport(request);
         const std::string batch = testing::readFile(dir + "/r.pdf");
         ASSERT_NE(batch.find("/CreationDate (D:"), std::string::npos);
         EXPECT_TRUE(withoutCreationDate(batch) == withoutCreationDate(window))
             << batch.size() << " bytes from the batch command, " << window.size() << " from the window's way";
     }
+}
+
+// With a table of combinations in the saved file, both draw the envelope's
+// chapter with its two diagrams from the same rows, faces and d.
+TEST_F(PdfTest, BatchCommandEnvelopeReportIsTheWindowsReport) {
+    const ReportRequest saved = threeSpanWithFacesRequest();
+    std::ofstream(dir + "/t.trave", std::ios::binary)
+        << savedInputsText(saved.texts, saved.project, saved.combinations);
+    const std::string date = reportDay({"--sep", ",", "--dati", "t.trave", "--relazione", "r.pdf"}, dir);
+    ASSERT_FALSE(date.empty());
+    ReportRequest request = saved;
+    request.date = date;
+    ASSERT_FALSE(buildReport(request).envelope.shear.marks.empty());
+    const std::string window = windowsReport(request);
+    const std::string batch = testing::readFile(dir + "/r.pdf");
+    ASSERT_NE(batch.find("/CreationDate (D:"), std::string::npos);
+    EXPECT_TRUE(withoutCreationDate(batch) == withoutCreationDate(window))
+        << batch.size() << " bytes from the batch command, " << window.size() << " from the window's way";
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "calc/error.h"
+#include "command/envelope.h"
 #include "command/memory_window.h"
 #include "default_request.h"
 #include "same_report.h"
@@ -387,6 +389,124 @@ TEST(ReportEnvelope, ChapterOfTheThreeSpanExample) {
     EXPECT_NEAR(e.momentMin.front().y, -93.75, 1e-9);
     EXPECT_LE(e.moment.yMin, -93.75);
     EXPECT_GE(e.moment.yMax, 40.625);
+}
+
+// The shear envelope's marks by hand. Each row's V(x) = Ts − Q·x is
+// straight, so the envelope's extremes lie at the ends. Three-span example:
+// the largest Ts, 93,75 kN (q sulle campate 1 e 2), at x = 0, and at x = 5
+// 81,25 − 35·5 = −93,75 kN (q sulle campate 2 e 3). At the faces and at d
+// the curve of the larger magnitude: on the left 93,75 − 35·x, on the right
+// 81,25 − 35·x, so 88,5 at 0,15, 78 at 0,45, 72,75 at 0,6 and their
+// opposites at 4,85, 4,55 and 4,4; their rows are in the values above the
+// diagram, not in its captions. The uplift table (L = 4): "giù" Q = 10,
+// Ts = 20, and "su" Q = −20, Ts = −40; at the faces (0,2 and 3,8) giù gives
+// 18 and −18, su −36 and 36, so the smallest V marks the left face and the
+// largest the right one; the extremes are su's, −40 at 0 and 40 at 4.
+struct ShearCase {
+    const char* name;
+    ReportRequest request;
+    std::vector<std::string> captions;
+};
+
+ReportRequest upliftTable() {
+    ReportRequest r = defaultRequest();
+    r.combinations.rows = {{"gi\u00f9", RowKind::unspecified, "10", "0", "0", "20", "20", std::nullopt},
+                           {"su", RowKind::unspecified, "-20", "0", "0", "-40", "-40", std::nullopt}};
+    r.combinations.widthLeft = "0,4";
+    r.combinations.widthRight = "0,4";
+    r.texts = rowTexts("4", r.combinations.rows.front());
+    return r;
+}
+
+std::vector<ShearCase> shearCases() {
+    const std::string one = " (q sulle campate 1 e 2)", two = " (q sulle campate 2 e 3)";
+    const std::string largest = "Vmax = 93,75 kN a x = 0 m" + one,
+                      smallest = "Vmin = \u221293,75 kN a x = 5 m" + two;
+    ReportRequest dOnly = threeSpanRequest();
+    dOnly.combinations.distanceD = "0,45";
+    return {
+        {"no faces", threeSpanRequest(), {largest, smallest}},
+        {"d from the axes",
+         dOnly,
+         {largest, smallest, "V massimo a d dalla faccia sinistra = 78 kN a x = 0,45 m",
+          "V minimo a d dalla faccia destra = \u221278 kN a x = 4,55 m"}},
+        {"faces and d",
+         threeSpanWithFacesRequest(),
+         {largest, smallest, "V massimo alla faccia sinistra = 88,5 kN a x = 0,15 m",
+          "V massimo a d dalla faccia sinistra = 72,75 kN a x = 0,6 m",
+          "V minimo alla faccia destra = \u221288,5 kN a x = 4,85 m",
+          "V minimo a d dalla faccia destra = \u221272,75 kN a x = 4,4 m"}},
+        {"uplift",
+         upliftTable(),
+         {"Vmax = 40 kN a x = 4 m (su)", "Vmin = \u221240 kN a x = 0 m (su)",
+          "V minimo alla faccia sinistra = \u221236 kN a x = 0,2 m",
+          "V massimo alla faccia destra = 36 kN a x = 3,8 m"}},
+    };
+}
+
+TEST(ReportEnvelope, ShearMarksTheExtremesAndTheFacesTheTableGives) {
+    for (const ShearCase& c : shearCases()) {
+        SCOPED_TRACE(c.name);
+        const EnvelopeChapter e = buildReport(c.request).envelope;
+        std::vector<std::string> captions;
+        for (const Mark& m : e.shear.marks) captions.push_back(m.caption);
+        EXPECT_EQ(captions, c.captions);
+        for (const Mark& m : e.shear.marks) {
+            EXPECT_GE(m.at.y, e.shear.yMin) << m.caption;
+            EXPECT_LE(m.at.y, e.shear.yMax) << m.caption;
+        }
+    }
+}
+
+// Each mark stands where the envelope's own exact section values put it.
+TEST(ReportEnvelope, ShearMarksStandOnTheEnvelopesExactValues) {
+    const ReportRequest request = threeSpanWithFacesRequest();
+    const EnvelopeChapter e = buildReport(request).envelope;
+    const Envelope env = computeEnvelope("5", request.combinations, ',');
+    ASSERT_TRUE(env.left.atD && env.right.atD);
+    const GoverningValue expected[] = {envelopeAt(env, Ext(0.0)).Vmax,
+                                       envelopeAt(env, Ext(5.0)).Vmin,
+                                       env.left.face.Vmax,
+                                       env.left.atD->Vmax,
+                                       env.right.face.Vmin,
+                                       env.right.atD->Vmin};
+    ASSERT_EQ(e.shear.marks.size(), std::size(expected));
+    for (std::size_t k = 0; k < std::size(expected); ++k) {
+        SCOPED_TRACE(e.shear.marks[k].caption);
+        EXPECT_EQ(bitsOf(e.shear.marks[k].at.x), bitsOf(expected[k].x.store()));
+        EXPECT_EQ(bitsOf(e.shear.marks[k].at.y), bitsOf(expected[k].value.store()));
+    }
+    // The extremes name their rows; the sections' rows are in the values
+    // above the diagram.
+    for (std::size_t k = 0; k < 2; ++k) {
+        const std::string row = env.rows[static_cast<std::size_t>(expected[k].row)].name;
+        const std::string& caption = e.shear.marks[k].caption;
+        EXPECT_EQ(caption.substr(caption.size() - row.size() - 3), " (" + row + ")");
+    }
+}
+
+// Both V curves on the M curves' samples. By hand at mid-span: the loaded
+// span and the outer spans give 0, the two patterns beside it ±6,25 kN; at
+// x = 0 the largest Ts, 93,75, and the smallest, 50 (q sulle campate esterne).
+TEST(ReportEnvelope, ShearCurvesOnTheSamplesOfTheMomentCurves) {
+    const EnvelopeChapter e = buildReport(threeSpanRequest()).envelope;
+    ASSERT_EQ(e.shear.curve.size(), e.moment.curve.size());
+    ASSERT_EQ(e.shearMin.size(), e.moment.curve.size());
+    bool midSpan = false;
+    for (std::size_t k = 0; k < e.shear.curve.size(); ++k) {
+        EXPECT_EQ(bitsOf(e.shear.curve[k].x), bitsOf(e.moment.curve[k].x)) << k;
+        EXPECT_EQ(bitsOf(e.shearMin[k].x), bitsOf(e.moment.curve[k].x)) << k;
+        EXPECT_LE(e.shearMin[k].y, e.shear.curve[k].y) << k;
+        if (std::abs(e.shear.curve[k].x - 2.5) > 1e-12) continue;
+        midSpan = true;
+        EXPECT_NEAR(e.shear.curve[k].y, 6.25, 1e-9);
+        EXPECT_NEAR(e.shearMin[k].y, -6.25, 1e-9);
+    }
+    EXPECT_TRUE(midSpan);
+    EXPECT_EQ(e.shear.curve.front().y, 93.75);
+    EXPECT_EQ(e.shearMin.front().y, 50.0);
+    EXPECT_LE(e.shear.yMin, -93.75);
+    EXPECT_GE(e.shear.yMax, 93.75);
 }
 
 TEST(ReportEnvelope, WithoutCombinationsTheReportIsTheSameAndHasNoChapter) {

@@ -139,6 +139,10 @@ inline void expectSameReport(const Report& a, const Report& b) {
     lowerA.curve = ea.momentMin;
     lowerB.curve = eb.momentMin;
     expectSameDiagram(lowerA, lowerB, "envelope's smallest M");
+    expectSameDiagram(ea.shear, eb.shear, "envelope's shear");
+    lowerA.curve = ea.shearMin;
+    lowerB.curve = eb.shearMin;
+    expectSameDiagram(lowerA, lowerB, "envelope's smallest V");
 }
 
 }  // namespace menutrave::report
