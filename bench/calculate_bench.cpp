@@ -41,6 +41,7 @@ namespace {
 // The pass split between threads (range 1; 1 is the plain pass) at a span
 // of range 0 metres, in wall-clock time: with the drawing made in the pass
 // into a sink that only counts its bytes, as the batch command's --dxf.
+// Spans below splitFrom samples are not split.
 void BM_SplitDrawing(benchmark::State& state) {
     menutrave::TypedTexts texts = menutrave::form::initialTexts();
     texts.L = std::to_string(state.range(0));
@@ -65,30 +66,7 @@ void BM_SplitDrawing(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SplitDrawing)
-    ->ArgsProduct({{100, 300, 500, 1000, 10000}, {1, 2}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-
-// The same for the labels alone (the batch command without files) and for
-// the window's pass (surface and document kept): range 2 is 0 or 1.
-void BM_SplitLabels(benchmark::State& state) {
-    menutrave::TypedTexts texts = menutrave::form::initialTexts();
-    texts.L = std::to_string(state.range(0));
-    const menutrave::FormReading reading = menutrave::readForm(texts, ',');
-    const auto tasks = menutrave::coreTasks(static_cast<unsigned>(state.range(1)));
-    menutrave::MemoryWindow fx;
-    fx.surfaceWanted = fx.documentWanted = state.range(2) != 0;
-    for (auto _ : state) {
-        menutrave::calculate(reading, ',', fx, nullptr, nullptr, tasks.get());
-        benchmark::DoNotOptimize(fx.labels.Mcamptxt.data());
-    }
-    const auto samples = static_cast<double>(state.range(0)) * 100 + 1;
-    state.counters["ns_per_sample"] =
-        benchmark::Counter(samples * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-BENCHMARK(BM_SplitLabels)
-    ->ArgsProduct({{500, 1000, 10000}, {1, 2}, {0, 1}})
+    ->ArgsProduct({{500, 1000, 2000, 3000, 5000, 10000}, {1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

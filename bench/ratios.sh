@@ -10,10 +10,14 @@
 #      writes the same bytes with the least work (minimum of interleaved
 #      runs; no ratio unless both files are identical);
 #   4. the page in headless Chromium against menutrave-calc at L = 1000 with
-#      its DXF (bench/web_bench.js), when the page is built.
+#      its DXF (bench/web_bench.js), when the page is built;
+#   5. the samples split between two cores: menutrave-calc --dxf at L = 10000
+#      with one thread against two (--nuclei 1 and 2; minimum of interleaved
+#      runs; no ratio unless both files are identical), where the machine has
+#      two cores or more.
 #
 #   bench/ratios.sh [BUILD_DIR]          (default: build)
-#   START_RUNS=200 DXF_RUNS=7 WEB_RUNS=5 bench/ratios.sh
+#   START_RUNS=200 DXF_RUNS=7 WEB_RUNS=5 CORE_RUNS=7 bench/ratios.sh
 #   WEB_SITE=path/to/build-web bench/ratios.sh
 #
 # Exits 0 when every figure was measured, whether its target is met or not.
@@ -31,6 +35,7 @@ site=${WEB_SITE:-$root/build-web}
 start_runs=${START_RUNS:-200}
 dxf_runs=${DXF_RUNS:-7}
 web_runs=${WEB_RUNS:-5}
+core_runs=${CORE_RUNS:-7}
 
 for program in "$calc" "$bench" "$floor"; do
   if [ ! -x "$program" ]; then
@@ -188,6 +193,32 @@ else
     echo "4. page, median of $web_runs runs (bench/web_bench.js):"
     grep -v 'ratio:' "$web_out" | sed 's/^/   /'
     row "page L=1000: page / calc" "$r" "<= 1.3" "$(met "$page_ms" "$native_ms" 1.3)"
+  fi
+fi
+
+# 5. Two cores against one.
+if [ "$(nproc)" -lt 2 ]; then
+  echo "5. two cores: skipped, this machine has $(nproc)"
+  row "2 cores, DXF L=10000: 1 / 2 thr." "skipped" ">= 1.5" "-"
+else
+  one_dxf=$work/one.dxf
+  two_dxf=$work/two.dxf
+  "$calc" --nuclei 1 --sep , --dxf "$one_dxf" "${inputs[@]}" >/dev/null
+  "$calc" --nuclei 2 --sep , --dxf "$two_dxf" "${inputs[@]}" >/dev/null
+  if cmp -s "$one_dxf" "$two_dxf"; then
+    rm -f "$one_dxf" "$two_dxf"
+    read -r one_med two_med one_min two_min < <(
+      interleaved "$core_runs" "$one_dxf" "$calc" --nuclei 1 --sep , --dxf "$one_dxf" "${inputs[@]}" \
+        -- "$two_dxf" "$calc" --nuclei 2 --sep , --dxf "$two_dxf" "${inputs[@]}")
+    r=$(ratio "$one_min" "$two_min")
+    echo "5. two cores, DXF at L = 10000, minima of $core_runs interleaved runs (medians in brackets):"
+    echo "   --nuclei 1 $(ms "$one_min") ($(ms "$one_med")), --nuclei 2 $(ms "$two_min") ($(ms "$two_med"))," \
+         "speed-up of the medians $(ratio "$one_med" "$two_med")"
+    row "2 cores, DXF L=10000: 1 / 2 thr." "$r" ">= 1.5" "$(met "$two_min" "$one_min" 0.6667)"
+  else
+    echo "5. two cores: NOT REPORTED, the files of one and two threads differ"
+    row "2 cores, DXF L=10000: 1 / 2 thr." "outputs differ" ">= 1.5" "-"
+    all_measured=0
   fi
 fi
 

@@ -127,8 +127,8 @@ constexpr OptionSpec optionTable[] = {
     {"--distanza-d", "D", Takes::text, &Options::distanceD, "V also at D m from each support's face\n"},
     {"--ei", "EI", Takes::text, &Options::EI, "the bending stiffness in kN\u00b7m\u00b2: the deflection\n"},
     {"--nuclei", "N", Takes::text, &Options::coresText,
-     "split a long span's samples between at most N threads,\na whole number from 1 to 256 (default: one "
-     "per core)\n"},
+     "split a long span's samples between at most N threads\nwhere --dxf is the only file of the samples, "
+     "a whole\nnumber from 1 to 256 (default: one per core)\n"},
     {"--help", nullptr, Takes::help, nullptr, "show this text\n"},
     {"--version", nullptr, Takes::version, nullptr, "show the version\n"},
 };

@@ -90,16 +90,16 @@ struct NoEffects final : CalculationEffects {
 };
 
 // A run of samples worked out apart from the pass: all of each sample that
-// does not depend on the samples before it.
-struct SampleRun {
+// does not depend on the samples before it, the drawing's text included,
+// each number checked as the plain pass checks it. On cache lines of its
+// own, as each is written by another thread.
+struct alignas(64) SampleRun {
     std::int64_t first = 0, count = 0;
     // Fewer than count where a sample fails: the plain pass takes over at
     // that sample and meets the failure itself, with all its effects.
     std::int64_t done = 0;
     std::vector<MomentSample> samples;
-    std::vector<DiagramPoint> points;
-    std::vector<Pixel> pixels;
-    DxfRecords records;  // with text only
+    DxfRecords records;
 };
 
 // What every run reads, never writes.
@@ -107,45 +107,42 @@ struct RunSetting {
     const SampleTerms& terms;
     double r;
     std::int32_t b;
-    bool text;
 };
 
-void workOut(SampleRun& run, const RunSetting& setting) {
-    run.done = 0;
+void workOut(SampleRun& run, const RunSetting& shared) {
+    // A copy on this thread's stack: the original lies among what the
+    // writer changes at every sample, and a line that another core writes
+    // is slow to read.
+    const SampleTerms terms = shared.terms;
+    const double r = shared.r;
+    const std::int32_t b = shared.b;
+    std::int64_t done = 0;
     try {
         const auto size = static_cast<std::size_t>(run.count);
-        run.samples.resize(size);
-        run.points.resize(size);
-        run.pixels.resize(size);
-        if (setting.text) {
-            // The first record starts from the sample before the run's.
-            const DiagramPoint previous =
-                run.first == 0
-                    ? DiagramPoint{0, 0}
-                    : diagramPoint(sampleAt(setting.terms, static_cast<std::int32_t>(run.first - 1)));
-            run.records.restart(previous, size);
-        }
+        // The first record starts from the sample before the run's.
+        run.records.restart(run.first == 0
+                                ? DiagramPoint{0, 0}
+                                : diagramPoint(sampleAt(terms, static_cast<std::int32_t>(run.first - 1))));
         for (std::size_t k = 0; k < size; ++k) {
             const auto i = static_cast<std::int32_t>(run.first + static_cast<std::int64_t>(k));
-            const MomentSample sample = sampleAt(setting.terms, i);
+            const MomentSample sample = sampleAt(terms, i);
             const DiagramPoint point = diagramPoint(sample);
-            const Pixel pixel = pixelOf(point, setting.r, setting.b);
+            pixelOf(point, r, b);
             DxfDocument::checkSampleEnd(point);
-            if (setting.text) run.records.add(point);
+            run.records.add(point);
             run.samples[k] = sample;
-            run.points[k] = point;
-            run.pixels[k] = pixel;
-            ++run.done;
+            ++done;
         }
     } catch (...) {
         // Left to the plain pass, from the sample that failed.
     }
+    run.done = done;
 }
 
 // Hands the runs of samples 0 to total - 1 to `take` in order, each worked
 // out on the cores, a few runs ahead of the one taken. Gives the index at
 // which the plain pass goes on: `total`, or the first sample that failed.
-// A run's memory is used again three runs on, so memory stays flat.
+// A few runs' memory is used again and again, so memory stays flat.
 template <class Take>
 std::int64_t splitPass(Tasks& tasks, std::int64_t total, const RunSetting& setting, Take&& take) {
     const std::int64_t runCount = (total + splitRun - 1) / splitRun;
@@ -161,6 +158,11 @@ std::int64_t splitPass(Tasks& tasks, std::int64_t total, const RunSetting& setti
         slot.run.first = k * splitRun;
         slot.run.count = std::min(splitRun, total - slot.run.first);
         SampleRun* run = &slot.run;
+        // Made here, by this thread, and used again by the next runs: the
+        // threads that work make no memory of their own.
+        const auto size = static_cast<std::size_t>(splitRun);
+        run->samples.resize(size);
+        run->records.reserve(size);
         slot.running = tasks.start([run, &setting] { workOut(*run, setting); });
     };
     for (std::int64_t k = 0; k < ahead; ++k) launch(k);
@@ -235,18 +237,15 @@ Results run(const FormReading& reading, char separator, CalculationEffects& effe
     try {
         std::int64_t wide = 0;
         const std::int64_t total = std::int64_t{last} + 1;
-        if (tasks != nullptr && tasks->width() > 1 && total >= splitFrom) {
-            const RunSetting setting{terms, r, b, stream != nullptr};
+        // Only the drawing's text costs enough to pay for the samples'
+        // journey between cores; a pass that draws or keeps a document, or
+        // makes no text, is the plain one.
+        if (stream != nullptr && document == nullptr && surface == nullptr && tasks != nullptr &&
+            tasks->width() > 1 && total >= splitFrom) {
+            const RunSetting setting{terms, r, b};
             wide = splitPass(*tasks, total, setting, [&](const SampleRun& run) {
-                for (std::int64_t k = 0; k < run.done; ++k) {
-                    const auto at = static_cast<std::size_t>(k);
-                    const MomentSample& sample = run.samples[at];
-                    follow(sample);
-                    // Its numbers are checked: this cannot fail.
-                    if (document) document->addSampleLine(in, sample.i, previous, run.points[at]);
-                    advance(run.points[at], run.pixels[at]);
-                }
-                if (stream) stream->addRecords(run.records);
+                for (std::int64_t k = 0; k < run.done; ++k) follow(run.samples[static_cast<std::size_t>(k)]);
+                stream->addRecords(run.records);
             });
         }
         for (; wide <= last; ++wide) {

@@ -92,13 +92,15 @@ public:
 // failure leaves no file and comes before any file's.
 bool samplesSurelySucceed(const FormReading& reading);
 
-// With `tasks` wider than one, a pass of at least splitFrom samples splits
-// them into runs of splitRun: the runs' samples, pixels and drawing text are
+// With `tasks` wider than one, a pass that makes only the drawing's text
+// (a stream, neither surface nor document) and has at least splitFrom
+// samples splits them into runs of splitRun: the runs' samples and text are
 // worked out on the cores, a few runs ahead, while the calling thread takes
-// the runs in order and does all the rest (labels, bar, observer, surface,
-// document, stream) as the plain pass does. Shorter passes gain nothing.
-inline constexpr std::int64_t splitFrom = 50000;
-inline constexpr std::int64_t splitRun = 4096;
+// the runs in order and does all the rest (labels, bar, observer, the
+// text's writing) as the plain pass does. Elsewhere the samples' journey
+// between cores costs more than it saves.
+inline constexpr std::int64_t splitFrom = 200000;
+inline constexpr std::int64_t splitRun = 2048;
 
 // Runs the whole calculation. Throws Error at the failing step; every effect
 // of the steps before it stays. With `drawing`, the drawing's text goes

@@ -358,24 +358,38 @@ void DxfStream::addRecords(const DxfRecords& records) {
     s.sy = records.sy_;
 }
 
-void DxfRecords::restart(const DiagramPoint& previous, std::size_t records) {
+void DxfRecords::reserve(std::size_t records) {
     const std::size_t room = records * Output::recordRoom;
-    if (buffer_.size() < room) buffer_.resize(room);
+    if (size_ >= room) return;
+    buffer_.reset(new char[room]);
+    size_ = room;
+    used_ = 0;
+}
+
+void DxfRecords::restart(const DiagramPoint& previous) {
     used_ = 0;
     sx_.set(previous.X);
     sy_.set(previous.Y);
 }
 
 void DxfRecords::add(const DiagramPoint& current) {
-    if (buffer_.size() - used_ < Output::recordRoom) buffer_.resize(buffer_.size() * 2 + Output::recordRoom);
+    if (size_ - used_ < Output::recordRoom) {
+        const std::size_t size = size_ * 2 + Output::recordRoom;
+        std::unique_ptr<char[]> larger(new char[size]);
+        std::memcpy(larger.get(), buffer_.get(), used_);
+        buffer_ = std::move(larger);
+        size_ = size;
+    }
     NumberText ex, ey;
     ex.set(current.X);
     ey.set(current.Y);
-    char* begin = buffer_.data();
+    char* begin = buffer_.get();
     used_ = static_cast<std::size_t>(writeRecord(begin + used_, sx_, sy_, ex, ey) - begin);
     sx_ = ex;
     sy_ = ey;
 }
+
+void DxfStream::flush() { state_->out.flush(); }
 
 bool DxfStream::ok() const { return state_->out.ok(); }
 

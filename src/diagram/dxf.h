@@ -156,18 +156,20 @@ struct DxfNumberText {
 // and handed to the one stream in order (DxfStream::addRecords).
 class DxfRecords {
 public:
-    // Empties the text; the first record starts at `previous`. Makes room
-    // for `records` records, kept for the next restart.
-    void restart(const DiagramPoint& previous, std::size_t records);
+    // Room for `records` records at least, kept from one restart to the next.
+    void reserve(std::size_t records);
+    // Empties the text; the first record starts at `previous`.
+    void restart(const DiagramPoint& previous);
     // The record from the point before to `current`, whose numbers fit the
     // Currency range.
     void add(const DiagramPoint& current);
-    std::string_view text() const { return {buffer_.data(), used_}; }
+    std::string_view text() const { return {buffer_.get(), used_}; }
 
 private:
     friend class DxfStream;
-    std::vector<char> buffer_;
-    std::size_t used_ = 0;
+    // Not cleared when made: a page of it costs only once written.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t size_ = 0, used_ = 0;
     DxfNumberText sx_, sy_;  // the last record's end, the next one's start
 };
 
@@ -191,6 +193,8 @@ public:
     // The closing record down to the axis, the axis to axisEnd (100*L), the
     // section's end. Then ok() says whether the sink took every piece.
     void finish(Ext axisEnd);
+    // Hands the sink the text held back so far, as after a pass that failed.
+    void flush();
     bool ok() const;
 
 private:

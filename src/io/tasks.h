@@ -14,8 +14,9 @@ public:
     // One piece of started work.
     class Running {
     public:
-        virtual ~Running() = default;  // waits for the work, as wait() does
-        // Returns once the work has run.
+        // Drops the work if it has not started, else waits for its end.
+        virtual ~Running() = default;
+        // Returns once the work has run, maybe on the calling thread.
         virtual void wait() = 0;
     };
 
@@ -27,10 +28,11 @@ public:
     virtual std::unique_ptr<Running> start(std::function<void()> work) = 0;
 };
 
-// Threads on the machine's cores, `threads` of them (0: one per core the
-// process may run on), started when the first work comes. Where none can be
-// started the work runs in start() itself.
-std::unique_ptr<Tasks> coreTasks(unsigned threads = 0);
+// `width` threads on the machine's cores (0: one per core the process may
+// run on), the caller's among them: it runs the work it waits for when no
+// other thread has taken it yet. The others start when the first work comes;
+// where none can be started the work runs in start() itself.
+std::unique_ptr<Tasks> coreTasks(unsigned width = 0);
 
 // How many cores this process may run on, at least 1.
 unsigned usableCores();

@@ -17,12 +17,14 @@ namespace {
 
 struct Job {
     std::function<void()> work;
+    bool taken = false;  // by a thread, or by the caller waiting for it
     bool done = false;
 };
 
 class ThreadTasks final : public Tasks {
 public:
-    explicit ThreadTasks(unsigned threads) : width_(threads) {}
+    // The caller works too, on what it waits for: `width` - 1 threads.
+    explicit ThreadTasks(unsigned width) : width_(width) {}
 
     ~ThreadTasks() override {
         {
@@ -39,6 +41,7 @@ public:
         auto job = std::make_shared<Job>();
         job->work = std::move(work);
         if (!startThreads()) {
+            job->taken = true;
             job->work();
             job->done = true;
             return std::make_unique<Handle>(*this, std::move(job));
@@ -55,10 +58,33 @@ private:
     class Handle final : public Running {
     public:
         Handle(ThreadTasks& owner, std::shared_ptr<Job> job) : owner_(owner), job_(std::move(job)) {}
-        ~Handle() override { wait(); }
+        ~Handle() override {
+            std::unique_lock<std::mutex> lock(owner_.mutex_);
+            if (!job_->taken) {
+                job_->taken = true;  // dropped: nobody waits for it
+                return;
+            }
+            owner_.finished_.wait(lock, [this] { return job_->done; });
+        }
+        // The caller works rather than waits: its own work when no thread has
+        // taken it yet, else any other that waits, until its own is done. On
+        // a machine busy with other programs it is often the only one of
+        // these threads that runs, and a thread that sleeps wakes late.
         void wait() override {
             std::unique_lock<std::mutex> lock(owner_.mutex_);
-            owner_.finished_.wait(lock, [this] { return job_->done; });
+            while (!job_->done) {
+                std::shared_ptr<Job> work = job_->taken ? owner_.takeQueued() : job_;
+                if (work == nullptr) {
+                    owner_.finished_.wait(lock);
+                    continue;
+                }
+                work->taken = true;
+                lock.unlock();
+                work->work();
+                lock.lock();
+                work->done = true;
+                owner_.finished_.notify_all();
+            }
         }
 
     private:
@@ -71,20 +97,33 @@ private:
         if (started_) return !threads_.empty();
         started_ = true;
         try {
-            for (unsigned k = 0; k < width_; ++k) threads_.emplace_back([this] { serve(); });
+            for (unsigned k = 1; k < width_; ++k) threads_.emplace_back([this] { serve(); });
         } catch (const std::system_error&) {
             // Fewer threads still do the work, only slower.
         }
         return !threads_.empty();
     }
 
+    // The first queued work no thread has taken, or none; under the lock.
+    std::shared_ptr<Job> takeQueued() {
+        while (!queue_.empty()) {
+            std::shared_ptr<Job> job = std::move(queue_.front());
+            queue_.pop_front();
+            if (!job->taken) return job;
+        }
+        return nullptr;
+    }
+
     void serve() {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty()) return;
-            std::shared_ptr<Job> job = std::move(queue_.front());
-            queue_.pop_front();
+            std::shared_ptr<Job> job = takeQueued();
+            if (job == nullptr) {
+                if (stopping_) return;
+                continue;
+            }
+            job->taken = true;
             lock.unlock();
             job->work();
             lock.lock();
@@ -118,8 +157,8 @@ unsigned usableCores() {
     return cores > 0 ? cores : 1;
 }
 
-std::unique_ptr<Tasks> coreTasks(unsigned threads) {
-    return std::make_unique<ThreadTasks>(threads > 0 ? threads : usableCores());
+std::unique_ptr<Tasks> coreTasks(unsigned width) {
+    return std::make_unique<ThreadTasks>(width > 0 ? width : usableCores());
 }
 
 }  // namespace menutrave

@@ -51,7 +51,10 @@ private:
     class Handle final : public Running {
     public:
         Handle(OutOfOrderTasks& owner, std::shared_ptr<Job> job) : owner_(owner), job_(std::move(job)) {}
-        ~Handle() override { wait(); }
+        ~Handle() override {
+            // Dropped where it has not run.
+            job_->done = true;
+        }
         void wait() override {
             if (!job_->done) owner_.runPending();
         }
@@ -67,6 +70,7 @@ private:
         if (order_ == Order::reversed) std::reverse(jobs.begin(), jobs.end());
         else std::shuffle(jobs.begin(), jobs.end(), random_);
         for (const auto& job : jobs) {
+            if (job->done) continue;
             job->work();
             job->done = true;
         }
@@ -155,6 +159,7 @@ Outcome runPass(const FormReading& reading, Keeps keeps, Tasks* tasks) {
             &streamed);
     o.failure = testing::failureOf(
         [&] { o.results = calculate(reading, ',', fx, &observer, stream ? &*stream : nullptr, tasks); });
+    if (stream) stream->flush();
     o.log = std::move(fx.log);
     o.drawing = keeps == Keeps::stream ? streamed : fx.window.doc.text();
     if (fx.window.drawing) {
@@ -197,12 +202,12 @@ void expectSame(const Outcome& plain, const Outcome& split, const std::string& w
 }
 
 // A span text, with the default load and end actions, whose pass takes
-// `samples` samples (the interval count decides, so both neighbours of the
-// obvious text are tried).
+// `samples` samples: n + 2, where n is 100 L or 100 L - 1 as the interval
+// count decides, so the texts around are tried.
 TypedTexts spanWithSamples(std::int64_t samples) {
-    for (const std::int64_t hundredths : {samples - 1, samples - 2}) {
+    for (const std::int64_t thousandths : {samples * 10 - 10, samples * 10 - 20, samples * 10 - 15}) {
         const std::string L =
-            std::to_string(hundredths / 100) + "," + std::to_string(100 + hundredths % 100).substr(1);
+            std::to_string(thousandths / 1000) + "," + std::to_string(1000 + thousandths % 1000).substr(1);
         TypedTexts t = spanTexts(L, "70,75", "37,31", "129,19");
         if (std::int64_t{intervalCount(readForm(t, ',').beamInputs().L)} + 2 == samples) return t;
     }
@@ -220,27 +225,31 @@ struct Beam {
 
 std::vector<Beam> beams() {
     std::vector<Beam> table;
+    // Runs end at multiples of splitRun; the first such end from splitFrom.
+    const std::int64_t runEnd = (splitFrom / splitRun + 1) * splitRun;
     for (const std::int64_t samples :
-         {splitFrom - 1, splitFrom, splitFrom + 1, 13 * splitRun - 1, 13 * splitRun, 13 * splitRun + 1})
+         {splitFrom - 1, splitFrom, splitFrom + 1, runEnd - 1, runEnd, runEnd + 1})
         table.push_back({std::to_string(samples) + " samples", spanWithSamples(samples), std::nullopt});
     // M = -(x - a)(x - b) with Q = 2: Ts = a + b, Ms = a*b. Its zeros fall
-    // on a run's first sample (40,96 and 450,56: 4096 and 11*4096) and next
-    // to one (81,92 and 409,59: 2*4096 and 100*4096 - 1).
-    table.push_back({"zeros on run boundaries", spanTexts("520", "2", "18454,9376", "491,52"), std::nullopt});
+    // on a run's first sample (40,96 and 450,56: the samples 4096 and
+    // 45056) and next to one (81,92 and 409,59: 8192 and 40959).
+    static_assert(4096 % splitRun == 0 && 45056 % splitRun == 0 && 8192 % splitRun == 0 &&
+                  40960 % splitRun == 0);
     table.push_back(
-        {"zeros next to run boundaries", spanTexts("500", "2", "33553,6128", "491,51"), std::nullopt});
+        {"zeros on run boundaries", spanTexts("2600", "2", "18454,9376", "491,52"), std::nullopt});
+    table.push_back(
+        {"zeros next to run boundaries", spanTexts("2600", "2", "33553,6128", "491,51"), std::nullopt});
     // Uplift: the load upwards, the moment negative and then positive.
-    table.push_back({"uplift", spanTexts("600", "-10", "0", "-2600"), std::nullopt});
+    table.push_back({"uplift", spanTexts("2600", "-10", "0", "-2600"), std::nullopt});
     // Every moment 0: the largest one is the last sample's, a tie won by the
     // later sample in every run.
-    table.push_back({"no load", spanTexts("600", "0", "0", "0"), std::nullopt});
-    // A pixel's row beyond 32 bits at the first sample of a run (7 * 4096)
+    table.push_back({"no load", spanTexts("2600", "0", "0", "0"), std::nullopt});
+    // A pixel's row beyond 32 bits at the first sample of a run (28672)
     // and at the last one of a run; a number of the drawing beyond the
     // Currency range in the middle of a run, with the rows still in range.
-    table.push_back({"a row out of range at a run's start", spanTexts("600", "9796200", "0", "0"),
-                     static_cast<std::int32_t>(7 * splitRun)});
-    table.push_back({"a row out of range at a run's end", spanTexts("600", "9797000", "0", "0"),
-                     static_cast<std::int32_t>(7 * splitRun - 1)});
+    static_assert(28672 % splitRun == 0);
+    table.push_back({"a row out of range at a run's start", spanTexts("3000", "48981000", "0", "0"), 28672});
+    table.push_back({"a row out of range at a run's end", spanTexts("3000", "48985000", "0", "0"), 28671});
     table.push_back({"a drawing number out of range", spanTexts("2000000", "5120000000", "0", "0"), 60024});
     return table;
 }
@@ -256,7 +265,8 @@ TEST(SplitPass, LeavesWhatThePlainPassLeaves) {
         const bool sure = samplesSurelySucceed(reading);
         EXPECT_EQ(sure, !beam.failsAt) << beam.what;
         for (const Keeps keeps : {Keeps::window, Keeps::labels, Keeps::stream}) {
-            if (keeps == Keeps::stream && !sure) continue;
+            // A stream takes also a pass that fails: it keeps the records
+            // before the failing sample.
             const Outcome plain = runPass(reading, keeps, nullptr);
             if (beam.failsAt) {
                 ASSERT_NE(plain.failure, "(no error)") << beam.what;
@@ -274,10 +284,12 @@ TEST(SplitPass, LeavesWhatThePlainPassLeaves) {
                 const int startedBefore = reversed.started() + shuffled.started();
                 expectSame(plain, runPass(reading, keeps, tasks),
                            beam.what + ", " + name + ", keeps " + std::to_string(int(keeps)));
-                // Passes from the threshold on are split, shorter ones not.
+                // Passes that make the drawing's text from the threshold on
+                // are split, the others not.
                 if (tasks != threads.get()) {
                     const bool split = reversed.started() + shuffled.started() > startedBefore;
-                    EXPECT_EQ(split, plain.observed.size() >= std::size_t(splitFrom) || beam.failsAt)
+                    EXPECT_EQ(split, keeps == Keeps::stream &&
+                                         (plain.observed.size() >= std::size_t(splitFrom) || beam.failsAt))
                         << beam.what;
                 }
             }
