@@ -281,6 +281,8 @@ TEST(SplitPass, LeavesWhatThePlainPassLeaves) {
                 ASSERT_EQ(plain.failure, "(no error)") << beam.what;
             }
             for (const auto& [name, tasks] : ways) {
+                // Passes that are never split are checked once, with tasks.
+                if (keeps != Keeps::stream && tasks != &reversed) continue;
                 const int startedBefore = reversed.started() + shuffled.started();
                 expectSame(plain, runPass(reading, keeps, tasks),
                            beam.what + ", " + name + ", keeps " + std::to_string(int(keeps)));
