@@ -11,11 +11,15 @@
 #      runs; no ratio unless both files are identical);
 #   4. the page in headless Chromium against menutrave-calc at L = 1000 with
 #      its DXF (bench/web_bench.js), when the page is built;
-#   5. the window's start to its first paint (bench/first_paint.cpp) against
+#   5. the samples split between two cores: menutrave-calc --dxf at L = 10000
+#      with one thread against two (--nuclei 1 and 2; minimum of interleaved
+#      runs; no ratio unless both files are identical), where the machine has
+#      two cores or more;
+#   6. the window's start to its first paint (bench/first_paint.cpp) against
 #      the same with the report's libraries loaded, as when they were linked.
 #
 #   bench/ratios.sh [BUILD_DIR]          (default: build)
-#   START_RUNS=200 DXF_RUNS=7 WEB_RUNS=5 bench/ratios.sh
+#   START_RUNS=200 DXF_RUNS=7 WEB_RUNS=5 CORE_RUNS=7 bench/ratios.sh
 #   WEB_SITE=path/to/build-web bench/ratios.sh
 #
 # Exits 0 when every figure was measured, whether its target is met or not.
@@ -33,6 +37,7 @@ site=${WEB_SITE:-$root/build-web}
 start_runs=${START_RUNS:-200}
 dxf_runs=${DXF_RUNS:-7}
 web_runs=${WEB_RUNS:-5}
+core_runs=${CORE_RUNS:-7}
 
 for program in "$calc" "$bench" "$floor"; do
   if [ ! -x "$program" ]; then
@@ -193,13 +198,39 @@ else
   fi
 fi
 
-# 5. The window's start to its first paint, against the same start with the
+# 5. Two cores against one.
+if [ "$(nproc)" -lt 2 ]; then
+  echo "5. two cores: skipped, this machine has $(nproc)"
+  row "2 cores, DXF L=10000: 1 / 2 thr." "skipped" "-" "-"
+else
+  one_dxf=$work/one.dxf
+  two_dxf=$work/two.dxf
+  "$calc" --nuclei 1 --sep , --dxf "$one_dxf" "${inputs[@]}" >/dev/null
+  "$calc" --nuclei 2 --sep , --dxf "$two_dxf" "${inputs[@]}" >/dev/null
+  if cmp -s "$one_dxf" "$two_dxf"; then
+    rm -f "$one_dxf" "$two_dxf"
+    read -r one_med two_med one_min two_min < <(
+      interleaved "$core_runs" "$one_dxf" "$calc" --nuclei 1 --sep , --dxf "$one_dxf" "${inputs[@]}" \
+        -- "$two_dxf" "$calc" --nuclei 2 --sep , --dxf "$two_dxf" "${inputs[@]}")
+    r=$(ratio "$one_min" "$two_min")
+    echo "5. two cores, DXF at L = 10000, minima of $core_runs interleaved runs (medians in brackets):"
+    echo "   --nuclei 1 $(ms "$one_min") ($(ms "$one_med")), --nuclei 2 $(ms "$two_min") ($(ms "$two_med"))," \
+         "speed-up of the medians $(ratio "$one_med" "$two_med")"
+    row "2 cores, DXF L=10000: 1 / 2 thr." "$r" "-" "-"
+  else
+    echo "5. two cores: NOT REPORTED, the files of one and two threads differ"
+    row "2 cores, DXF L=10000: 1 / 2 thr." "outputs differ" "-" "-"
+    all_measured=0
+  fi
+fi
+
+# 6. The window's start to its first paint, against the same start with the
 # libraries that only the report's module needs loaded beside it, as they
 # were when the programs linked them.
 first_paint=$build/bench/menutrave_first_paint
 module=$build/src/lib/menutrave/menutrave-relazione.so
 if [ ! -x "$first_paint" ] || [ ! -f "$module" ] || ! command -v ldd >/dev/null; then
-  echo "5. window: skipped: no $first_paint or $module (a build with the window and the report)"
+  echo "6. window: skipped: no $first_paint or $module (a build with the window and the report)"
   row "window first paint: now / linked" "skipped" "<= 1" "-"
 else
   preload=$(comm -23 <(ldd "$module" | awk '$3 ~ /^\// {print $3}' | sort) \
@@ -207,7 +238,7 @@ else
   runs=$((start_runs / 4 > 10 ? start_runs / 4 : 10))
   read -r now_med linked_med now_min linked_min < <(QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work \
     interleaved "$runs" - /usr/bin/env LD_PRELOAD= "$first_paint" -- - /usr/bin/env "LD_PRELOAD=$preload" "$first_paint")
-  echo "5. window start to first paint (offscreen), median of $runs interleaved runs: $(ms "$now_med")," \
+  echo "6. window start to first paint (offscreen), median of $runs interleaved runs: $(ms "$now_med")," \
        "with the report's $(tr ':' '\n' <<<"$preload" | grep -c .) libraries loaded $(ms "$linked_med")" \
        "(minima $(ms "$now_min"), $(ms "$linked_min"))"
   row "window first paint: now / linked" "$(ratio "$now_med" "$linked_med")" "<= 1" "$(met "$now_med" "$linked_med" 1)"

@@ -29,6 +29,7 @@
 #include "io/locale_separator.h"
 #include "io/save.h"
 #include "io/standard_streams.h"
+#include "io/tasks.h"
 #ifdef MENUTRAVE_REPORT_PDF
 #include "report/pdf_loaded.h"
 #include "report/report.h"
@@ -55,6 +56,8 @@ struct Options {
     std::optional<std::string> opera, elemento, combinazione, progettista;  // the project data
     std::optional<std::string> combinationsPath, casesPath;  // the envelope's rows, or its load cases
     std::optional<std::string> widthLeft, widthRight, distanceD, EI;  // beside the rows
+    std::optional<std::string> coresText;                             // --nuclei
+    unsigned cores = 0;                                               // 0: every usable one
     bool checks = false;
     bool fromEquilibrium = false;  // Ts and Td from L, Q, Ms and Md
     std::vector<std::string> operands;
@@ -122,6 +125,9 @@ constexpr OptionSpec optionTable[] = {
      "the right support's width in m, its face at B/2\n(default 0)\n"},
     {"--distanza-d", "D", Takes::text, &Options::distanceD, "V also at D m from each support's face\n"},
     {"--ei", "EI", Takes::text, &Options::EI, "the bending stiffness in kN\u00b7m\u00b2: the deflection\n"},
+    {"--nuclei", "N", Takes::text, &Options::coresText,
+     "split a long span's samples between at most N threads\nwhere --dxf is the only file of the samples, "
+     "a whole\nnumber from 1 to 256 (default: one per core)\n"},
     {"--help", nullptr, Takes::help, nullptr, "show this text\n"},
     {"--version", nullptr, Takes::version, nullptr, "show the version\n"},
 };
@@ -175,6 +181,21 @@ char namedSeparator(const std::string& value) {
     return value[0];
 }
 
+constexpr unsigned mostCores = 256;
+
+unsigned coreCount(const std::string& text) {
+    unsigned count = 0;
+    bool digits = !text.empty();
+    for (const char c : text) {
+        if (c < '0' || c > '9') digits = false;
+        else if (count <= mostCores) count = count * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (!digits || count < 1 || count > mostCores)
+        throw UsageError{"--nuclei takes a whole number from 1 to " + std::to_string(mostCores) + ", not '" +
+                         text + "'"};
+    return count;
+}
+
 // Options only before the operands: an operand such as -1 or -0,02 must not
 // be taken for one, so the first argument that is not a known option starts
 // the operands. Only a "--word" that is no option is refused.
@@ -224,6 +245,7 @@ Options parseArguments(const std::vector<std::string>& args, Request& request) {
         break;
     }
     for (; i < argc; ++i) options.operands.push_back(args[i]);
+    if (options.coresText) options.cores = coreCount(*options.coresText);
     const bool envelope = options.combinationsPath || options.casesPath;
     if (options.combinationsPath && options.casesPath)
         throw UsageError{"--combinazioni and --casi cannot go together"};
@@ -378,8 +400,10 @@ int run(const Options& options) {
     std::optional<report::ReportCurve> curve;
     if (options.reportPath) observer = &curve.emplace(reading.beamInputs());
 #endif
+    // Threads start only when a pass is long enough to split.
+    const std::unique_ptr<Tasks> tasks = coreTasks(options.cores);
     std::optional<Results> passed;
-    if (!drawingInPass) passed = calculate(reading, separator, effects, observer);
+    if (!drawingInPass) passed = calculate(reading, separator, effects, observer, nullptr, tasks.get());
 
     // Every file's content is made before the first is written, and they are
     // saved together; the results are printed after them, so that a drawing
@@ -393,7 +417,7 @@ int run(const Options& options) {
                                      return (*static_cast<const ByteSink*>(context))(data, size);
                                  },
                                  const_cast<ByteSink*>(&sink));
-                             passed = calculate(reading, separator, effects, observer, &drawing);
+                             passed = calculate(reading, separator, effects, observer, &drawing, tasks.get());
                              return drawing.ok();
                          },
                          SaveMessages::plainDxf});
@@ -431,7 +455,8 @@ int run(const Options& options) {
                                        supportRounding(reading)));
     }
     saveFiles(files);
-    if (!passed) passed = calculate(reading, separator, effects, observer);  // a save writes every file
+    if (!passed)  // a save writes every file
+        passed = calculate(reading, separator, effects, observer, nullptr, tasks.get());
     const Results& results = *passed;
 
     for (const form::Result& label : form::results)

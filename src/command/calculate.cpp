@@ -1,7 +1,10 @@
 #include "command/calculate.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "calc/currency.h"
 #include "calc/error.h"
@@ -86,11 +89,99 @@ struct NoEffects final : CalculationEffects {
     DxfDocument& document() override { throw std::logic_error("no drawing without a window"); }
 };
 
+// A run of samples worked out apart from the pass: all of each sample that
+// does not depend on the samples before it, the drawing's text included,
+// each number checked as the plain pass checks it. On cache lines of its
+// own, as each is written by another thread.
+struct alignas(64) SampleRun {
+    std::int64_t first = 0, count = 0;
+    // Fewer than count where a sample fails: the plain pass takes over at
+    // that sample and meets the failure itself, with all its effects.
+    std::int64_t done = 0;
+    std::vector<MomentSample> samples;
+    DxfRecords records;
+};
+
+// What every run reads, never writes.
+struct RunSetting {
+    const SampleTerms& terms;
+    double r;
+    std::int32_t b;
+};
+
+void workOut(SampleRun& run, const RunSetting& shared) {
+    // A copy on this thread's stack: the original lies among what the
+    // writer changes at every sample, and a line that another core writes
+    // is slow to read.
+    const SampleTerms terms = shared.terms;
+    const double r = shared.r;
+    const std::int32_t b = shared.b;
+    std::int64_t done = 0;
+    try {
+        const auto size = static_cast<std::size_t>(run.count);
+        // The first record starts from the sample before the run's.
+        run.records.restart(run.first == 0
+                                ? DiagramPoint{0, 0}
+                                : diagramPoint(sampleAt(terms, static_cast<std::int32_t>(run.first - 1))));
+        for (std::size_t k = 0; k < size; ++k) {
+            const auto i = static_cast<std::int32_t>(run.first + static_cast<std::int64_t>(k));
+            const MomentSample sample = sampleAt(terms, i);
+            const DiagramPoint point = diagramPoint(sample);
+            pixelOf(point, r, b);
+            DxfDocument::checkSampleEnd(point);
+            run.records.add(point);
+            run.samples[k] = sample;
+            ++done;
+        }
+    } catch (...) {
+        // Left to the plain pass, from the sample that failed.
+    }
+    run.done = done;
+}
+
+// Hands the runs of samples 0 to total - 1 to `take` in order, each worked
+// out on the cores, a few runs ahead of the one taken. Gives the index at
+// which the plain pass goes on: `total`, or the first sample that failed.
+// A few runs' memory is used again and again, so memory stays flat.
+template <class Take>
+std::int64_t splitPass(Tasks& tasks, std::int64_t total, const RunSetting& setting, Take&& take) {
+    const std::int64_t runCount = (total + splitRun - 1) / splitRun;
+    const std::int64_t ahead = std::min<std::int64_t>(runCount, 2 * std::int64_t{tasks.width()});
+    struct Slot {
+        SampleRun run;
+        // Declared after the run, so destroyed before it: waits for the work.
+        std::unique_ptr<Tasks::Running> running;
+    };
+    std::vector<Slot> slots(static_cast<std::size_t>(ahead));
+    auto launch = [&](std::int64_t k) {
+        Slot& slot = slots[static_cast<std::size_t>(k % ahead)];
+        slot.run.first = k * splitRun;
+        slot.run.count = std::min(splitRun, total - slot.run.first);
+        SampleRun* run = &slot.run;
+        // Made here, by this thread, and used again by the next runs: the
+        // threads that work make no memory of their own.
+        const auto size = static_cast<std::size_t>(splitRun);
+        run->samples.resize(size);
+        run->records.reserve(size);
+        slot.running = tasks.start([run, &setting] { workOut(*run, setting); });
+    };
+    for (std::int64_t k = 0; k < ahead; ++k) launch(k);
+    for (std::int64_t k = 0; k < runCount; ++k) {
+        Slot& slot = slots[static_cast<std::size_t>(k % ahead)];
+        slot.running->wait();
+        slot.running.reset();
+        take(static_cast<const SampleRun&>(slot.run));
+        if (slot.run.done < slot.run.count) return slot.run.first + slot.run.done;
+        if (k + ahead < runCount) launch(k + ahead);
+    }
+    return total;
+}
+
 // With `draws` false nothing is drawn, yet every pixel and every number of
 // the drawing is still worked out to the point where it could fail, so the
 // results fail exactly where the command would in a window.
 Results run(const FormReading& reading, char separator, CalculationEffects& effects, bool draws,
-            SampleObserver* observer, DxfStream* stream) {
+            SampleObserver* observer, DxfStream* stream, Tasks* tasks) {
     Results results;
     results.inputs = reading.beamInputs();
     const BeamInputs& in = results.inputs;
@@ -130,22 +221,43 @@ Results run(const FormReading& reading, char separator, CalculationEffects& effe
     const SampleTerms terms(in);
     results.exact = exactResults(in, supportRounding(reading));
     SoundLabels sound(lastSampleInSpan(in.L, last), results.exact.zeroAtLeft, results.exact.zeroAtRight);
+    // The rules that need the samples before: the labels, the observer and
+    // the bar.
+    auto follow = [&](const MomentSample& sample) {
+        sound.observe(sample, tracker.observe(terms, sample));
+        if (observer) observer->observe(sample);
+        position = sample.i;
+        if (sample.i % progressStride == 0) effects.setBarPosition(position);
+    };
+    auto advance = [&](const DiagramPoint& current, Pixel end) {
+        if (surface) drawSegment(*surface, start, end);
+        previous = current;
+        start = end;
+    };
     try {
-        for (std::int64_t wide = 0; wide <= last; ++wide) {
+        std::int64_t wide = 0;
+        const std::int64_t total = std::int64_t{last} + 1;
+        // Only the drawing's text costs enough to pay for the samples'
+        // journey between cores; a pass that draws or keeps a document, or
+        // makes no text, is the plain one.
+        if (stream != nullptr && document == nullptr && surface == nullptr && tasks != nullptr &&
+            tasks->width() > 1 && total >= splitFrom) {
+            const RunSetting setting{terms, r, b};
+            wide = splitPass(*tasks, total, setting, [&](const SampleRun& run) {
+                for (std::int64_t k = 0; k < run.done; ++k) follow(run.samples[static_cast<std::size_t>(k)]);
+                stream->addRecords(run.records);
+            });
+        }
+        for (; wide <= last; ++wide) {
             const auto i = static_cast<std::int32_t>(wide);
             const MomentSample sample = sampleAt(terms, i);
-            sound.observe(sample, tracker.observe(terms, sample));
-            if (observer) observer->observe(sample);
-            position = i;
-            if (wide % progressStride == 0) effects.setBarPosition(position);
+            follow(sample);
             const DiagramPoint current = diagramPoint(sample);
             const Pixel end = pixelOf(current, r, b);
             if (document) document->addSampleLine(in, i, previous, current);
             else DxfDocument::checkSampleEnd(current);
             if (stream) stream->addSample(current);
-            if (surface) drawSegment(*surface, start, end);
-            previous = current;
-            start = end;
+            advance(current, end);
         }
     } catch (...) {
         labels.showFailed(position);
@@ -188,8 +300,8 @@ bool samplesSurelySucceed(const FormReading& reading) {
 }
 
 Results calculate(const FormReading& reading, char separator, CalculationEffects& effects,
-                  SampleObserver* observer, DxfStream* drawing) {
-    return run(reading, separator, effects, true, observer, drawing);
+                  SampleObserver* observer, DxfStream* drawing, Tasks* tasks) {
+    return run(reading, separator, effects, true, observer, drawing, tasks);
 }
 
 Results calculate(const TypedTexts& typed, char separator, CalculationEffects& effects,
@@ -199,7 +311,7 @@ Results calculate(const TypedTexts& typed, char separator, CalculationEffects& e
 
 Results calculateResults(const FormReading& reading, char separator, SampleObserver* observer) {
     NoEffects none;
-    return run(reading, separator, none, false, observer, nullptr);
+    return run(reading, separator, none, false, observer, nullptr, nullptr);
 }
 
 }  // namespace menutrave

@@ -24,6 +24,7 @@
 #include "command/form.h"
 #include "diagram/dxf.h"
 #include "diagram/surface.h"
+#include "io/tasks.h"
 
 namespace menutrave {
 
@@ -91,12 +92,23 @@ public:
 // failure leaves no file and comes before any file's.
 bool samplesSurelySucceed(const FormReading& reading);
 
+// With `tasks` wider than one, a pass that makes only the drawing's text
+// (a stream, neither surface nor document) and has at least splitFrom
+// samples splits them into runs of splitRun: the runs' samples and text are
+// worked out on the cores, a few runs ahead, while the calling thread takes
+// the runs in order and does all the rest (labels, bar, observer, the
+// text's writing) as the plain pass does. Elsewhere the samples' journey
+// between cores costs more than it saves.
+inline constexpr std::int64_t splitFrom = 200000;
+inline constexpr std::int64_t splitRun = 2048;
+
 // Runs the whole calculation. Throws Error at the failing step; every effect
 // of the steps before it stays. With `drawing`, the drawing's text goes
 // there as the samples are taken (finished when the pass completes), for a
-// drawing saved as it is made; only where samplesSurelySucceed.
+// drawing saved as it is made; only where samplesSurelySucceed. `tasks`
+// changes nothing but the time the pass takes.
 Results calculate(const FormReading& reading, char separator, CalculationEffects& effects,
-                  SampleObserver* observer = nullptr, DxfStream* drawing = nullptr);
+                  SampleObserver* observer = nullptr, DxfStream* drawing = nullptr, Tasks* tasks = nullptr);
 Results calculate(const TypedTexts& typed, char separator, CalculationEffects& effects,
                   SampleObserver* observer = nullptr);
 

@@ -27,12 +27,8 @@ DiagramPoint pointOf(const BeamInputs& in, std::int64_t i) {
     return diagramPoint(sampleAt(in, static_cast<std::int32_t>(i)));
 }
 
-struct NumberText {
-    char text[numberRoom];
-    std::size_t size = 0;
-    void set(double v) { size = numberText(Ext(v), text); }
-    std::string_view view() const { return {text, size}; }
-};
+using NumberText = DxfNumberText;
+static_assert(sizeof(NumberText::text) == numberRoom);
 
 // Fills a buffer and hands it to the sink in pieces.
 class Output {
@@ -116,12 +112,10 @@ void putPartialRecord(Output& out, std::int64_t lines, const NumberText& sx, con
     }
 }
 
-// The record's lines joined, each number copied between them; false once
-// the sink has refused a piece.
-bool putRecord(Output& out, const NumberText& sx, const NumberText& sy, const NumberText& ex,
-               const NumberText& ey) {
-    char* o = out.reserveRecord();
-    if (o == nullptr) return false;
+// The record's lines joined, each number copied between them, at `o`,
+// which has Output::recordRoom bytes free; gives the end.
+char* writeRecord(char* o, const NumberText& sx, const NumberText& sy, const NumberText& ex,
+                  const NumberText& ey) {
     o = copy(o, "0\r\nLINE\r\n8\r\n0\r\n10\r\n");
     o = copy(o, sx);
     o = copy(o, "\r\n20\r\n");
@@ -131,7 +125,15 @@ bool putRecord(Output& out, const NumberText& sx, const NumberText& sy, const Nu
     o = copy(o, "\r\n21\r\n");
     o = copy(o, ey);
     o = copy(o, "\r\n31\r\n0.0\r\n");
-    out.commit(o);
+    return o;
+}
+
+// The record into the output; false once the sink has refused a piece.
+bool putRecord(Output& out, const NumberText& sx, const NumberText& sy, const NumberText& ex,
+               const NumberText& ey) {
+    char* o = out.reserveRecord();
+    if (o == nullptr) return false;
+    out.commit(writeRecord(o, sx, sy, ex, ey));
     return true;
 }
 
@@ -155,6 +157,8 @@ void putRun(Output& out, const BeamInputs& in, std::int32_t firstIndex, const Di
 }
 
 }  // namespace
+
+void DxfNumberText::set(double v) { size = numberText(Ext(v), text); }
 
 // ---- building ----
 
@@ -345,6 +349,47 @@ void DxfStream::addSample(const DiagramPoint& current) {
     std::swap(s.sx, s.ex);
     std::swap(s.sy, s.ey);
 }
+
+void DxfStream::addRecords(const DxfRecords& records) {
+    if (records.used_ == 0) return;
+    State& s = *state_;
+    s.out.put(records.text());
+    s.sx = records.sx_;
+    s.sy = records.sy_;
+}
+
+void DxfRecords::reserve(std::size_t records) {
+    const std::size_t room = records * Output::recordRoom;
+    if (size_ >= room) return;
+    buffer_.reset(new char[room]);
+    size_ = room;
+    used_ = 0;
+}
+
+void DxfRecords::restart(const DiagramPoint& previous) {
+    used_ = 0;
+    sx_.set(previous.X);
+    sy_.set(previous.Y);
+}
+
+void DxfRecords::add(const DiagramPoint& current) {
+    if (size_ - used_ < Output::recordRoom) {
+        const std::size_t size = size_ * 2 + Output::recordRoom;
+        std::unique_ptr<char[]> larger(new char[size]);
+        std::memcpy(larger.get(), buffer_.get(), used_);
+        buffer_ = std::move(larger);
+        size_ = size;
+    }
+    NumberText ex, ey;
+    ex.set(current.X);
+    ey.set(current.Y);
+    char* begin = buffer_.get();
+    used_ = static_cast<std::size_t>(writeRecord(begin + used_, sx_, sy_, ex, ey) - begin);
+    sx_ = ex;
+    sy_ = ey;
+}
+
+void DxfStream::flush() { state_->out.flush(); }
 
 bool DxfStream::ok() const { return state_->out.ok(); }
 

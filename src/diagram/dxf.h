@@ -142,6 +142,37 @@ private:
     DiagramPoint runEnd_;
 };
 
+// A number's text in the drawing, RealText with a full stop, kept in an
+// array of fixed size: a record copies whole arrays, which is faster.
+struct DxfNumberText {
+    char text[32];
+    std::size_t size = 0;
+    void set(double v);  // throws as CurrencyFromReal
+    std::string_view view() const { return {text, size}; }
+};
+
+// Sample records made apart from the stream that writes them, so that the
+// runs of samples of one pass can be turned into text on several threads
+// and handed to the one stream in order (DxfStream::addRecords).
+class DxfRecords {
+public:
+    // Room for `records` records at least, kept from one restart to the next.
+    void reserve(std::size_t records);
+    // Empties the text; the first record starts at `previous`.
+    void restart(const DiagramPoint& previous);
+    // The record from the point before to `current`, whose numbers fit the
+    // Currency range.
+    void add(const DiagramPoint& current);
+    std::string_view text() const { return {buffer_.get(), used_}; }
+
+private:
+    friend class DxfStream;
+    // Not cleared when made: a page of it costs only once written.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t size_ = 0, used_ = 0;
+    DxfNumberText sx_, sy_;  // the last record's end, the next one's start
+};
+
 // The text of a document that a calculation builds (its entities section:
 // one record per sample from the point before, the closing line, the axis)
 // made as the samples come and handed to a sink in pieces, so that a
@@ -157,9 +188,13 @@ public:
 
     // The record from the point before (0, 0 for the first) to this one.
     void addSample(const DiagramPoint& current);
+    // The records made apart, as if their samples were added one by one.
+    void addRecords(const DxfRecords& records);
     // The closing record down to the axis, the axis to axisEnd (100*L), the
     // section's end. Then ok() says whether the sink took every piece.
     void finish(Ext axisEnd);
+    // Hands the sink the text held back so far, as after a pass that failed.
+    void flush();
     bool ok() const;
 
 private:

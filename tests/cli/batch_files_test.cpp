@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -308,6 +309,10 @@ TEST_F(BatchFiles, UsageErrors) {
         {"--controlli", "--controlli", "4,6", "70,75", "37,31", "129,19"},
         {"--tabella", "t.csv", "--tabella", "u.csv", "4,6", "70,75", "37,31", "129,19"},
         {"--md"},
+        {"--nuclei", "0", "4,6", "70,75", "37,31", "129,19"},
+        {"--nuclei", "257", "4,6", "70,75", "37,31", "129,19"},
+        {"--nuclei", "2x", "4,6", "70,75", "37,31", "129,19"},
+        {"--nuclei", "", "4,6", "70,75", "37,31", "129,19"},
     };
     for (const auto& args : cases) {
         const Outcome o = run(args);
@@ -315,6 +320,56 @@ TEST_F(BatchFiles, UsageErrors) {
         EXPECT_EQ(o.out, "");
         EXPECT_EQ(o.err.rfind("menutrave-calc: ", 0), 0u) << o.err;
     }
+}
+
+// A long span's samples split between two threads give the bytes, the
+// results and the failures of one thread: with the drawing made in the
+// pass, with the files made after it, with no file, and where a sample
+// fails halfway.
+TEST_F(BatchFiles, TheSameFilesWithOneThreadOrTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--dxf", "d.dxf", "2500", "70,75", "37,31", "129,19"},
+        {"--dxf", "d.dxf", "2500", "-10", "0", "-2600"},
+        {"--dxf", "d.dxf", "--png", "p.png", "--tabella", "t.csv", "1000", "70,75", "37,31", "129,19"},
+        {"1234,5678", "-10", "0", "-2600"},
+        {"600", "9796200", "0", "0"},
+        {"--dxf", "d.dxf", "600", "9796200", "0", "0"},
+    };
+    for (const auto& args : cases) {
+        std::vector<Outcome> outcomes;
+        std::vector<std::vector<std::string>> files;
+        for (const char* threads : {"1", "2"}) {
+            std::vector<std::string> words = {"--sep", ",", "--nuclei", threads};
+            words.insert(words.end(), args.begin(), args.end());
+            outcomes.push_back(run(words));
+            files.emplace_back();
+            for (const char* name : {"d.dxf", "p.png", "t.csv"}) {
+                files.back().push_back(fileExists(path(name)) ? readFile(path(name)) : "(none)");
+                std::remove(path(name).c_str());
+            }
+        }
+        const std::string what = args[args.size() - 4];
+        EXPECT_EQ(outcomes[1].exitCode, outcomes[0].exitCode) << what;
+        EXPECT_EQ(outcomes[1].out, outcomes[0].out) << what;
+        EXPECT_EQ(outcomes[1].err, outcomes[0].err) << what;
+        EXPECT_TRUE(files[1] == files[0]) << what;
+    }
+    // Against what is known of them: the drawing of 2500 m is whole, and
+    // the span that fails does so at a pixel, leaving no file.
+    const Outcome whole =
+        run({"--sep", ",", "--nuclei", "2", "--dxf", "d.dxf", "2500", "70,75", "37,31", "129,19"});
+    EXPECT_EQ(whole.exitCode, 0);
+    // 250001 samples: 16 lines each, and 40 for the header, the closing
+    // line, the axis and the footer, every one ended by CR LF.
+    const std::string drawing = readFile(path("d.dxf"));
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = drawing.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+    EXPECT_EQ(lines, 16u * 250001u + 40u);
+    EXPECT_EQ(drawing.size() - drawing.rfind("0\r\nEOF\r\n"), 8u);
+    const Outcome failed = run({"--sep", ",", "--nuclei", "2", "--dxf", "f.dxf", "600", "9796200", "0", "0"});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_NE(failed.err.find("is not a valid integer value"), std::string::npos) << failed.err;
+    EXPECT_FALSE(fileExists(path("f.dxf")));
 }
 
 TEST_F(BatchFiles, AFileThatCannotBeMadeLeavesNoneWritten) {
