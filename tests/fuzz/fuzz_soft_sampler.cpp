@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     double gotX = 0, gotM = 0;
     const bool answered = sampler.sample(i, gotX, gotM);
     if (answered && (bitsOf(gotX) != bitsOf(x) || bitsOf(gotM) != bitsOf(M))) {
-        std::fprintf(stderr, "fuzz_soft_sampler: Q %a Ts %a Ms %a i %d: x %a M %a, FPU x %a M %a\n", Q, Ts, Ms,
-                     static_cast<int>(i), gotX, gotM, x, M);
+        std::fprintf(stderr, "fuzz_soft_sampler: Q %a Ts %a Ms %a i %d: x %a M %a, FPU x %a M %a\n", Q, Ts,
+                     Ms, static_cast<int>(i), gotX, gotM, x, M);
         std::abort();
     }
     if (sampler.ready()) {
@@ -67,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool apart = (Ms != 0 && std::abs(eb1 - ems) >= 64) || std::abs(eb - ea) >= 64;
         const bool expected = i > 0 && b != 0 && m != 0 && !apart;
         if (answered != expected) {
-            std::fprintf(stderr, "fuzz_soft_sampler: Q %a Ts %a Ms %a i %d: %s\n", Q, Ts, Ms, static_cast<int>(i),
-                         answered ? "answered where it should not" : "handed back");
+            std::fprintf(stderr, "fuzz_soft_sampler: Q %a Ts %a Ms %a i %d: %s\n", Q, Ts, Ms,
+                         static_cast<int>(i), answered ? "answered where it should not" : "handed back");
             std::abort();
         }
     }
