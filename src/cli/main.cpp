@@ -373,8 +373,15 @@ int runEnvelope(const Options& options, char separator) {
     return exitCheckFailed;
 }
 
+// Only where no separator was named: loading the locale is most of the
+// start-up of a short run. No number goes through the C library after this.
+char userSeparatorFromEnvironment() {
+    useUserNumericLocale();
+    return userDecimalSeparator();
+}
+
 int run(const Options& options) {
-    const char separator = options.separator ? *options.separator : userDecimalSeparator();
+    const char separator = options.separator ? *options.separator : userSeparatorFromEnvironment();
     if (options.combinationsPath || options.casesPath) return runEnvelope(options, separator);
     SavedData data = typedData(options, separator);
     TypedTexts& texts = data.texts;
@@ -482,8 +489,6 @@ int run(const Options& options) {
 int main(int argc, char** argv) {
     openMissingStandardStreams();
     writeStandardStreamsAsBytes();
-    // Once, for the separator; no number goes through the C library after this.
-    useUserNumericLocale();
     // Before anything else: a file this command left half rewritten when it
     // was killed gets its earlier bytes back, whatever this run does.
     recoverInterruptedSaves();
