@@ -23,8 +23,8 @@ bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 // Equal values write equal text (0 and -0 both give "0").
 bool samePoint(const DiagramPoint& a, const DiagramPoint& b) { return a.X == b.X && a.Y == b.Y; }
 
-DiagramPoint pointOf(const BeamInputs& in, std::int64_t i) {
-    return diagramPoint(sampleAt(in, static_cast<std::int32_t>(i)));
+DiagramPoint pointOf(const SampleTerms& terms, std::int64_t i) {
+    return diagramPoint(sampleAt(terms, static_cast<std::int32_t>(i)));
 }
 
 using NumberText = DxfNumberText;
@@ -137,7 +137,7 @@ bool putRecord(Output& out, const NumberText& sx, const NumberText& sy, const Nu
     return true;
 }
 
-void putRun(Output& out, const BeamInputs& in, std::int32_t firstIndex, const DiagramPoint& firstPrevious,
+void putRun(Output& out, const SampleTerms& terms, std::int32_t firstIndex, const DiagramPoint& firstPrevious,
             std::int64_t lines) {
     const std::int64_t records = lines / LineRecord::lines;
     const std::int64_t rest = lines % LineRecord::lines;
@@ -145,7 +145,7 @@ void putRun(Output& out, const BeamInputs& in, std::int32_t firstIndex, const Di
     sx.set(firstPrevious.X);
     sy.set(firstPrevious.Y);
     for (std::int64_t k = 0; k < records; ++k) {
-        const DiagramPoint p = pointOf(in, firstIndex + k);
+        const DiagramPoint p = pointOf(terms, firstIndex + k);
         ex.set(p.X);
         ey.set(p.Y);
         if (!putRecord(out, sx, sy, ex, ey)) return;
@@ -153,7 +153,7 @@ void putRun(Output& out, const BeamInputs& in, std::int32_t firstIndex, const Di
         std::swap(sx, ex);
         std::swap(sy, ey);
     }
-    if (rest > 0) putPartialRecord(out, rest, sx, sy, pointOf(in, firstIndex + records));
+    if (rest > 0) putPartialRecord(out, rest, sx, sy, pointOf(terms, firstIndex + records));
 }
 
 }  // namespace
@@ -212,7 +212,7 @@ bool DxfDocument::sameInputs(const BeamInputs& a, const BeamInputs& b) {
 void DxfDocument::addSampleLineSlowly(const BeamInputs& in, std::int32_t i, const DiagramPoint& previous,
                                       const DiagramPoint& current) {
     // Checking this in every build would sample the moment twice per record.
-    assert(samePoint(current, pointOf(in, i)));
+    assert(samePoint(current, pointOf(SampleTerms(in), i)));
     const bool extends = runOpen_ && i == nextIndex_ && samePoint(previous, runEnd_) &&
                          sameInputs(in, std::get<SampleRun>(chunks_.back()).in);
     if (!extends) {
@@ -263,7 +263,7 @@ bool DxfDocument::writeRaw(RawSink sink, void* context) const {
             out.put(literal->text);
         } else {
             const SampleRun& run = std::get<SampleRun>(chunk);
-            putRun(out, run.in, run.firstIndex, run.firstPrevious, run.lines);
+            putRun(out, SampleTerms(run.in), run.firstIndex, run.firstPrevious, run.lines);
         }
         if (!out.ok()) return false;
     }
@@ -283,13 +283,14 @@ bool DxfDocument::writePartRaw(WritePosition& at, std::int64_t records, RawSink 
             continue;
         }
         const SampleRun& run = std::get<SampleRun>(chunk);
+        const SampleTerms terms(run.in);
         const std::int64_t total = run.lines / LineRecord::lines;
         const std::int64_t take = std::min(budget, total - at.record);
         // A record starts where the one before it ended: the sample before.
         const DiagramPoint start =
-            at.record == 0 ? run.firstPrevious : pointOf(run.in, run.firstIndex + at.record - 1);
+            at.record == 0 ? run.firstPrevious : pointOf(terms, run.firstIndex + at.record - 1);
         const bool last = at.record + take == total;
-        putRun(out, run.in, static_cast<std::int32_t>(run.firstIndex + at.record), start,
+        putRun(out, terms, static_cast<std::int32_t>(run.firstIndex + at.record), start,
                take * LineRecord::lines + (last ? run.lines % LineRecord::lines : 0));
         budget -= take;
         at.record += take;
