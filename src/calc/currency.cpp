@@ -91,7 +91,8 @@ constexpr char digitPairs[] =
 // Writes the decimal digits of v, two at a time, straight into place;
 // returns the length. The DXF document's numbers are most of the time spent
 // writing it.
-std::size_t writeDigits(std::uint64_t v, char* out) {
+template <class Unsigned>
+std::size_t writeDigitsOf(Unsigned v, char* out) {
     std::size_t n = 1;
     for (std::uint64_t p = 10; n < 20 && v >= p; p *= 10) ++n;
     char* d = out + n;
@@ -106,6 +107,13 @@ std::size_t writeDigits(std::uint64_t v, char* out) {
         d[-1] = static_cast<char>('0' + v);
     }
     return n;
+}
+
+// Nearly every number fits 32 bits, whose divisions by a constant are a
+// multiplication wherever the machine has no 64-bit high product (the page).
+std::size_t writeDigits(std::uint64_t v, char* out) {
+    if (v <= UINT32_MAX) return writeDigitsOf(static_cast<std::uint32_t>(v), out);
+    return writeDigitsOf(v, out);
 }
 
 // Both kinds of number start alike: blanks, then one optional sign that no
