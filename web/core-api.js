@@ -183,12 +183,17 @@
       dxfLines() { return core._menutrave_dxf_lines(); },
 
       // Reading the document from its start, a part at a time: an empty part
-      // ends it.
+      // ends it. A part goes into `spare` (an ArrayBuffer) where it fits:
+      // a writer that hands each buffer back spares the browser a fresh
+      // allocation per part, which costs more than forming the text.
       dxfRewind() { core._menutrave_dxf_rewind(); },
-      dxfNext(records) {
+      dxfNext(records, spare) {
         const size = core._menutrave_dxf_next(records);
         const p = core._menutrave_dxf_data();
-        return core.HEAPU8.slice(p, p + size);
+        if (!spare || spare.byteLength < size) return core.HEAPU8.slice(p, p + size);
+        const part = new Uint8Array(spare, 0, size);
+        part.set(core.HEAPU8.subarray(p, p + size));
+        return part;
       },
 
       // Whether the page may download the document from memory: at most

@@ -6,6 +6,8 @@
 
 // A part of the DXF document: about 4096 records, some 250 KB.
 const recordsPerPart = 4096;
+// Room for such a part whatever its numbers (a record has at most 142 bytes).
+const partRoom = 4096 * 160;
 
 const $ = (id) => document.getElementById(id);
 
@@ -108,11 +110,12 @@ class Core {
     });
   }
 
-  ask(kind, fields = {}) {
+  // `transfer`: buffers among the fields that move to the worker.
+  ask(kind, fields = {}, transfer = []) {
     const id = this.nextId++;
     return new Promise((resolve, reject) => {
       this.pending.set(id, { resolve, reject });
-      this.worker.postMessage({ kind, id, ...fields });
+      this.worker.postMessage({ kind, id, ...fields }, transfer);
     });
   }
 
@@ -343,13 +346,16 @@ async function initialClick() {
 }
 
 // Hands each part of the document to write(), waiting for it before the
-// next: one part in memory at a time.
-async function writeDocument(write) {
+// next: one part in memory at a time. With `reused`, write() is done with a
+// part once it has settled, so its buffer goes back to carry the next one.
+async function writeDocument(write, { reused = false } = {}) {
   await core.ask('dxfRewind');
+  let spare = reused ? new ArrayBuffer(partRoom) : null;
   for (;;) {
-    const { part } = await core.ask('dxfNext', { records: recordsPerPart });
+    const { part } = await core.ask('dxfNext', { records: recordsPerPart, spare }, spare ? [spare] : []);
     if (part.length === 0) return;
     await write(part);
+    if (reused) spare = part.buffer;
   }
 }
 
@@ -391,7 +397,7 @@ async function writeToHandle(handle, write) {
 }
 
 function saveWithPicker(handle) {
-  return writeToHandle(handle, (writable) => writeDocument((part) => writable.write(part)));
+  return writeToHandle(handle, (writable) => writeDocument((part) => writable.write(part), { reused: true }));
 }
 
 // The name confirmed in the page's own dialog, with its extension, or null.

@@ -99,7 +99,7 @@ const handlers = {
     return { reply: { kind: 'dxfDownloadable', ...api.dxfDownloadable(request.limit) }, transfer: [] };
   },
   dxfNext(api, request) {
-    const part = api.dxfNext(request.records);
+    const part = api.dxfNext(request.records, request.spare);
     return { reply: { kind: 'dxfPart', part }, transfer: [part.buffer] };
   },
   shownMessage(api, request) {
