@@ -145,7 +145,7 @@ async function main() {
     console.log(`L = 1000 with the DXF written (${size} bytes), median of ${runs} runs:`);
     console.log(`  page (Chromium):  calcola ${ms(median(calculations))} + esporta ${ms(median(exports))} = ${ms(median(totals))}`);
     console.log(`  menutrave-calc:   ${ms(median(native.times))} (whole process)`);
-    console.log(`  ratio:            ${(median(totals) / median(native.times)).toFixed(1)} x (target at most 5 x)`);
+    console.log(`  ratio:            ${(median(totals) / median(native.times)).toFixed(1)} x (target at most 1.3 x)`);
     console.log(`page load to ready, fresh context each time: median ${ms(median(loads))}, worst ${ms(Math.max(...loads))} (target at most 1000 ms)`);
     const kb = (bytes) => `${(bytes / 1000).toFixed(1)} kB`;
     console.log(`page's first load over the wire (HTTP/1.1, gzip where a static server would use it): ${kb(firstBytes)} ` +

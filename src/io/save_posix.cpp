@@ -698,6 +698,27 @@ ByteSink sinkInto(int fd, int& error) {
     };
 }
 
+// As sinkInto, for a new file that is synced at the end: every few
+// megabytes written, the system starts putting them on disk, so that the
+// final fsync waits for the last piece rather than for the whole file.
+ByteSink sinkWritingBack(int fd, int& error) {
+    constexpr off_t piece = off_t{8} << 20;
+    return [fd, &error, written = off_t{0}, started = off_t{0}](const char* data, std::size_t size) mutable {
+        if (error != 0) return false;
+        if (!writeAll(fd, data, size)) {
+            error = errno != 0 ? errno : EIO;
+            return false;
+        }
+        written += static_cast<off_t>(size);
+        if (written - started >= piece) {
+            // Only a hint: where the system cannot, fsync does it all.
+            ::sync_file_range(fd, started, written - started, SYNC_FILE_RANGE_WRITE);
+            started = written;
+        }
+        return true;
+    };
+}
+
 // An O_TMPFILE can be given a name only through /proc (or by a privileged
 // process).
 bool unnamedUsable() {
@@ -996,7 +1017,7 @@ std::unique_ptr<Target> prepare(const FileToSave& file, const PosixSaveOptions& 
 void writeReplacement(Target& t) {
     const int fd = t.fd.get();
     int error = 0;
-    const bool written = t.file->content(sinkInto(fd, error));
+    const bool written = t.file->content(sinkWritingBack(fd, error));
     if (!written || error != 0) writeFailed(t, error);
     // On disk before the name is theirs: after a crash the file holds the
     // old bytes or the new ones, never none.
