@@ -13,6 +13,7 @@
 // general steps for it.
 #pragma once
 
+#include <cfloat>
 #include <cstdint>
 #include <cstring>
 
@@ -149,6 +150,7 @@ public:
         if (!moderate(Q, q_) || !moderate(Ts, ts_)) return;
         if (Ms != 0 && !moderate(Ms, ms_)) return;
         step_ = step;
+        dx_ = dx;
         msZero_ = Ms == 0;
         negativeA_ = signOf(Q);
         negativeB_ = signOf(Ts);
@@ -166,10 +168,8 @@ public:
         if (!ready_ || i <= 0) return false;
 
         // x := Ext(i) * Ext(dx), rounded to 64 bits, then stored.
-        const int lead = countLeadingZeros(static_cast<std::uint64_t>(i));
-        const Term index{static_cast<std::uint64_t>(i) << lead, 63 - lead};
         std::uint64_t xBits;
-        if (!stored(product(index, step_), false, xBits)) return false;
+        if (!storedX(i, xBits)) return false;
         std::memcpy(&x, &xBits, sizeof x);
         const Term xt{topBit | (xBits << 11), static_cast<std::int32_t>(xBits >> 52) - 1023};
 
@@ -208,7 +208,40 @@ public:
     }
 
 private:
+    // i * dx rounded to 64 bits, then to a double.
+    MENUTRAVE_SOFT_HOT bool storedX(std::int32_t i, std::uint64_t& bits) const {
+        using namespace sampling;
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
+        // The machine's product of doubles rounds the exact i * dx once.
+        // Rounding it to 64 bits first changes the double only where that
+        // lands on a midpoint between two doubles; the tie then goes to the
+        // even one. Whether it does shows in the low bits of the exact
+        // product of the integers i and dx's significand, which a wrapping
+        // product keeps: below the double's 53 bits lie at most 31.
+        const double product = static_cast<double>(i) * dx_;
+        std::memcpy(&bits, &product, sizeof bits);
+        const std::int32_t below = static_cast<std::int32_t>(bits >> 52) - 1023 - step_.exp;
+        if (below >= 1) {
+            const std::uint64_t rest =
+                (static_cast<std::uint64_t>(i) * (step_.sig >> 11)) & ((std::uint64_t{1} << below) - 1);
+            const std::uint64_t half = std::uint64_t{1} << (below - 1);
+            // Half the 64-bit precision's step; none where 64 bits hold all.
+            const std::uint64_t reach = below >= 12 ? std::uint64_t{1} << (below - 12) : 0;
+            const std::uint64_t off = rest > half ? rest - half : half - rest;
+            // An odd double there was the single rounding's; a carry into
+            // the next power of two leaves an even one.
+            if (off <= reach && (bits & 1u) != 0) bits = rest < half ? bits + 1 : bits - 1;
+        }
+        return true;
+#else
+        const int lead = countLeadingZeros(static_cast<std::uint64_t>(i));
+        const Term index{static_cast<std::uint64_t>(i) << lead, 63 - lead};
+        return stored(product(index, step_), false, bits);
+#endif
+    }
+
     bool ready_ = false;
+    double dx_ = 0;
     sampling::Term step_{}, q_{}, ts_{}, ms_{};
     bool msZero_ = false;
     bool negativeA_ = false;  // the sign of x*x*Q/2: Q's

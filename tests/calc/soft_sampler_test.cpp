@@ -186,6 +186,30 @@ TEST(PreparedSampler, LeavesRunsOutsideItsReachToTheGeneralSteps) {
     EXPECT_FALSE(soft::PreparedSampler(1e10, 70.75, 129.19, 37.31).ready());
 }
 
+// x is the double product of i and dx, put right where the FPU's rounding to
+// 64 bits first lands on a midpoint between doubles. Every index of the
+// first four million and the 31-bit range's end, among which are many such
+// midpoints, both below and above the exact product.
+TEST(PreparedSampler, AbscissaRoundsTwiceAsTheFpuDoes) {
+    const soft::PreparedSampler sampler(dx, 70.75, 129.19, 37.31);
+    std::uint64_t mismatches = 0, twice = 0;
+    std::int32_t firstMismatch = 0;
+    const auto check = [&](std::int32_t i) {
+        volatile long double vi = i, vdx = dx;
+        const double want = static_cast<double>(vi * vdx);
+        volatile double di = i, ddx = dx;
+        const double once = di * ddx;
+        twice += bitsOf(once) != bitsOf(want);
+        double x = 0, M = 0;
+        if (sampler.sample(i, x, M) && bitsOf(x) != bitsOf(want) && mismatches++ == 0) firstMismatch = i;
+    };
+    for (std::int32_t i = 1; i <= 4000000; ++i) check(i);
+    for (std::int32_t i = INT_MAX - 1000000; i < INT_MAX; ++i) check(i);
+    check(INT_MAX);
+    EXPECT_EQ(mismatches, 0u) << "first at i = " << firstMismatch;
+    EXPECT_GT(twice, 1000u) << "the indices hold few midpoints";
+}
+
 // The steps one by one on significands that make rounding carry into the
 // next power of two, tie, or cancel, at exponents 0 to 65 apart.
 TEST(PreparedSampler, StepsAgreeWithTheFpuWhereRoundingCarriesOrTies) {
