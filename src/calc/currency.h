@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -111,6 +112,39 @@ inline Currency CurrencyFromReal(Ext v) {
     std::int64_t count;
     if (!detail::roundIntoCurrency(v * Ext(10000), count)) detail::throwInvalidOperation();
     return Currency{count};
+}
+
+// CurrencyFromReal(Ext(v)) for a double of moderate size, in integers:
+// 10000 is 625 * 2^4 and 625 has 10 significant bits, so v * 10000 has at
+// most 63 and the extended product is exact; what is left is its rounding
+// to a whole count. False, with nothing set, where v is not below 9e14 in
+// magnitude or not a normal number: CurrencyFromReal decides there.
+inline bool currencyCountOfDouble(double v, std::int64_t& count) {
+    if (!surelyFitsCurrency(v)) return false;
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    const int field = static_cast<int>((bits >> 52) & 0x7FF);
+    if (field == 0) {
+        if ((bits << 1) != 0) return false;  // subnormal
+        count = 0;
+        return true;
+    }
+    // |v| * 10000 = product * 2^-shift, product < 2^63.
+    const std::uint64_t product = ((bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52)) * 625;
+    const int shift = 1075 - 4 - field;
+    std::uint64_t magnitude;
+    if (shift <= 0) {
+        magnitude = product << -shift;  // below 9e18: no bit is lost
+    } else if (shift >= 64) {
+        magnitude = 0;  // below a half
+    } else {
+        const std::uint64_t whole = product >> shift;
+        const std::uint64_t rest = product & ((std::uint64_t{1} << shift) - 1);
+        const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+        magnitude = whole + ((rest > half || (rest == half && (whole & 1u) != 0)) ? 1u : 0u);
+    }
+    count = (bits >> 63) != 0 ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+    return true;
 }
 
 // CurrencyText(CurrencyFromReal(v), separator): never an exponent, never "-0".

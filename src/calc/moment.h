@@ -183,8 +183,11 @@ struct DiagramPoint {
 };
 
 inline DiagramPoint diagramPoint(const MomentSample& s) {
+    // X = Ext(x) * Ext(100), stored: 100 has 5 significant bits, so the
+    // extended product of any double is exact and its store is the one
+    // rounding of a product of doubles, in any precision that evaluates it.
     // Y = -1 * M is an exact negation, the same in any precision.
-    return DiagramPoint{(Ext(s.x) * Ext(100)).store(), -s.M};
+    return DiagramPoint{s.x * 100.0, -s.M};
 }
 
 }  // namespace menutrave

@@ -158,7 +158,11 @@ void putRun(Output& out, const SampleTerms& terms, std::int32_t firstIndex, cons
 
 }  // namespace
 
-void DxfNumberText::set(double v) { size = numberText(Ext(v), text); }
+void DxfNumberText::set(double v) {
+    std::int64_t count;
+    if (!currencyCountOfDouble(v, count)) count = CurrencyFromReal(Ext(v)).count;
+    size = writeCurrencyText(Currency{count}, separator, text);
+}
 
 // ---- building ----
 

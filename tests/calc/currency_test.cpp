@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "calc/error.h"
 #include "support/error_message.h"
@@ -323,6 +324,48 @@ TEST(RealText, AgreesWithExactRoundingOnRandomDoubles) {
         double v = std::pow(10.0, exponent(rng)) * (rng() % 2 ? 1 : -1);
         if (i % 4 == 0) v = std::round(v * 100000) / 100000;  // near decimal halves
         ASSERT_EQ(CurrencyFromReal(Ext(v)).count, referenceFromDouble(v)) << v;
+    }
+}
+
+// The integer road for doubles against the extended product: the table's
+// halves and edges, every power of two it takes, and random doubles of every
+// size it takes, many of them exact halves of a count.
+TEST(currencyCountOfDouble, AgreesWithTheExtendedProduct) {
+    std::vector<double> values = {
+        0.0,       -0.0,       0.5,    0.03125, 0.09375, 0.00005,           0.00015,
+        -0.00004,  -0.00005,   0.0001, 459,     -37.31,  899999999999999.9, -899999999999999.9,
+        0x1p-1022, -0x1p-1022, 0x1p-70};
+    for (int e = -1022; e < 50; ++e) {
+        values.push_back(std::ldexp(1.0, e));
+        values.push_back(-std::ldexp(1.5, e));
+    }
+    std::mt19937_64 rng(2026);
+    std::uniform_real_distribution<double> exponent(-22, 14.9);
+    for (int i = 0; i < 300000; ++i) {
+        double v = std::pow(10.0, exponent(rng)) * (rng() % 2 ? 1 : -1);
+        // An odd number of twenty-thousandths is a half of a count where a
+        // double holds it: those with few bits.
+        if (i % 3 == 0)
+            v = std::ldexp(static_cast<double>(rng() % 4096 * 2 + 1), -static_cast<int>(rng() % 20));
+        values.push_back(v);
+    }
+    int halves = 0;
+    for (const double v : values) {
+        std::int64_t count = 0;
+        ASSERT_TRUE(currencyCountOfDouble(v, count)) << v;
+        ASSERT_EQ(count, CurrencyFromReal(Ext(v)).count) << std::hexfloat << v;
+        halves += std::ldexp(std::fabs(v) * 10000 - std::floor(std::fabs(v) * 10000), 1) == 1.0;
+    }
+    EXPECT_GT(halves, 1000) << "too few exact halves to show their rounding";
+}
+
+TEST(currencyCountOfDouble, LeavesTheRestToTheExtendedProduct) {
+    const double refused[] = {
+        9e14, -9e14, 1e15, 0x1p-1074, -0x1p-1060, std::numeric_limits<double>::infinity(), std::nan("")};
+    for (const double v : refused) {
+        std::int64_t count = 42;
+        EXPECT_FALSE(currencyCountOfDouble(v, count)) << v;
+        EXPECT_EQ(count, 42) << v;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <random>
 
 #include "calc/currency.h"
 #include "calc/error.h"
@@ -173,6 +174,26 @@ TEST(DiagramPoint, IsHundredTimesXAndMinusM) {
     const DiagramPoint zero = diagramPoint(sampleAt(inputs("4,6", "70,75", "0", "129,19"), 0));
     EXPECT_EQ(zero.Y, 0);
     EXPECT_EQ(RealText(Ext(zero.Y), '.'), "0");
+}
+
+// X is the extended product stored, for every sample abscissa of long spans
+// and for doubles of every size, subnormals and overflow included.
+TEST(DiagramPoint, AbscissaIsTheStoredExtendedProduct) {
+    const auto check = [](double x) {
+        const double want = (Ext(x) * Ext(100)).store();
+        const double got = diagramPoint(MomentSample{0, x, 0}).X;
+        ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << std::hexfloat << x;
+    };
+    for (std::int32_t i = 0; i <= 3000000; i += 7) check(sampleAt(initialInputs, i).x);
+    std::mt19937_64 rng(17);
+    for (int k = 0; k < 200000; ++k) {
+        std::uint64_t bits = rng();
+        double x;
+        std::memcpy(&x, &bits, sizeof x);
+        if (!std::isnan(x)) check(x);
+    }
+    for (const double x : {0x1p-1074, 0x1.8p-1070, 0x1p-1022, 0x1.fffffffffffffp+1023, 1.8e306, -0.0})
+        check(x);
 }
 
 }  // namespace
