@@ -30,38 +30,6 @@ std::uint64_t bitsOf(double v) {
     return b;
 }
 
-// The six steps on the FPU, with what decides whether the sampler answers.
-struct FpuSample {
-    double x = 0, M = 0;
-    bool answered = false;
-};
-
-FpuSample fpu(double Q, double Ts, double Ms, std::int32_t i) {
-    // volatile: the FPU must compute these at run time.
-    volatile long double vi = i, vdx = dx, vQ = Q, vTs = Ts, vMinusMs = -Ms;
-    FpuSample r;
-    const long double xe = vi * vdx;
-    r.x = static_cast<double>(xe);
-    volatile long double vx = r.x;
-    long double a = vx * vx;
-    a = a * vQ;
-    a = a / 2;
-    const long double b1 = vTs * vx;
-    const long double b = b1 + vMinusMs;
-    const long double m = b - a;
-    r.M = static_cast<double>(m);
-    // Where the sampler hands the sample back: the exponents as the FPU
-    // has them, from frexp, not from the sampler's own fields.
-    int eb1, ems, eb, ea;
-    std::frexp(b1, &eb1);
-    std::frexp(static_cast<long double>(Ms), &ems);
-    std::frexp(b, &eb);
-    std::frexp(a, &ea);
-    const bool msApart = Ms != 0 && std::abs(eb1 - ems) >= 64;
-    r.answered = i > 0 && !msApart && b != 0 && m != 0 && std::abs(eb - ea) < 64;
-    return r;
-}
-
 struct Beam {
     const char* name;
     double Q, Ts, Ms;
@@ -82,7 +50,7 @@ public:
         sample(sampler, beam, i);
     }
     void sample(const soft::PreparedSampler& sampler, const Beam& beam, std::int32_t i) {
-        const FpuSample want = fpu(beam.Q, beam.Ts, beam.Ms, i);
+        const x87::Sample want = x87::sample(beam.Q, beam.Ts, beam.Ms, i);
         double x = 0, M = 0;
         const bool answered = sampler.sample(i, x, M);
         if (answered && (bitsOf(x) != bitsOf(want.x) || bitsOf(M) != bitsOf(want.M))) {
@@ -364,7 +332,7 @@ TEST(PreparedSampler, SampleAtAgreesWithTheFpu) {
         for (int k = 0; k < 200; ++k) {
             const std::int32_t i = k < 10 ? k : d.index();
             const MomentSample s = sampleAt(terms, i);
-            const FpuSample want = fpu(in.Q, in.Ts, in.Ms, i);
+            const x87::Sample want = x87::sample(in.Q, in.Ts, in.Ms, i);
             ++compared;
             if (s.i != i || bitsOf(s.x) != bitsOf(want.x) || bitsOf(s.M) != bitsOf(want.M)) {
                 if (++differing <= 10)

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
+#include "calc/moment.h"
 #include "calc/softext.h"
 
 static_assert(LDBL_MANT_DIG == 64, "the comparison with the FPU needs the x87 extended type");
@@ -35,6 +38,38 @@ inline long double value(soft::SoftExt s) {
 inline std::int64_t truncate(long double v) {
     std::int64_t r;
     __asm__("fisttpll %0" : "=m"(r) : "t"(v) : "st");
+    return r;
+}
+
+// Sample i's six steps on the FPU, and whether the software type's prepared
+// sampler answers it: not for x = 0, an exact zero, or addends 64 or more
+// binary places apart, as the FPU's own exponents (frexp) tell.
+struct Sample {
+    double x = 0, M = 0;
+    bool answered = false;
+};
+
+inline Sample sample(double Q, double Ts, double Ms, std::int32_t i) {
+    // volatile: the FPU must compute these at run time.
+    volatile long double vi = i, vdx = dx, vQ = Q, vTs = Ts, vMinusMs = -Ms;
+    Sample r;
+    const long double xe = vi * vdx;
+    r.x = static_cast<double>(xe);
+    volatile long double vx = r.x;
+    long double a = vx * vx;
+    a = a * vQ;
+    a = a / 2;
+    const long double b1 = vTs * vx;
+    const long double b = b1 + vMinusMs;
+    const long double m = b - a;
+    r.M = static_cast<double>(m);
+    int eb1, ems, eb, ea;
+    std::frexp(b1, &eb1);
+    std::frexp(static_cast<long double>(Ms), &ems);
+    std::frexp(b, &eb);
+    std::frexp(a, &ea);
+    const bool apart = (Ms != 0 && std::abs(eb1 - ems) >= 64) || std::abs(eb - ea) >= 64;
+    r.answered = i > 0 && b != 0 && m != 0 && !apart;
     return r;
 }
 
