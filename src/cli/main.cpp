@@ -373,8 +373,9 @@ int runEnvelope(const Options& options, char separator) {
     return exitCheckFailed;
 }
 
-// Only where no separator was named: loading the locale is most of the
-// start-up of a short run. No number goes through the C library after this.
+// Only where no separator was named: loading the locale would cost every
+// other run, --version and --help among them, for nothing. No number goes
+// through the C library after this.
 char userSeparatorFromEnvironment() {
     useUserNumericLocale();
     return userDecimalSeparator();

@@ -6,9 +6,10 @@
 namespace menutrave {
 
 // Takes the user's numeric convention from the environment (LC_ALL,
-// LC_NUMERIC, LANG) where the C library holds it; called once at start-up by
-// a program whose toolkit does not (Qt does it for the window). Only the
-// numeric category: loading the others would cost every run for nothing.
+// LC_NUMERIC, LANG) where the C library holds it; called once, before the
+// separator is first read, by a program whose toolkit does not (Qt does it
+// for the window). Only the numeric category: loading the others would cost
+// every run for nothing.
 void useUserNumericLocale();
 
 // One ASCII character, else a full stop. Elsewhere than on Windows, the C
