@@ -55,18 +55,12 @@ MENUTRAVE_SOFT_HOT Term product(Term a, Term b) {
 // u + v rounded to 64 bits; false where they lie 64 or more places apart.
 MENUTRAVE_SOFT_HOT bool sum(Term u, Term v, Term& out) {
     const bool swap = u.exp < v.exp;
-    const std::uint64_t big = swap ? v.sig : u.sig, small = swap ? u.sig : v.sig;
-    const std::int32_t exp = swap ? v.exp : u.exp;
-    const std::int32_t d = swap ? v.exp - u.exp : u.exp - v.exp;
+    int exp = swap ? v.exp : u.exp;
+    const int d = swap ? v.exp - u.exp : u.exp - v.exp;
     if (d >= 64) return false;
-    // The smaller aligned below the larger: exact in 128 bits, and the bit
-    // shifted out of lo by a carry is 0.
-    const std::uint64_t smallLo = (small << (63 - d)) << 1;
-    std::uint64_t hi = big + (small >> d);
-    const std::uint64_t carry = hi < big ? 1u : 0u;
-    const std::uint64_t lo = (smallLo >> carry) | ((hi & carry) << 63);
-    hi = (hi >> carry) | (carry << 63);
-    out = rounded(hi, lo, exp + static_cast<std::int32_t>(carry));
+    std::uint64_t hi, lo;
+    detail::addAligned(swap ? v.sig : u.sig, swap ? u.sig : v.sig, d, hi, lo, exp);
+    out = rounded(hi, lo, exp);
     return true;
 }
 
@@ -76,31 +70,12 @@ MENUTRAVE_SOFT_HOT bool difference(Term u, Term v, Term& out, bool& vLarger) {
     // Normal terms order by exponent, then significand: one borrow decides.
     const std::int32_t duv = u.exp - v.exp;
     vLarger = duv - (u.sig < v.sig ? 1 : 0) < 0;
-    const std::uint64_t big = vLarger ? v.sig : u.sig, small = vLarger ? u.sig : v.sig;
-    const std::int32_t d = vLarger ? -duv : duv;
+    const int d = vLarger ? -duv : duv;
     if (d >= 64) return false;
-    std::uint64_t lo = 0 - ((small << (63 - d)) << 1);
-    std::uint64_t hi = big - (small >> d) - (lo != 0 ? 1u : 0u);
-    std::int32_t exp = vLarger ? v.exp : u.exp;
-    if (d >= 2) {
-        // At least 2^62: at most one place cancels.
-        const std::uint64_t low = ~hi >> 63;
-        hi = (hi << low) | ((lo >> 63) & low);
-        lo <<= low;
-        exp -= static_cast<std::int32_t>(low);
-    } else {
-        // More may cancel, and then what is left fits 64 bits.
-        if (hi == 0) {
-            if (lo == 0) return false;
-            hi = lo;
-            lo = 0;
-            exp -= 64;
-        }
-        const int shift = countLeadingZeros(hi);
-        hi = (hi << shift) | ((lo >> 1) >> (63 - shift));
-        lo <<= shift;
-        exp -= shift;
-    }
+    int exp = vLarger ? v.exp : u.exp;
+    std::uint64_t hi, lo;
+    if (!detail::subtractAligned(vLarger ? v.sig : u.sig, vLarger ? u.sig : v.sig, d, hi, lo, exp))
+        return false;
     out = rounded(hi, lo, exp);
     return true;
 }

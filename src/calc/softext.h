@@ -213,6 +213,48 @@ MENUTRAVE_SOFT_HOT bool roundNormal(std::uint64_t& hi, std::uint64_t lo, int& fi
     return isNormalField(field);
 }
 
+// x + y * 2^-d as hi:lo, normalized, with exp raised by a carry; x and y
+// have their top bits set and 0 <= d < 64. Exact in 128 bits.
+MENUTRAVE_SOFT_HOT void addAligned(std::uint64_t x, std::uint64_t y, int d, std::uint64_t& hi,
+                                   std::uint64_t& lo, int& exp) {
+    const std::uint64_t yLo = (y << (63 - d)) << 1;
+    hi = x + (y >> d);
+    // A carry gives one bit more; the bit shifted out of lo is 0, as d < 64.
+    const std::uint64_t carry = hi < x ? 1u : 0u;
+    lo = (yLo >> carry) | ((hi & carry) << 63);
+    hi = (hi >> carry) | (carry << 63);
+    exp += static_cast<int>(carry);
+}
+
+// x - y * 2^-d as hi:lo, normalized, with exp lowered by what cancels; x
+// and y as for addAligned, and x the larger. Exact; false where the
+// difference is zero.
+MENUTRAVE_SOFT_HOT bool subtractAligned(std::uint64_t x, std::uint64_t y, int d, std::uint64_t& hi,
+                                        std::uint64_t& lo, int& exp) {
+    lo = 0 - ((y << (63 - d)) << 1);
+    hi = x - (y >> d) - (lo != 0 ? 1u : 0u);
+    if (d >= 2) {
+        // At least 2^62: at most one bit cancels.
+        const std::uint64_t low = ~hi >> 63;
+        hi = (hi << low) | ((lo >> 63) & low);
+        lo <<= low;
+        exp -= static_cast<int>(low);
+        return true;
+    }
+    // Closer, more may cancel, and then the difference fits 64 bits.
+    if (hi == 0) {
+        if (lo == 0) return false;
+        hi = lo;
+        lo = 0;
+        exp -= 64;
+    }
+    const int shift = countLeadingZeros(hi);
+    hi = (hi << shift) | ((lo >> 1) >> (63 - shift));
+    lo <<= shift;
+    exp -= shift;
+    return true;
+}
+
 MENUTRAVE_SOFT_HOT bool addFast(SoftExt a, SoftExt b, bool negateB, SoftExt& out) {
     const int fa = fieldOf(a), fb = fieldOf(b);
     if (!isNormalField(fa) || !isNormalField(fb)) return false;
@@ -227,42 +269,12 @@ MENUTRAVE_SOFT_HOT bool addFast(SoftExt a, SoftExt b, bool negateB, SoftExt& out
     int field = swap ? fb : fa;
     const int d = swap ? -dab : dab;
     if (d >= 64) return false;
-    // y aligned below x: exact in 128 bits.
-    const std::uint64_t yLo = (y << (63 - d)) << 1;
-    const std::uint64_t yHi = y >> d;
     std::uint64_t hi, lo;
     if (!subtract) {
-        hi = x + yHi;
-        // A carry gives one bit more; the bit shifted out of lo is 0, as d < 64.
-        const std::uint64_t carry = hi < x ? 1u : 0u;
-        lo = (yLo >> carry) | ((hi & carry) << 63);
-        hi = (hi >> carry) | (carry << 63);
-        field += static_cast<int>(carry);
-    } else {
-        // Exact. Apart by two or more, at most one bit cancels.
-        lo = 0 - yLo;
-        hi = x - yHi - (lo != 0 ? 1u : 0u);
-        if (d >= 2) {
-            const std::uint64_t low = ~hi >> 63;
-            hi = (hi << low) | ((lo >> 63) & low);
-            lo <<= low;
-            field -= static_cast<int>(low);
-        } else {
-            // Closer, more may cancel, and then the difference fits 64 bits.
-            if (hi == 0) {
-                if (lo == 0) {
-                    out = zero(false);
-                    return true;
-                }
-                hi = lo;
-                lo = 0;
-                field -= 64;
-            }
-            const int shift = countLeadingZeros(hi);
-            hi = (hi << shift) | ((lo >> 1) >> (63 - shift));
-            lo <<= shift;
-            field -= shift;
-        }
+        addAligned(x, y, d, hi, lo, field);
+    } else if (!subtractAligned(x, y, d, hi, lo, field)) {
+        out = zero(false);
+        return true;
     }
     if (!roundNormal(hi, lo, field)) return false;
     out = SoftExt{static_cast<std::uint16_t>(sign | static_cast<unsigned>(field)), hi};

@@ -78,12 +78,7 @@ private:
                     owner_.finished_.wait(lock);
                     continue;
                 }
-                work->taken = true;
-                lock.unlock();
-                work->work();
-                lock.lock();
-                work->done = true;
-                owner_.finished_.notify_all();
+                owner_.run(*work, lock);
             }
         }
 
@@ -123,13 +118,18 @@ private:
                 if (stopping_) return;
                 continue;
             }
-            job->taken = true;
-            lock.unlock();
-            job->work();
-            lock.lock();
-            job->done = true;
-            finished_.notify_all();
+            run(*job, lock);
         }
+    }
+
+    // Takes the job and does it outside the lock; `lock` holds mutex_.
+    void run(Job& job, std::unique_lock<std::mutex>& lock) {
+        job.taken = true;
+        lock.unlock();
+        job.work();
+        lock.lock();
+        job.done = true;
+        finished_.notify_all();
     }
 
     const unsigned width_;
