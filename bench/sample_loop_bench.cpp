@@ -132,6 +132,19 @@ int loop(const BeamInputs& in, MomentTracker& tracker) {
     const Terms<E> terms(in);
     tracker.reset();
     int reports = 0;
+    if constexpr (prepared && std::is_same_v<E, Soft>) {
+        // Two at a time, as the program's stream of samples takes them.
+        for (std::int32_t i = 0; i <= loopLast; i += 2) {
+            double x[2] = {0, 0}, M[2] = {0, 0};
+            const unsigned answered = terms.prepared.samplePair(i, x, M);
+            for (std::int32_t k = 0; k < 2 && i + k <= loopLast; ++k) {
+                const MomentSample s = (answered >> k & 1u) != 0 ? MomentSample{i + k, x[k], M[k]}
+                                                                 : sample<E, false>(terms, i + k);
+                reports += observe(tracker, terms, s) != ZeroReport::none;
+            }
+        }
+        return reports;
+    }
     for (std::int32_t i = 0; i <= loopLast; ++i) {
         const MomentSample s = sample<E, prepared>(terms, i);
         reports += observe(tracker, terms, s) != ZeroReport::none;
@@ -143,10 +156,10 @@ int programLoop(const BeamInputs& in, MomentTracker& tracker) {
     const SampleTerms terms(in);
     tracker.reset();
     int reports = 0;
-    for (std::int32_t i = 0; i <= loopLast; ++i) {
-        const MomentSample s = sampleAt(terms, i);
+    forEachSample(terms, 0, loopLast + 1, [&](const MomentSample& s) {
         reports += tracker.observe(terms, s) != ZeroReport::none;
-    }
+        return true;
+    });
     return reports;
 }
 

@@ -58,11 +58,7 @@ struct SampleTerms {
 };
 
 // x = i*dx stored; then a = ((x*x)*Q)/2, b = Ts*x + (-Ms), M = b - a stored.
-inline MomentSample sampleAt(const SampleTerms& t, std::int32_t i) {
-#ifndef MENUTRAVE_EXT_HARDWARE
-    MomentSample s{i, 0, 0};
-    if (t.prepared.sample(i, s.x, s.M)) return s;
-#endif
+inline MomentSample sampleByGeneralSteps(const SampleTerms& t, std::int32_t i) {
     const double x = (Ext(i) * Ext(dx)).store();
     Ext a = Ext(x) * Ext(x);
     a = a * t.Q;
@@ -73,7 +69,35 @@ inline MomentSample sampleAt(const SampleTerms& t, std::int32_t i) {
     return MomentSample{i, x, M};
 }
 
+inline MomentSample sampleAt(const SampleTerms& t, std::int32_t i) {
+#ifndef MENUTRAVE_EXT_HARDWARE
+    MomentSample s{i, 0, 0};
+    if (t.prepared.sample(i, s.x, s.M)) return s;
+#endif
+    return sampleByGeneralSteps(t, i);
+}
+
 inline MomentSample sampleAt(const BeamInputs& in, std::int32_t i) { return sampleAt(SampleTerms(in), i); }
+
+// Hands f the samples from `first` up to `end` (not included) in order,
+// each as sampleAt gives it, while f returns true. The software type works
+// them out two at a time, so that the processor overlaps the work of both.
+template <class F>
+void forEachSample(const SampleTerms& t, std::int64_t first, std::int64_t end, F&& f) {
+    std::int64_t i = first;
+#ifndef MENUTRAVE_EXT_HARDWARE
+    for (; i + 1 < end; i += 2) {
+        const auto at = static_cast<std::int32_t>(i);
+        double x[2] = {0, 0}, M[2] = {0, 0};
+        const unsigned answered = t.prepared.samplePair(at, x, M);
+        if (!f((answered & 1u) != 0 ? MomentSample{at, x[0], M[0]} : sampleByGeneralSteps(t, at))) return;
+        if (!f((answered & 2u) != 0 ? MomentSample{at + 1, x[1], M[1]} : sampleByGeneralSteps(t, at + 1)))
+            return;
+    }
+#endif
+    for (; i < end; ++i)
+        if (!f(sampleAt(t, static_cast<std::int32_t>(i)))) return;
+}
 
 enum class ZeroReport { none, firstZero, lastZero };
 

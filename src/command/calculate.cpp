@@ -118,21 +118,19 @@ void workOut(SampleRun& run, const RunSetting& shared) {
     const std::int32_t b = shared.b;
     std::int64_t done = 0;
     try {
-        const auto size = static_cast<std::size_t>(run.count);
         // The first record starts from the sample before the run's.
         run.records.restart(run.first == 0
                                 ? DiagramPoint{0, 0}
                                 : diagramPoint(sampleAt(terms, static_cast<std::int32_t>(run.first - 1))));
-        for (std::size_t k = 0; k < size; ++k) {
-            const auto i = static_cast<std::int32_t>(run.first + static_cast<std::int64_t>(k));
-            const MomentSample sample = sampleAt(terms, i);
+        forEachSample(terms, run.first, run.first + run.count, [&](const MomentSample& sample) {
             const DiagramPoint point = diagramPoint(sample);
             pixelOf(point, r, b);
             DxfDocument::checkSampleEnd(point);
             run.records.add(point);
-            run.samples[k] = sample;
+            run.samples[static_cast<std::size_t>(done)] = sample;
             ++done;
-        }
+            return true;
+        });
     } catch (...) {
         // Left to the plain pass, from the sample that failed.
     }
@@ -248,17 +246,16 @@ Results run(const FormReading& reading, char separator, CalculationEffects& effe
                 stream->addRecords(run.records);
             });
         }
-        for (; wide <= last; ++wide) {
-            const auto i = static_cast<std::int32_t>(wide);
-            const MomentSample sample = sampleAt(terms, i);
+        forEachSample(terms, wide, total, [&](const MomentSample& sample) {
             follow(sample);
             const DiagramPoint current = diagramPoint(sample);
             const Pixel end = pixelOf(current, r, b);
-            if (document) document->addSampleLine(in, i, previous, current);
+            if (document) document->addSampleLine(in, sample.i, previous, current);
             else DxfDocument::checkSampleEnd(current);
             if (stream) stream->addSample(current);
             advance(current, end);
-        }
+            return true;
+        });
     } catch (...) {
         labels.showFailed(position);
         throw;

@@ -144,16 +144,21 @@ void putRun(Output& out, const SampleTerms& terms, std::int32_t firstIndex, cons
     NumberText sx, sy, ex, ey;
     sx.set(firstPrevious.X);
     sy.set(firstPrevious.Y);
-    for (std::int64_t k = 0; k < records; ++k) {
-        const DiagramPoint p = pointOf(terms, firstIndex + k);
+    std::int64_t k = 0;
+    forEachSample(terms, firstIndex, firstIndex + records + (rest > 0 ? 1 : 0), [&](const MomentSample& s) {
+        const DiagramPoint p = diagramPoint(s);
+        if (k++ == records) {
+            putPartialRecord(out, rest, sx, sy, p);
+            return false;
+        }
         ex.set(p.X);
         ey.set(p.Y);
-        if (!putRecord(out, sx, sy, ex, ey)) return;
+        if (!putRecord(out, sx, sy, ex, ey)) return false;
         // This record's end is the next one's start.
         std::swap(sx, ex);
         std::swap(sy, ey);
-    }
-    if (rest > 0) putPartialRecord(out, rest, sx, sy, pointOf(terms, firstIndex + records));
+        return true;
+    });
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <random>
@@ -113,6 +115,40 @@ TEST(Sampling, AbscissasAreComputedFromTheIndex) {
     double accumulated = 0;
     for (int i = 0; i < 460; ++i) accumulated += dx;
     EXPECT_NE(accumulated, sampleAt(initialInputs, 460).x);
+}
+
+// The software type takes the samples two at a time, and the general
+// steps for those its prepared steps hand back: every sample must be
+// sampleAt's, from any start, odd or even, to the index range's end, and
+// none may follow the one where the caller stops.
+TEST(Sampling, ForEachSampleGivesEverySampleAsSampleAtDoes) {
+    const BeamInputs beams[] = {
+        initialInputs,           {10, 20, 30, 60},  // b = 0 exactly at x = 0.5, handed back
+        {10, 2, 0, 1},                              // M = 0 exactly at x = 1, handed back
+        {10, 0, 37.31, 129.19},                     // no load: no run prepared
+        {10, 70.75, 0, -129.19},
+    };
+    const auto same = [](const MomentSample& a, const MomentSample& b) {
+        return a.i == b.i && std::memcmp(&a.x, &b.x, sizeof a.x) == 0 &&
+               std::memcmp(&a.M, &b.M, sizeof a.M) == 0;
+    };
+    for (const BeamInputs& in : beams) {
+        const SampleTerms terms(in);
+        for (const std::int64_t first : {0, 1, 2, 49, 50, 99, INT32_MAX - 3}) {
+            const std::int64_t end = std::min<std::int64_t>(first + 1201, std::int64_t{INT32_MAX} + 1);
+            for (const std::int64_t stop : {first, first + 1, end - 1}) {
+                std::int64_t next = first;
+                forEachSample(terms, first, end, [&](const MomentSample& got) {
+                    const MomentSample want = sampleAt(terms, static_cast<std::int32_t>(next));
+                    EXPECT_TRUE(same(got, want))
+                        << "Q " << in.Q << " Ts " << in.Ts << " Ms " << in.Ms << " from " << first << " at "
+                        << next << ": M " << got.M << ", not " << want.M;
+                    return next++ != stop;
+                });
+                EXPECT_EQ(next, stop + 1) << "from " << first;
+            }
+        }
+    }
 }
 
 TEST(Sampling, ZeroPointRules) {

@@ -1,7 +1,9 @@
 // The software type's prepared sampler against the x87 FPU: x and M of
 // every sample it answers must carry the FPU's bits through the same six
-// steps, and it must answer every sample except those it is built to hand
-// back (x = 0, an exact zero, addends 64 or more places apart). The FPU side
+// steps. Its steps one by one must answer every sample except those they
+// are built to hand back (x = 0, an exact zero, addends 64 or more places
+// apart); the certified road, one sample or two at a time, at least those,
+// as it falls back on the steps wherever it is unsure. The FPU side
 // uses long double directly, so this runs whichever engine `Ext` was built
 // with; sampleAt, which takes the sampler under the software engine, is
 // checked against the FPU too.
@@ -49,18 +51,26 @@ public:
         const soft::PreparedSampler sampler(dx, beam.Q, beam.Ts, beam.Ms);
         sample(sampler, beam, i);
     }
+    // Sample i by each road: the steps, the certified road, and the pair
+    // that starts at i (whose second sample is i + 1).
     void sample(const soft::PreparedSampler& sampler, const Beam& beam, std::int32_t i) {
         const x87::Sample want = x87::sample(beam.Q, beam.Ts, beam.Ms, i);
         double x = 0, M = 0;
-        const bool answered = sampler.sample(i, x, M);
-        if (answered && (bitsOf(x) != bitsOf(want.x) || bitsOf(M) != bitsOf(want.M))) {
-            char buf[120];
-            std::snprintf(buf, sizeof buf, ": x %a M %a, FPU x %a M %a", x, M, want.x, want.M);
-            fail(describe(beam, i) + buf);
-        } else if (answered != want.answered) {
-            fail(describe(beam, i) + (answered ? ": answered where it should not" : ": handed back"));
-        }
-        answeredCount += answered;
+        const bool stepped = sampler.sampleStepByStep(i, x, M);
+        compare("steps", beam, i, stepped, x, M, want);
+        if (stepped != want.answered)
+            fail(describe(beam, i) +
+                 (stepped ? ": steps answered where they should not" : ": steps handed back"));
+        answeredCount += stepped;
+
+        const bool certified = sampler.sample(i, x, M);
+        check("certified", beam, i, certified, x, M, want);
+        double xs[2] = {0, 0}, Ms[2] = {0, 0};
+        const unsigned pair = sampler.samplePair(i, xs, Ms);
+        check("pair", beam, i, (pair & 1u) != 0, xs[0], Ms[0], want);
+        if (i < INT_MAX)
+            check("pair's second", beam, i + 1, (pair & 2u) != 0, xs[1], Ms[1],
+                  x87::sample(beam.Q, beam.Ts, beam.Ms, i + 1));
     }
     void finish() const {
         for (const std::string& m : messages_) ADD_FAILURE() << m;
@@ -69,6 +79,19 @@ public:
     std::uint64_t answeredCount = 0;
 
 private:
+    void compare(const char* road, const Beam& beam, std::int32_t i, bool answered, double x, double M,
+                 const x87::Sample& want) {
+        if (answered && (bitsOf(x) != bitsOf(want.x) || bitsOf(M) != bitsOf(want.M))) {
+            char buf[160];
+            std::snprintf(buf, sizeof buf, " (%s): x %a M %a, FPU x %a M %a", road, x, M, want.x, want.M);
+            fail(describe(beam, i) + buf);
+        }
+    }
+    void check(const char* road, const Beam& beam, std::int32_t i, bool answered, double x, double M,
+               const x87::Sample& want) {
+        compare(road, beam, i, answered, x, M, want);
+        if (want.answered && !answered) fail(describe(beam, i) + " (" + road + "): handed back");
+    }
     void fail(const std::string& m) {
         if (++failures_ <= 20) messages_.push_back(m);
     }
@@ -149,6 +172,8 @@ TEST(PreparedSampler, LeavesRunsOutsideItsReachToTheGeneralSteps) {
         EXPECT_FALSE(sampler.ready()) << beam.name;
         double x = 0, M = 0;
         EXPECT_FALSE(sampler.sample(1, x, M)) << beam.name;
+        double xs[2], Ms[2];
+        EXPECT_EQ(sampler.samplePair(1, xs, Ms), 0u) << beam.name;
     }
     // Nor a step whose abscissas would leave the bounds it was worked out for.
     EXPECT_FALSE(soft::PreparedSampler(1e10, 70.75, 129.19, 37.31).ready());
