@@ -8,7 +8,8 @@
 #      (menutrave_bench's BM_SampleLoopSoftOverX87, minimum of repetitions);
 #   3. menutrave-calc --dxf at L = 10000 against menutrave_floor, which
 #      writes the same bytes with the least work (minimum of interleaved
-#      runs; no ratio unless both files are identical);
+#      runs; no ratio unless both files are identical), on the working
+#      folder's file system and, where there is one, in memory (tmpfs);
 #   4. the page in headless Chromium against menutrave-calc at L = 1000 with
 #      its DXF (bench/web_bench.js), when the page is built;
 #   5. the samples split between two cores: menutrave-calc --dxf at L = 10000
@@ -162,6 +163,21 @@ if cmp -s "$calc_dxf" "$floor_dxf"; then
        "($(ms "$floor_med")), menutrave_floor --sync $(ms "$sync_min") ($(ms "$sync_med"))"
   row "DXF L=10000: calc / floor" "$r" "<= 1.3" "$(met "$calc_min" "$floor_min" 1.3)"
   row "  the same, floor with fsync" "$r_sync" "<= 1.3" "$(met "$calc_min" "$sync_min" 1.3)"
+  # Again where a file costs no disk work: the command's fsync, which the
+  # floor skips, then waits for nothing, and what is left is each program's
+  # own work per sample, on one core and on two.
+  if [ "$(stat -f -c %T /dev/shm 2>/dev/null || true)" = tmpfs ]; then
+    memory=$(mktemp -d -p /dev/shm)
+    trap 'rm -rf "$work" "$memory"' EXIT
+    read -r one_med two_med mfloor_med one_min two_min mfloor_min < <(
+      interleaved "$dxf_runs" "$memory/calc.dxf" "$calc" --sep , --nuclei 1 --dxf "$memory/calc.dxf" "${inputs[@]}" \
+        -- "$memory/calc.dxf" "$calc" --sep , --dxf "$memory/calc.dxf" "${inputs[@]}" \
+        -- "$memory/floor.dxf" "$floor" "$memory/floor.dxf" "${inputs[@]}")
+    echo "   in memory (tmpfs at /dev/shm): menutrave-calc --nuclei 1 $(ms "$one_min") ($(ms "$one_med")), by default" \
+         "$(ms "$two_min") ($(ms "$two_med")), menutrave_floor $(ms "$mfloor_min") ($(ms "$mfloor_med"))"
+    row "  in memory, one core" "$(ratio "$one_min" "$mfloor_min")" "<= 1.3" "$(met "$one_min" "$mfloor_min" 1.3)"
+    row "  in memory, by default" "$(ratio "$two_min" "$mfloor_min")" "<= 1.3" "$(met "$two_min" "$mfloor_min" 1.3)"
+  fi
 else
   echo "3. DXF at L = 10000: NOT REPORTED, menutrave_floor's file differs from menutrave-calc's" \
        "($(stat -c %s "$calc_dxf") and $(stat -c %s "$floor_dxf") bytes, first difference: $(cmp "$calc_dxf" "$floor_dxf" 2>&1 | head -1 || true))"
