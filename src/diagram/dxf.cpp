@@ -148,6 +148,7 @@ void putRun(Output& out, const SampleTerms& terms, std::int32_t firstIndex, cons
     forEachSample(terms, firstIndex, firstIndex + records + (rest > 0 ? 1 : 0), [&](const MomentSample& s) {
         const DiagramPoint p = diagramPoint(s);
         if (k++ == records) {
+            // Past the whole records: the lines cut off within one.
             putPartialRecord(out, rest, sx, sy, p);
             return false;
         }
