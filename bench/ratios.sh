@@ -10,6 +10,8 @@
 #      writes the same bytes with the least work (minimum of interleaved
 #      runs; no ratio unless both files are identical), on the working
 #      folder's file system and, where there is one, in memory (tmpfs);
+#      and at L = 1000, the whole process against the same rules written
+#      the plain way (bench/straightforward.cpp);
 #   4. the page in headless Chromium against menutrave-calc at L = 1000 with
 #      its DXF (bench/web_bench.js), when the page is built;
 #   5. the samples split between two cores: menutrave-calc --dxf at L = 10000
@@ -183,6 +185,29 @@ else
        "($(stat -c %s "$calc_dxf") and $(stat -c %s "$floor_dxf") bytes, first difference: $(cmp "$calc_dxf" "$floor_dxf" 2>&1 | head -1 || true))"
   row "DXF L=10000: calc / floor" "outputs differ" "<= 1.3" "-"
   all_measured=0
+fi
+
+# 3b. The whole process at L = 1000 with the DXF against the same rules
+# written the plain way (bench/straightforward.cpp).
+plain=$build/bench/menutrave_straightforward
+small=(1000 '70,75' '37,31' '129,19')
+if [ -x "$plain" ]; then
+  "$calc" --sep , --dxf "$work/calc.dxf" "${small[@]}" >/dev/null
+  "$plain" "$work/plain.dxf" "${small[@]}" >/dev/null
+  if cmp -s "$work/calc.dxf" "$work/plain.dxf"; then
+    rm -f "$work/calc.dxf" "$work/plain.dxf"
+    read -r calc_med plain_med calc_min plain_min < <(
+      interleaved "$dxf_runs" "$work/calc.dxf" "$calc" --sep , --dxf "$work/calc.dxf" "${small[@]}" \
+        -- "$work/plain.dxf" "$plain" "$work/plain.dxf" "${small[@]}")
+    echo "   L = 1000, whole process: menutrave-calc $(ms "$calc_min") ($(ms "$calc_med")), written the plain way" \
+         "$(ms "$plain_min") ($(ms "$plain_med"))"
+    row "DXF L=1000: plain / calc" "$(ratio "$plain_min" "$calc_min")" ">= 30" \
+        "$(python3 -c "import sys; print('yes' if float(sys.argv[1]) >= 30 * float(sys.argv[2]) else 'no')" "$plain_min" "$calc_min")"
+  else
+    echo "   L = 1000: NOT REPORTED, menutrave_straightforward's file differs from menutrave-calc's"
+    row "DXF L=1000: plain / calc" "outputs differ" ">= 30" "-"
+    all_measured=0
+  fi
 fi
 
 # 4. The page against the batch command.
