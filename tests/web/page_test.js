@@ -383,7 +383,7 @@ check('the separator follows the browser\'s language unless ?sep= says otherwise
 
 check('during a long span the page answers and the bar moves', async ({ browser, url }) => {
   const page = await openPage(browser, `${url}?sep=,`);
-  await typeInto(page, 'ltxt', '3000');
+  await typeInto(page, 'ltxt', '6000');
   await page.evaluate(() => {
     window.barSeen = [];
     const bar = document.getElementById('barra');
@@ -414,13 +414,13 @@ check('during a long span the page answers and the bar moves', async ({ browser,
   assert.strictEqual(await page.$eval('#mdtxt', (e) => e.value), '191,591');
   await page.waitForFunction(() => document.getElementById('ntxt').textContent !== '000,00', { timeout: 120000 });
   const seen = await page.evaluate(() => window.barSeen);
-  assert.ok(seen.some(([maximum, position]) => maximum === 300000 && position > 0 && position < maximum),
+  assert.ok(seen.some(([maximum, position]) => maximum === 600000 && position > 0 && position < maximum),
     `bar moved: ${JSON.stringify(seen)}`);
-  const expected = native(['3000', '70,75', '37,31', '129,19']);
+  const expected = native(['6000', '70,75', '37,31', '129,19']);
   assert.deepStrictEqual(await labelsOf(page), expected.labels);
   const saved = await exportWithPicker(page, 'lunga.dxf');
   assert.ok(saved.parts > 10, `written in ${saved.parts} parts`);
-  assertSameFile(saved, expected.dxf, 'DXF for L = 3000');
+  assertSameFile(saved, expected.dxf, 'DXF for L = 6000');
   await page.close();
 });
 
@@ -497,24 +497,23 @@ check('"esporta in DXF" clicked during a long calculation saves, once it ends, t
         if (holding && event.data.kind === 'calculated') held.push(event);
         else deliver(event);
       };
+      window.calculationHeld = () => held.length > 0;
       window.releaseCalculation = () => {
         holding = false;
         held.splice(0).forEach(deliver);
       };
       document.getElementById('esporta').addEventListener('click', () => {
-        const bar = document.getElementById('barra');
         window.atExportClick = {
           ntxt: document.getElementById('ntxt').textContent,
-          maximum: Number(bar.getAttribute('aria-valuemax')),
-          position: Number(bar.getAttribute('aria-valuenow')),
+          held: window.calculationHeld(),
         };
       }, { once: true, capture: true });
     });
     await page.click('#calcolo');
-    await page.waitForFunction(() => {
-      const bar = document.getElementById('barra');
-      return Number(bar.getAttribute('aria-valuemax')) === 200000 && Number(bar.getAttribute('aria-valuenow')) > 0;
-    }, { polling: 'mutation' });
+    // The worker has worked the calculation out and the page waits for its
+    // reply. The bar is no sign of it: a calculation shorter than the bar's
+    // interval between pictures never moves it.
+    await page.waitForFunction(() => window.calculationHeld(), { polling: 20 });
     if (picker) await page.evaluate(() => { window.nextPickedName = 'durante.dxf'; });
     await page.click('#esporta');
     if (!picker) {
@@ -524,9 +523,9 @@ check('"esporta in DXF" clicked during a long calculation saves, once it ends, t
     }
     await page.evaluate(() => window.releaseCalculation());
     const at = await page.evaluate(() => window.atExportClick);
-    // After the calculation had started and before it ended (the labels
-    // change at its end; the bar may already be full).
-    assert.ok(at.maximum === 200000 && at.position > 0, `${mode}: ${JSON.stringify(at)}`);
+    // After the calculation had started and before the page had its end
+    // (the labels change then).
+    assert.ok(at.held, `${mode}: ${JSON.stringify(at)}`);
     assert.strictEqual(at.ntxt, earlier, `${mode}: clicked before the calculation ended`);
     if (picker) {
       await page.waitForFunction(() => document.getElementById('errore').open
