@@ -187,6 +187,9 @@
       // a writer that hands each buffer back spares the browser a fresh
       // allocation per part, which costs more than forming the text.
       dxfRewind() { core._menutrave_dxf_rewind(); },
+      // Bytes that any part of `records` records fits in: the size of a
+      // spare that carries every part.
+      dxfPartRoom(records) { return core._menutrave_dxf_part_room(records); },
       dxfNext(records, spare) {
         const size = core._menutrave_dxf_next(records);
         const p = core._menutrave_dxf_data();

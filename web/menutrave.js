@@ -6,8 +6,6 @@
 
 // A part of the DXF document: about 4096 records, some 250 KB.
 const recordsPerPart = 4096;
-// Room for such a part whatever its numbers (a record has at most 142 bytes).
-const partRoom = 4096 * 160;
 
 const $ = (id) => document.getElementById(id);
 
@@ -349,7 +347,7 @@ async function initialClick() {
 // next: one part in memory at a time. With `reused`, write() is done with a
 // part once it has settled, so its buffer goes back to carry the next one.
 async function writeDocument(write, { reused = false } = {}) {
-  await core.ask('dxfRewind');
+  const { partRoom } = await core.ask('dxfRewind', { records: recordsPerPart });
   let spare = reused ? new ArrayBuffer(partRoom) : null;
   for (;;) {
     const { part } = await core.ask('dxfNext', { records: recordsPerPart, spare }, spare ? [spare] : []);

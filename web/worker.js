@@ -91,9 +91,10 @@ const handlers = {
   initialTexts(api, request) {
     return { reply: { kind: 'texts', texts: api.initialTexts(request.separator) }, transfer: [] };
   },
-  dxfRewind(api) {
+  dxfRewind(api, request) {
     api.dxfRewind();
-    return { reply: { kind: 'dxfRewound', lines: api.dxfLines() }, transfer: [] };
+    const partRoom = request && request.records ? api.dxfPartRoom(request.records) : 0;
+    return { reply: { kind: 'dxfRewound', lines: api.dxfLines(), partRoom }, transfer: [] };
   },
   dxfDownloadable(api, request) {
     return { reply: { kind: 'dxfDownloadable', ...api.dxfDownloadable(request.limit) }, transfer: [] };

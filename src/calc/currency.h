@@ -210,6 +210,9 @@ inline std::int32_t WholeThroughText(Ext v) {
 //   currencyToDouble(Currency{1})      -> 0.0001
 double currencyToDouble(Currency value);
 
+// The longest CurrencyText: "-922337203685477.5808".
+constexpr std::size_t longestCurrencyText = 21;
+
 // Writes CurrencyText into buf (at least 24 bytes), returns the length.
 //
 //   writeCurrencyText(Currency{-373100}, '.', buf)  -> 6, buf holding "-37.31"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "calc/currency.h"
@@ -35,9 +36,9 @@ class Output {
 public:
     // Small enough that a long document costs no more memory than a short one.
     static constexpr std::size_t capacity = std::size_t{1} << 16;
-    // Room for one whole sample record: its fixed lines (58 bytes) and four
-    // numbers copied as whole arrays.
-    static constexpr std::size_t recordRoom = 4 * numberRoom + 64;
+    // Room for one whole sample record: its fixed lines and four numbers
+    // copied as whole arrays.
+    static constexpr std::size_t recordRoom = LineRecord::fixedText + 4 * numberRoom;
 
     Output(bool (*sink)(void*, const char*, std::size_t), void* context)
         : buffer_(new char[capacity]), sink_(sink), context_(context) {}
@@ -94,6 +95,13 @@ char* copy(char* out, const NumberText& number) {
 // The record's fixed lines; the numbers' places are left empty.
 constexpr std::string_view recordTemplate[LineRecord::lines] = {
     "0", "LINE", "8", "0", "10", {}, "20", {}, "30", "0.0", "11", {}, "21", {}, "31", "0.0"};
+
+constexpr std::size_t templateText() {
+    std::size_t size = 0;
+    for (const std::string_view line : recordTemplate) size += line.size() + 2;
+    return size;
+}
+static_assert(LineRecord::fixedText == templateText());
 
 // The lines of one record, for a record cut short by a failed number.
 void putPartialRecord(Output& out, std::int64_t lines, const NumberText& sx, const NumberText& sy,
@@ -311,6 +319,18 @@ bool DxfDocument::writePartRaw(WritePosition& at, std::int64_t records, RawSink 
     }
     out.flush();
     return out.ok();
+}
+
+std::uint64_t DxfDocument::partRoom(std::int64_t records) const {
+    std::uint64_t literals = 0;
+    for (const Chunk& chunk : chunks_) {
+        if (const Literal* literal = std::get_if<Literal>(&chunk)) literals += literal->text.size();
+    }
+    const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t whole = records < 1 ? 1 : static_cast<std::uint64_t>(records);
+    const std::uint64_t fixed = LineRecord::longestText + literals;
+    if (whole > (most - fixed) / LineRecord::longestText) return most;
+    return whole * LineRecord::longestText + fixed;
 }
 
 std::string DxfDocument::text() const {

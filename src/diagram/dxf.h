@@ -39,6 +39,10 @@ struct LineRecord {
     static constexpr std::int64_t startY = 7;
     static constexpr std::int64_t endX = 11;
     static constexpr std::int64_t endY = 13;
+    // Bytes of the fixed lines with every line's CR LF, and of a whole record
+    // at most: what a buffer for a number of records must hold.
+    static constexpr std::size_t fixedText = 57;
+    static constexpr std::size_t longestText = fixedText + 4 * longestCurrencyText;
 };
 
 class DxfDocument {
@@ -100,6 +104,9 @@ public:
     template <class Sink>
     bool writePart(WritePosition& at, std::int64_t records, Sink&& sink) const;
     bool finished(const WritePosition& at) const { return at.chunk >= chunks_.size(); }
+    // Bytes that any part of `records` records fits in: as many whole
+    // records at their longest, one cut short, and every literal line.
+    std::uint64_t partRoom(std::int64_t records) const;
 
     // The whole text in memory: for tests and small documents.
     std::string text() const;

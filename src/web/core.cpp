@@ -202,6 +202,12 @@ EMSCRIPTEN_KEEPALIVE int menutrave_dxf_next(int records) {
 
 EMSCRIPTEN_KEEPALIVE const char* menutrave_dxf_data() { return exporting().part.data(); }
 
+// Bytes enough for any part of `records` records, so one buffer can carry
+// every part in turn.
+EMSCRIPTEN_KEEPALIVE double menutrave_dxf_part_room(int records) {
+    return static_cast<double>(window().shown.doc.partRoom(records));
+}
+
 // Where the browser has no save picker the page downloads the file from
 // memory, which holds it about twice over at the end (its parts, then the
 // download's copy). 256 MB keeps that far below what a tab may take on a small

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -170,6 +171,19 @@ TEST(DxfDocument, NumberTextsUseFullStopInAnyLocale) {
     }
     std::setlocale(LC_ALL, saved.c_str());
     if (!italian) GTEST_SKIP() << "it_IT.UTF-8 locale not installed: checked in the C locale only";
+}
+
+// A record of four numbers at their longest takes all the bytes a part's room
+// counts for one record.
+TEST(DxfDocument, LongestRecordFillsItsRoom) {
+    char buf[32];
+    EXPECT_EQ(writeCurrencyText(Currency{std::numeric_limits<std::int64_t>::min()}, '.', buf),
+              longestCurrencyText);
+    DxfDocument doc;
+    const Ext longest(-100000000000000.0625);
+    doc.addLine(longest, longest, longest, longest);
+    EXPECT_EQ(doc.lines()[5], "-100000000000000.0625");
+    EXPECT_EQ(doc.text().size(), LineRecord::longestText);
 }
 
 // Every number the document writes is RealText with a full stop: values of
@@ -511,8 +525,9 @@ TEST(DxfWrite, PiecesJoinToTheTextAndTheSinkCanStop) {
     EXPECT_EQ(calls, 1);
 }
 
-// Parts of any size, written one after another, make the whole text: also
-// for documents with partial records and with literal lines between runs.
+// Parts of any size, written one after another, make the whole text and
+// each fits the room the document gives for it: also for documents with
+// partial records and with literal lines between runs.
 TEST(DxfWrite, PartsJoinToTheText) {
     std::vector<std::pair<const char*, DxfDocument>> docs;
     docs.emplace_back("default", diagramOf(defaults));
@@ -543,10 +558,12 @@ TEST(DxfWrite, PartsJoinToTheText) {
             std::string joined;
             int parts = 0;
             while (!doc.finished(at) && parts < 100000) {
+                const std::size_t before = joined.size();
                 EXPECT_TRUE(doc.writePart(at, records, [&](const char* data, std::size_t size) {
                     joined.append(data, size);
                     return true;
                 }));
+                EXPECT_LE(joined.size() - before, doc.partRoom(records));
                 ++parts;
             }
             EXPECT_EQ(joined, whole);

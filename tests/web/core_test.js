@@ -140,11 +140,14 @@ for (const [L, Q, Ms, Ts, separator] of cases) {
     assert.deepStrictEqual(result.labels, native.labels);
     assert.strictEqual(result.bar.position, result.bar.maximum);
 
-    // The document in parts, as the page saves it.
+    // The document in parts, as the page saves it: every part carried in one
+    // buffer of the room the core gives for that many records.
     const hash = crypto.createHash('sha256');
     let size = 0;
+    const spare = new ArrayBuffer(api.dxfPartRoom(4096));
     api.dxfRewind();
-    for (let part = api.dxfNext(4096); part.length > 0; part = api.dxfNext(4096)) {
+    for (let part = api.dxfNext(4096, spare); part.length > 0; part = api.dxfNext(4096, spare)) {
+      assert.strictEqual(part.buffer, spare, `a part of ${part.length} bytes outgrew the room`);
       hash.update(part);
       size += part.length;
     }
