@@ -93,8 +93,7 @@ const handlers = {
   },
   dxfRewind(api, request) {
     api.dxfRewind();
-    const partRoom = request && request.records ? api.dxfPartRoom(request.records) : 0;
-    return { reply: { kind: 'dxfRewound', lines: api.dxfLines(), partRoom }, transfer: [] };
+    return { reply: { kind: 'dxfRewound', lines: api.dxfLines(), partRoom: api.dxfPartRoom(request.records) }, transfer: [] };
   },
   dxfDownloadable(api, request) {
     return { reply: { kind: 'dxfDownloadable', ...api.dxfDownloadable(request.limit) }, transfer: [] };
