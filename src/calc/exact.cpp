@@ -59,6 +59,24 @@ int allRoots(const BeamInputs& in, Ext roots[2]) {
 
 Ext distance(Ext a, Ext b) { return a < b ? b - a : a - b; }
 
+// The largest |M| between a and b, either in order: at the ends or at the
+// stationary point between them.
+Ext largestMagnitude(const BeamInputs& in, Ext a, Ext b) {
+    if (b < a) std::swap(a, b);
+    const Ext zero(0.0);
+    Ext largest = distance(momentAt(in, a), zero);
+    const Ext atB = distance(momentAt(in, b), zero);
+    if (atB > largest) largest = atB;
+    if (!isZero(Ext(in.Q))) {
+        const Ext x = Ext(in.Ts) / Ext(in.Q);
+        if (x > a && x < b) {
+            const Ext atX = distance(momentAt(in, x), zero);
+            if (atX > largest) largest = atX;
+        }
+    }
+    return largest;
+}
+
 // Everything but the zeros.
 ExactResults extremes(const BeamInputs& in) {
     ExactResults p;
@@ -125,9 +143,10 @@ ExactResults exactResults(const BeamInputs& in) {
 
 ExactResults exactResults(const BeamInputs& in, const SupportRounding& rounding) {
     ExactResults p = extremes(in);
+    p.rounding = rounding;
     Ext roots[2]{Ext(0.0), Ext(0.0)};
     const int count = allRoots(in, roots);
-    const Ext L(in.L), zero(0.0), step(dx);
+    const Ext L(in.L), zero(0.0);
     if (count > 0 && !(L < zero)) {
         const Ext supports[2] = {zero, L};
         const Ext moments[2] = {p.M0, p.ML};
@@ -136,14 +155,36 @@ ExactResults exactResults(const BeamInputs& in, const SupportRounding& rounding)
             if (distance(moments[s], zero) > widths[s]) continue;
             int nearest = 0;
             if (count == 2 && distance(roots[1], supports[s]) < distance(roots[0], supports[s])) nearest = 1;
-            if (distance(roots[nearest], supports[s]) > step) continue;
+            if (largestMagnitude(in, roots[nearest], supports[s]) > widths[s]) continue;
             roots[nearest] = supports[s];
             (s == 0 ? p.zeroAtLeft : p.zeroAtRight) = true;
         }
         if (count == 2 && roots[1] < roots[0]) std::swap(roots[0], roots[1]);
     }
     keepWithinSpan(p, roots, count, L);
+    if (p.sagging && !(p.sagging->M > roundingAt(rounding, p.sagging->x, L))) {
+        p.sagging.reset();
+        p.saggingWithinRounding = true;
+    }
+    if (p.hogging && !(-p.hogging->M > roundingAt(rounding, p.hogging->x, L))) {
+        p.hogging.reset();
+        p.hoggingWithinRounding = true;
+    }
     return p;
+}
+
+Ext roundingAt(const SupportRounding& rounding, Ext x, Ext L) {
+    if (!(L > Ext(0.0))) return rounding.left;
+    Ext grown = rounding.right - rounding.left;
+    grown = grown * x;
+    return rounding.left + grown / L;
+}
+
+Ext momentAsTyped(const BeamInputs& in, const ExactResults& exact, Ext x) {
+    const Ext zero(0.0), L(in.L);
+    if (isZero(x) && !(distance(exact.M0, zero) > exact.rounding.left)) return zero;
+    if (!(x < L) && !(x > L) && !(distance(exact.ML, zero) > exact.rounding.right)) return zero;
+    return momentAt(in, x);
 }
 
 }  // namespace menutrave

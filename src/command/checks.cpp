@@ -91,11 +91,12 @@ std::vector<CheckLine> exactLines(const FormReading& fields, const Writer& w) {
     const ExactResults p = exactResults(in, fields);
     const Ext L(in.L);
     auto extreme = [&](CheckKind kind, const char* caption, const std::optional<ExactMoment>& m,
-                       const char* none) {
+                       bool rounding, const char* none) {
         CheckLine line{kind, caption, {}, Verdict::information, {}};
         if (!m) {
-            line.terms = {{"M", missingValue, {}}};
-            line.note = none;
+            line.terms = {{"M", rounding ? withinRounding : missingValue, {}}};
+            line.note =
+                rounding ? "non supera l'arrotondamento dei dati digitati: non \u00e8 un risultato" : none;
         } else {
             line.terms = {{"M", w.number(m->M), unitMoment}, {"x", w.number(m->x), unitLength}};
             const bool atEnd = isZero(m->x) || (!(m->x < L) && !(m->x > L));
@@ -103,8 +104,10 @@ std::vector<CheckLine> exactLines(const FormReading& fields, const Writer& w) {
         }
         lines.push_back(std::move(line));
     };
-    extreme(CheckKind::largestSagging, saggingCaption, p.sagging, "nessun momento positivo nella campata");
-    extreme(CheckKind::largestHogging, hoggingCaption, p.hogging, "nessun momento negativo nella campata");
+    extreme(CheckKind::largestSagging, saggingCaption, p.sagging, p.saggingWithinRounding,
+            "nessun momento positivo nella campata");
+    extreme(CheckKind::largestHogging, hoggingCaption, p.hogging, p.hoggingWithinRounding,
+            "nessun momento negativo nella campata");
     CheckLine zeros{CheckKind::momentZeros, zerosCaption, {}, Verdict::information, {}};
     for (int k = 0; k < p.zeroCount; ++k) zeros.terms.push_back({"x", w.number(p.zeros[k]), unitLength});
     if (p.zeroCount == 0) {
@@ -287,7 +290,10 @@ std::vector<CheckLine> runChecks(const FormReading& fields, char separator,
             if (!x) {
                 lines.push_back(notChecked(kind, caption,
                                            allZero ? "il momento è nullo su tutta la campata"
-                                                   : "nessun nullo esatto corrispondente nella campata"));
+                                           : p.saggingWithinRounding ? "il momento positivo è entro "
+                                                                       "l'arrotondamento dei dati digitati"
+                                                                     : "nessun nullo esatto corrispondente "
+                                                                       "nella campata"));
                 return;
             }
             CheckLine line{kind, caption, {}, Verdict::information, {}};

@@ -192,7 +192,8 @@ Envelope computeEnvelope(const std::string& Ltext, const CombinationTable& table
             const Ext z = row.exact.zeros[k];
             bool nonePositive = true, noneNegative = true;
             for (const EnvelopeRow& other : env.rows) {
-                const Ext M = momentAt(other.inputs, z);
+                // A row's M at a support within its typed rounding is that support's zero.
+                const Ext M = momentAsTyped(other.inputs, other.exact, z);
                 if (M > allowance) nonePositive = false;
                 if (M < -allowance) noneNegative = false;
             }

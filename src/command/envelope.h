@@ -17,7 +17,8 @@
 //   and no row's is positive (the ends of the bottom bars' zones); and where
 //   the curve of the smallest M is zero, some row's M zero and none negative
 //   (the ends of the top bars' zones). "No row positive" allows each row's
-//   rounding of its extended root, 10⁻¹² of the span's moment scale.
+//   rounding of its extended root, 10⁻¹² of the span's moment scale, and at
+//   a support each row's typed rounding there (momentAsTyped).
 //   Sampled, the crossing is the sample next to the sign change on the side
 //   where the curve has the value of no bar: M ≤ 0 for the largest, M ≥ 0
 //   for the smallest (as "primo nullo" and "ultimo nullo" show a zero).

@@ -16,17 +16,20 @@ std::string summaryNumber(Ext v, char separator) {
 std::vector<SummaryItem> exactSummary(const ExactResults& p, char separator) {
     auto number = [separator](Ext v) { return summaryNumber(v, separator); };
     std::vector<SummaryItem> items;
-    auto extreme = [&](const std::optional<ExactMoment>& m, const char* caption, const char* position) {
+    auto extreme = [&](const std::optional<ExactMoment>& m, bool rounding, const char* caption,
+                       const char* position) {
         if (m) {
             items.push_back({caption, number(m->M), units::moment});
             items.push_back({position, number(m->x), units::length});
         } else {
-            items.push_back({caption, missingValue, {}});
+            items.push_back({caption, rounding ? withinRounding : missingValue, {}});
             items.push_back({position, missingValue, {}});
         }
     };
-    extreme(p.sagging, "massimo momento positivo", "ascissa del massimo momento positivo");
-    extreme(p.hogging, "massimo momento negativo", "ascissa del massimo momento negativo");
+    extreme(p.sagging, p.saggingWithinRounding, "massimo momento positivo",
+            "ascissa del massimo momento positivo");
+    extreme(p.hogging, p.hoggingWithinRounding, "massimo momento negativo",
+            "ascissa del massimo momento negativo");
     if (p.zeroCount == 0) items.push_back({"nullo del momento", missingValue, {}});
     for (int k = 0; k < p.zeroCount; ++k)
         items.push_back({"nullo del momento", number(p.zeros[k]), units::length});

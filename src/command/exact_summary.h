@@ -14,6 +14,9 @@ namespace menutrave {
 
 // A value that does not exist (no sagging moment, no zero in the span).
 inline constexpr const char* missingValue = "\u2014";
+// In place of a sagging or hogging moment that never leaves the typed
+// rounding: no result.
+inline constexpr const char* withinRounding = "entro l'arrotondamento";
 
 inline constexpr const char* exactValuesTitle = "Valori esatti";
 inline constexpr const char* shownValuesTitle = "Valori mostrati nella finestra";

@@ -64,7 +64,7 @@ double typedHalfUnit(std::string_view text, char separator) {
 
 Ext verticalTolerance(const FormReading& f) {
     const Ext L = value(f.L), Q = value(f.Q), Ts = value(f.Ts), Td = value(f.Td);
-    const Ext rounding = half(f.Ts) + half(f.Td) + half(f.Q) * absolute(L);
+    const Ext rounding = half(f.Ts) + half(f.Td);
     const Ext scale = larger(larger(absolute(Ts), absolute(Td)), absolute(Q * L));
     return rounding + share(scale);
 }
@@ -72,7 +72,7 @@ Ext verticalTolerance(const FormReading& f) {
 Ext endMomentTolerance(const FormReading& f) {
     const Ext L = value(f.L), Q = value(f.Q), Ms = value(f.Ms), Md = value(f.Md), Ts = value(f.Ts);
     const Ext L2 = L * L;
-    const Ext rounding = half(f.Ts) * absolute(L) + half(f.Ms) + half(f.Q) * L2 / Ext(2) + half(f.Md);
+    const Ext rounding = half(f.Ts) * absolute(L) + half(f.Ms) + half(f.Md);
     const Ext scale =
         larger(larger(absolute(Ms), absolute(Md)), larger(absolute(Ts * L), absolute(Q) * L2 / Ext(8)));
     return rounding + share(scale);
@@ -82,7 +82,7 @@ SupportRounding supportRounding(const FormReading& f) {
     const Ext L = absolute(value(f.L));
     SupportRounding r;
     r.left = half(f.Ms);
-    r.right = half(f.Ts) * L + half(f.Ms) + half(f.Q) * L * L / Ext(2);
+    r.right = half(f.Ts) * L + half(f.Ms);
     return r;
 }
 
@@ -90,14 +90,18 @@ ExactResults exactResults(const BeamInputs& in, const FormReading& fields) {
     return exactResults(in, supportRounding(fields));
 }
 
-std::string toleranceRule(char separator) {
+std::string toleranceRule(char separator, bool shearsWorkedOut) {
     const std::string tenth = std::string("0") + separator + "1";
-    return "La tolleranza di ogni controllo di equilibrio è la massima differenza che l'arrotondamento dei "
-           "valori digitati (mezza unità dell'ultima cifra di Ms, Md, Ts, Td e Q; L e uno 0 senza decimali "
-           "esatti) può produrre "
-           "nella formula del controllo, più lo " +
-           tenth + " % della scala della campata: max(|Ms|, |Md|, |Ts|·L, |Q|·L²/8) per i momenti, " +
-           "max(|Ts|, |Td|, |Q|·L) per i tagli.";
+    const std::string rounded =
+        shearsWorkedOut
+            ? "(mezza unità dell'ultima cifra di Ms e Md, uno 0 senza decimali esatto; Ts e Td, ricavati dal "
+              "programma dall'equilibrio, solo il loro arrotondamento alla quarta cifra decimale)"
+            : "(mezza unità dell'ultima cifra di Ms, Md, Ts e Td, uno 0 senza decimali esatto)";
+    return "La tolleranza di ogni controllo di equilibrio è la massima differenza che l'arrotondamento delle "
+           "azioni di estremità digitate " +
+           rounded + " può produrre nella formula del controllo, più lo " + tenth +
+           " % della scala della campata: max(|Ms|, |Md|, |Ts|·L, |Q|·L²/8) per i momenti, "
+           "max(|Ts|, |Td|, |Q|·L) per i tagli; L e Q sono i dati del problema e sono presi come esatti.";
 }
 
 }  // namespace menutrave

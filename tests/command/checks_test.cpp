@@ -63,10 +63,10 @@ TEST(Checks, InitialInputsBalanceWithinTolerance) {
     EXPECT_EQ(termOf(vertical, "Ts + Td"), "325,45");
     EXPECT_EQ(termOf(vertical, "Q\u00b7L"), "325,45");
     EXPECT_EQ(termOf(vertical, "differenza"), "0");
-    // Half units 0,005 of Ts, Td and Q: 0.005 + 0.005 + 0.005 * 4.6, plus
-    // 0.001 * 325.45 = 0.35845: a tie at the fifth decimal, which the doubles
-    // decide; only its size is checked.
-    EXPECT_NEAR(number(*termOf(vertical, "tolleranza")), 0.35845, 0.00006);
+    // Half units 0,005 of Ts and Td (Q and L are data, exact): 0.005 +
+    // 0.005, plus 0.001 * 325.45 = 0.33545: a tie at the fifth decimal, which
+    // the doubles decide; only its size is checked.
+    EXPECT_NEAR(number(*termOf(vertical, "tolleranza")), 0.33545, 0.00006);
     EXPECT_EQ(vertical.verdict, Verdict::withinTolerance);
     EXPECT_EQ(vertical.terms[0].unit, "kN");
 
@@ -75,8 +75,8 @@ TEST(Checks, InitialInputsBalanceWithinTolerance) {
     EXPECT_EQ(termOf(moment, "Ts\u00b7L \u2212 Ms \u2212 Q\u00b7L\u00b2/2"), "-191,571");
     EXPECT_EQ(termOf(moment, "\u2212Md"), "-191,59");
     EXPECT_EQ(termOf(moment, "differenza"), "0,019");
-    // 0.005 * 4.6 + 0.005 + 0.005 * 4.6^2/2 + 0.005 + 0.001 * 594.274 (Ts*L).
-    EXPECT_NEAR(number(*termOf(moment, "tolleranza")), 0.680174, 0.00006);
+    // 0.005 * 4.6 + 0.005 + 0.005 + 0.001 * 594.274 (Ts*L).
+    EXPECT_NEAR(number(*termOf(moment, "tolleranza")), 0.627274, 0.00006);
     EXPECT_EQ(moment.verdict, Verdict::withinTolerance);
     EXPECT_EQ(moment.terms[0].unit, "kN\u00b7m");
 }
@@ -118,12 +118,12 @@ TEST(Checks, SymmetricSpan) {
     const auto lines = runChecks(fields, ',', sampled("0,55", "5,45", "60", "3"));
     const CheckLine& vertical = lineOf(lines, CheckKind::verticalEquilibrium);
     EXPECT_EQ(termOf(vertical, "differenza"), "0");
-    // Every field typed to units: 0.5 + 0.5 + 0.5 * 6 + 0.001 * 120.
-    EXPECT_EQ(termOf(vertical, "tolleranza"), "4,12");
+    // Every end action typed to units: 0.5 + 0.5 + 0.001 * 120.
+    EXPECT_EQ(termOf(vertical, "tolleranza"), "1,12");
     const CheckLine& moment = lineOf(lines, CheckKind::endMoment);
     EXPECT_EQ(termOf(moment, "Ts\u00b7L \u2212 Ms \u2212 Q\u00b7L\u00b2/2"), "-30");
-    // 0.5 * 6 + 0.5 + 0.5 * 36/2 + 0.5 + 0.001 * 360.
-    EXPECT_EQ(termOf(moment, "tolleranza"), "13,36");
+    // 0.5 * 6 + 0.5 + 0.5 + 0.001 * 360.
+    EXPECT_EQ(termOf(moment, "tolleranza"), "4,36");
     EXPECT_EQ(moment.verdict, Verdict::withinTolerance);
     EXPECT_EQ(termOf(lineOf(lines, CheckKind::maxMoment), "esatto"), "60");
     EXPECT_EQ(termOf(lineOf(lines, CheckKind::maxMoment), "differenza"), "0");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <optional>
 
@@ -12,6 +13,7 @@
 #include "calc/moment.h"
 #include "command/calculate.h"
 #include "command/checks.h"
+#include "command/envelope.h"
 #include "support/continuous_beams.h"
 
 namespace menutrave {
@@ -139,6 +141,50 @@ TEST(ContinuousBeamCorpus, LabelsStandForTheZerosAndTheMaximum) {
             EXPECT_TRUE(found) << static_cast<double>(*zero);
         }
     }
+}
+
+// Q times 1,35, four decimals: exact, as the load is data.
+std::string exactText(long double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4Lf", v);
+    std::string out = text;
+    for (char& c : out)
+        if (c == '.') c = ',';
+    return out;
+}
+
+// Every span with a pinned right end: the exact results and the envelope of
+// its row with the same span under 1,35 times the load (its end actions
+// rounded as the first's) keep the zero at the support, whatever each row's
+// M(L) carries of its rounding.
+TEST(ContinuousBeamCorpus, APinnedRightEndKeepsItsZero) {
+    int checked = 0;
+    for (const CorpusSpan& s : corpus()) {
+        if (!s.pinnedRight) continue;
+        SCOPED_TRACE("beam " + std::to_string(s.beam) + " span " + std::to_string(s.span) + ": " +
+                     *s.typed.L + " " + *s.typed.Q + " " + *s.typed.Ms + " " + *s.typed.Ts);
+        ++checked;
+        const long double factor = 1.35L;
+        CombinationTable table;
+        table.rows = {
+            CombinationRow{"G+Q", RowKind::unspecified, *s.typed.Q, *s.typed.Ms, *s.typed.Md, *s.typed.Ts,
+                           *s.typed.Td, std::nullopt},
+            CombinationRow{"1,35 (G+Q)", RowKind::ultimate, exactText(factor * s.Q),
+                           testing::hundredthsText(factor * s.Ms), testing::hundredthsText(factor * s.Md),
+                           testing::hundredthsText(factor * s.Ts), testing::hundredthsText(factor * s.Td),
+                           std::nullopt}};
+        const Envelope env = computeEnvelope(*s.typed.L, table, ',');
+        const long double L = env.L;
+        for (const EnvelopeRow& r : env.rows) {
+            ASSERT_GT(r.exact.zeroCount, 0) << r.name;
+            EXPECT_EQ(r.exact.zeros[r.exact.zeroCount - 1].store(), L) << r.name;
+        }
+        ASSERT_FALSE(env.maxZeros.empty());
+        EXPECT_EQ(env.maxZeros.back().store(), L);
+        ASSERT_FALSE(env.minZeros.empty());
+        EXPECT_EQ(env.minZeros.back().store(), L);
+    }
+    EXPECT_GT(checked, 100);
 }
 
 // What the sampling rules alone and the old 0,5 % tolerance made of the same

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "command/envelope.h"
@@ -144,6 +145,51 @@ TEST(Envelope, ThreeSpanBeamUnderPatternedLiveLoad) {
     EXPECT_NEAR(value(env.maxZeros[0]), root(81.25L, 62.5L, 35, -1), 1e-12L);
     EXPECT_NEAR(value(env.maxZeros[1]), root(93.75L, 93.75L, 35, +1), 1e-12L);
     EXPECT_NEAR(value(env.maxZeros[0]), L - value(env.maxZeros[1]), 1e-12L);  // symmetric beam
+}
+
+// A value as an engineer copies it from another analysis: rounded to 0,01.
+std::string hundredths(long double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2Lf", v);
+    std::string out = text;
+    for (char& c : out)
+        if (c == '.') c = ',';
+    return out;
+}
+
+// The right span (L2 5,2) of a beam of two spans (L1 4,3), pinned at both
+// outer ends; g + q = 17,5 kN/m, g = 10 kN/m. The three-moment equation gives
+// the middle support's M1 = (w1·L1³ + w2·L2³)/(8·(L1 + L2)); in the span
+// Ts = w2·L2/2 + M1/L2 and Td = w2·L2 − Ts. Rounded to 0,01, each row leaves
+// M(L) a few hundredths from zero, within its typed rounding.
+TEST(Envelope, APinnedRightSupportKeepsItsZero) {
+    const long double L1 = 4.3L, L2 = 5.2L, full = 17.5L, permanent = 10;
+    auto spanRow = [&](const char* name, long double w1, long double w2) {
+        const long double M1 = (w1 * L1 * L1 * L1 + w2 * L2 * L2 * L2) / (8 * (L1 + L2));
+        const long double Ts = w2 * L2 / 2 + M1 / L2;
+        return row(name, hundredths(w2).c_str(), hundredths(M1).c_str(), "0,00", hundredths(Ts).c_str(),
+                   hundredths(w2 * L2 - Ts).c_str());
+    };
+    CombinationTable t;
+    t.rows = {spanRow("q su entrambe", full, full), spanRow("q sulla seconda", permanent, full),
+              spanRow("q sulla prima", full, permanent)};
+    const Envelope env = computeEnvelope("5,2", t, ',');
+    const long double end = value(Ext(5.2));
+    EXPECT_TRUE(env.failedRows.empty()) << envelopeVerdict(env);
+    for (const EnvelopeRow& r : env.rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_GT(r.exact.zeroCount, 0);
+        EXPECT_EQ(value(r.exact.zeros[r.exact.zeroCount - 1]), end);
+        EXPECT_GT(std::fabs(value(momentAt(r.inputs, Ext(r.inputs.L)))), 1e-6L);  // not zero as computed
+    }
+    // No row's M lies beyond its rounding at the pinned end: both curves end
+    // at zero there, the bottom bars' zone and the top bars' alike.
+    ASSERT_FALSE(env.maxZeros.empty());
+    EXPECT_EQ(value(env.maxZeros.back()), end);
+    ASSERT_FALSE(env.minZeros.empty());
+    EXPECT_EQ(value(env.minZeros.back()), end);
+    // The largest M is positive from its first zero on: no other zero there.
+    EXPECT_EQ(env.maxZeros.size(), 2u);
 }
 
 // L 6, Q 10, EI 10000 kN·m²; w in metres.
