@@ -394,7 +394,8 @@ int run(const Options& options) {
         texts.Td = shears.Td;
         out += "Ts: " + shears.Ts + "\nTd: " + shears.Td + "\n";
     }
-    const FormReading reading = readForm(texts, separator);
+    const ShearsOrigin shears = options.fromEquilibrium ? ShearsOrigin::equilibrium : ShearsOrigin::typed;
+    const FormReading reading = readFields(texts, separator, shears);
     MemoryWindow effects;
     effects.surfaceWanted = options.pngPath.has_value();
     // Where the drawing is the only file made from the samples, its text is
@@ -442,8 +443,8 @@ int run(const Options& options) {
     }
 #ifdef MENUTRAVE_REPORT_PDF
     if (options.reportPath) {
-        const report::ReportRequest request{texts, separator, today(), projectData(options, data.project),
-                                            data.combinations};
+        const report::ReportRequest request{
+            texts, separator, today(), projectData(options, data.project), data.combinations, shears};
         files.push_back({*options.reportPath,
                          report::loadedPdfContent(report::buildReport(request, reading, *passed, *curve))});
     }

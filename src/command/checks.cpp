@@ -343,8 +343,8 @@ std::vector<CheckLine> runChecks(const FormReading& fields, char separator,
     return grouped(exactLines(fields, w), std::move(lines));
 }
 
-std::vector<CheckLine> runChecksOn(const TypedTexts& texts, char separator) {
-    const FormReading reading = readForm(texts, separator);
+std::vector<CheckLine> runChecksOn(const TypedTexts& texts, char separator, ShearsOrigin shears) {
+    const FormReading reading = readFields(texts, separator, shears);
     std::optional<ShownLabels> labels;
     try {
         labels = calculateResults(reading, separator).labels;

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "calc/extended.h"
+#include "command/equilibrium.h"
 #include "command/form.h"
 
 namespace menutrave {
@@ -95,8 +96,10 @@ std::vector<CheckLine> runChecks(const FormReading& fields, char separator,
                                  const std::optional<ShownLabels>& labels);
 
 // The checks of typed texts beside the labels a calculation of them shows;
-// when the calculation fails, beside no labels.
-std::vector<CheckLine> runChecksOn(const TypedTexts& texts, char separator);
+// when the calculation fails, beside no labels. Ts and Td read as `shears`
+// says (readFields).
+std::vector<CheckLine> runChecksOn(const TypedTexts& texts, char separator,
+                                   ShearsOrigin shears = ShearsOrigin::typed);
 
 // Whether any check was made and found beyond its tolerance.
 bool anyCheckFailed(const std::vector<CheckLine>& lines);

@@ -21,4 +21,21 @@ ShearsFromEquilibrium shearsFromEquilibrium(const FormReading& fields, char sepa
     return {CurrencyText(Ts, separator), RealText(Td, separator)};
 }
 
+bool shearsWorkedOut(const TypedTexts& texts, char separator, ShearsOrigin origin) {
+    if (origin != ShearsOrigin::equilibrium || !texts.Ts || !texts.Td) return false;
+    try {
+        const ShearsFromEquilibrium shears = shearsFromEquilibrium(readForm(texts, separator), separator);
+        return shears.Ts == *texts.Ts && shears.Td == *texts.Td;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+FormReading readFields(const TypedTexts& texts, char separator, ShearsOrigin origin) {
+    FormReading reading = readForm(texts, separator);
+    if (shearsWorkedOut(texts, separator, origin))
+        reading.Ts.halfUnit = reading.Td.halfUnit = workedOutHalfUnit;
+    return reading;
+}
+
 }  // namespace menutrave

@@ -23,4 +23,22 @@ struct ShearsFromEquilibrium {
 // forms' range.
 ShearsFromEquilibrium shearsFromEquilibrium(const FormReading& fields, char separator);
 
+// Where Ts and Td come from: typed from another analysis, or written by
+// shearsFromEquilibrium (the batch command's --da-equilibrio, the window's
+// "Ts e Td dall'equilibrio" while its fields still hold what it wrote).
+enum class ShearsOrigin { typed, equilibrium };
+
+// Half the fourth decimal the text forms keep: all the rounding a value the
+// tool worked out carries, none of it a typed digit's.
+inline constexpr double workedOutHalfUnit = 0.00005;
+
+// Whether Ts and Td are the tool's own: from the equilibrium, and still what
+// shearsFromEquilibrium gives for the texts' L, Q, Ms and Md (a field changed
+// since makes them typed values again). Never throws.
+bool shearsWorkedOut(const TypedTexts& texts, char separator, ShearsOrigin origin);
+
+// The texts read as readForm reads them, except that worked-out Ts and Td
+// (shearsWorkedOut) carry workedOutHalfUnit, no typing rounding.
+FormReading readFields(const TypedTexts& texts, char separator, ShearsOrigin origin);
+
 }  // namespace menutrave

@@ -217,6 +217,7 @@ void item(Io& io, T& v) {
         item(io, v.date);
         item(io, v.separator);
         item(io, v.inputs);
+        item(io, v.inputsNote);
         item(io, v.identification);
         item(io, v.code);
         item(io, v.checksFailed);

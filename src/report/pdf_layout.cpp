@@ -854,9 +854,7 @@ void drawReport(Painter& painter, const Report& r, int totalPages, PdfLayout* la
         inputs.push_back({{in.quantity}, {in.symbol, ink, true}, {in.text}, {in.unit}});
     w.table({{220, Align::left}, {60, Align::centre}, {130, Align::right}, {textWidth - 410, Align::left}},
             {"Grandezza", "Simbolo", "Valore", "Unit\u00e0"}, inputs);
-    w.paragraph("I valori sono riportati come digitati; il separatore decimale \u00e8 \u00ab" +
-                    std::string(1, r.separator) + "\u00bb.",
-                8, muted);
+    w.paragraph(r.inputsNote, 8, muted);
 
     w.heading("4.", "Schema statico e convenzione dei segni", 170);
     drawScheme(w, left + 40, w.y);

@@ -12,6 +12,8 @@
 #include "command/calculate.h"
 #include "command/checks.h"
 #include "command/envelope.h"
+#include "command/equilibrium.h"
+#include "command/exact_summary.h"
 #include "command/program.h"
 #include "command/tolerance.h"
 #include "report/checks_rows.h"
@@ -266,6 +268,12 @@ std::string shellQuoted(const std::string& text) {
 std::string reproducingCommand(const ReportRequest& r) {
     const TypedTexts& t = r.texts;
     std::string command = "menutrave-calc --sep " + shellQuoted(std::string(1, r.separator));
+    // Worked-out shears are worked out again, with their own tolerance.
+    if (shearsWorkedOut(t, r.separator, r.shears)) {
+        command += " --da-equilibrio --md " + shellQuoted(t.Md.value_or("")) + " --controlli --";
+        for (const auto& operand : {t.L, t.Q, t.Ms}) command += " " + shellQuoted(operand.value_or(""));
+        return command;
+    }
     if (t.Md) command += " --md " + shellQuoted(*t.Md);
     if (t.Td) command += " --td " + shellQuoted(*t.Td);
     command += " --controlli --";
@@ -313,7 +321,7 @@ void ReportCurve::flush(std::vector<Point>& out) const {
 }
 
 Report buildReport(const ReportRequest& r) {
-    const FormReading reading = readForm(r.texts, r.separator);
+    const FormReading reading = readFields(r.texts, r.separator, r.shears);
     // The curve first: the count sizes its thinning, and the calculation
     // fails on it as the command does.
     ReportCurve curve(reading.beamInputs());
@@ -402,6 +410,18 @@ Report buildReport(const ReportRequest& r, const FormReading& reading, const Res
         {"Taglio all'estremo sinistro", "Ts", t.Ts.value_or(notGiven), kiloNewtons},
         {"Taglio all'estremo destro", "Td", t.Td.value_or(notGiven), kiloNewtons},
     };
+    const bool shearsOwn = shearsWorkedOut(t, sep, r.shears);
+    if (shearsOwn) {
+        for (InputRow& row : report.inputs)
+            if (row.symbol == "Ts" || row.symbol == "Td") row.quantity += " (ricavato dall'equilibrio)";
+    }
+    report.inputsNote =
+        std::string(shearsOwn
+                        ? "L, Q, Ms e Md sono riportati come digitati; Ts e Td sono ricavati dal programma "
+                          "dall'equilibrio della campata (" +
+                              std::string(equilibriumFormula) + "), arrotondati alla quarta cifra decimale"
+                        : "I valori sono riportati come digitati") +
+        "; il separatore decimale \u00e8 \u00ab" + std::string(1, sep) + "\u00bb.";
     report.signConvention =
         "Q positivo verso il basso. Ms e Md positivi quando tendono le fibre superiori "
         "(momenti negativi agli appoggi): Ms antiorario all'estremo sinistro, Md orario "
@@ -431,12 +451,13 @@ Report buildReport(const ReportRequest& r, const FormReading& reading, const Res
     // The exact results first: what an engineer designs with.
     const ExactResults& ex = results.exact;
     auto number = [sep](Ext v) { return textOf(v, sep); };
-    auto extreme = [&](const char* quantity, const std::optional<ExactMoment>& m) {
+    auto extreme = [&](const char* quantity, const std::optional<ExactMoment>& m, bool rounding) {
         if (m) report.exact.push_back({quantity, number(m->x), number(m->M), kiloNewtonMetres});
+        else if (rounding) report.exact.push_back({quantity, missing, withinRounding, {}});
         else report.exact.push_back({quantity, missing, missing, kiloNewtonMetres});
     };
-    extreme("Massimo momento positivo (fibre inferiori tese)", ex.sagging);
-    extreme("Massimo momento negativo (fibre superiori tese)", ex.hogging);
+    extreme("Massimo momento positivo (fibre inferiori tese)", ex.sagging, ex.saggingWithinRounding);
+    extreme("Massimo momento negativo (fibre superiori tese)", ex.hogging, ex.hoggingWithinRounding);
     if (ex.zeroCount == 0)
         report.exact.push_back(
             {"Momento nullo: nessun punto nella campata", missing, missing, kiloNewtonMetres});
@@ -454,7 +475,7 @@ Report buildReport(const ReportRequest& r, const FormReading& reading, const Res
         report.results.push_back({label.caption, shown.*label.text, reportUnit(label.unit)});
 
     report.checks = checkRows(reading, sep, shown);
-    report.tolerance = toleranceRule(sep);
+    report.tolerance = toleranceRule(sep, shearsOwn);
 
     bool validated = false;
     report.validation = validationRows(sep, validated);

@@ -11,6 +11,7 @@
 
 #include "command/calculate.h"
 #include "command/combinations.h"
+#include "command/equilibrium.h"
 #include "command/form.h"
 #include "command/project_data.h"
 
@@ -25,6 +26,9 @@ struct ReportRequest {
     ProjectData project;
     // The span's combinations: with rows, the report adds their envelope.
     CombinationTable combinations;
+    // Ts and Td from the equilibrium: the tool's values, no typed ones
+    // (shearsWorkedOut decides, the texts being what it wrote).
+    ShearsOrigin shears = ShearsOrigin::typed;
 };
 
 // A caption and its text, for the identification tables.
@@ -137,6 +141,7 @@ struct Report {
 
     std::vector<std::string> analysis;  // type of analysis and hypotheses, one paragraph each
     std::vector<InputRow> inputs;
+    std::string inputsNote;  // which values are as typed, which the tool worked out
     std::string signConvention;
     std::string formula;
     std::string shearFormula;
@@ -196,7 +201,7 @@ private:
 };
 
 // The report of a calculation already made: `reading` is request.texts read
-// with request.separator, and `results` and `curve` come from one calculate()
+// with request.separator and request.shears (readFields), and `results` and `curve` come from one calculate()
 // of that reading with `curve` as its observer.
 Report buildReport(const ReportRequest& request, const FormReading& reading, const Results& results,
                    const ReportCurve& curve);

@@ -210,7 +210,8 @@ bool WindowActions::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void WindowActions::showChecks() {
-    const std::vector<CheckLine> lines = runChecksOn(window_->typedTexts(), window_->decimalSeparator());
+    const std::vector<CheckLine> lines =
+        runChecksOn(window_->typedTexts(), window_->decimalSeparator(), shearsOrigin());
     const bool failed = anyCheckFailed(lines);
 
     QDialog dialog(window_);
@@ -282,8 +283,12 @@ void WindowActions::showChecks() {
 
 void WindowActions::saveReport() {
     const report::ReportRequest request{
-        window_->typedTexts(), window_->decimalSeparator(),
-        QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")).toStdString(), project_, combinations_};
+        window_->typedTexts(),
+        window_->decimalSeparator(),
+        QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")).toStdString(),
+        project_,
+        combinations_,
+        shearsOrigin()};
     // Built first: inputs that cannot be calculated stop here, before any prompt.
     const FileContent pdf = report::loadedPdfContent(request);
     if (!reportDialog_->execute(window_)) return;
@@ -293,7 +298,8 @@ void WindowActions::saveReport() {
 void WindowActions::saveAnnotatedDxf() { saveAnnotatedDxfOf(nullptr); }
 
 void WindowActions::saveAnnotatedDxfOf(const Envelope* envelope) {
-    const FormReading reading = readForm(window_->typedTexts(), window_->decimalSeparator());
+    const FormReading reading =
+        readFields(window_->typedTexts(), window_->decimalSeparator(), shearsOrigin());
     // Md and Td are only named in the drawing's title: one that does not
     // read is left out.
     AnnotatedInputs annotated{reading.beamInputs(),        reading.Md.value, reading.Td.value,
@@ -312,7 +318,7 @@ void WindowActions::saveTable() { saveTableOf(nullptr); }
 
 void WindowActions::saveTableOf(const Envelope* envelope) {
     const char separator = window_->decimalSeparator();
-    const FormReading reading = readForm(window_->typedTexts(), separator);
+    const FormReading reading = readFields(window_->typedTexts(), separator, shearsOrigin());
     const BeamInputs in = reading.beamInputs();
     // The labels these inputs give, as the checks take them; none when the
     // calculation fails (the table itself may still be made).
@@ -354,7 +360,7 @@ void WindowActions::copyResults() {
     // The exact values of the fields as they stand; none when they do not read.
     std::optional<ExactResults> exact;
     try {
-        const FormReading reading = readForm(window_->typedTexts(), separator);
+        const FormReading reading = readFields(window_->typedTexts(), separator, shearsOrigin());
         exact = exactResults(reading.beamInputs(), reading);
     } catch (const Error&) {
     }
@@ -369,6 +375,14 @@ void WindowActions::fillShearsFromEquilibrium() {
     texts.Ts = shears.Ts;
     texts.Td = shears.Td;
     window_->setTypedTexts(texts);
+    writtenShears_ = std::make_pair(shears.Ts, shears.Td);
+}
+
+ShearsOrigin WindowActions::shearsOrigin() const {
+    const TypedTexts texts = window_->typedTexts();
+    const bool kept =
+        writtenShears_ && texts.Ts == writtenShears_->first && texts.Td == writtenShears_->second;
+    return kept ? ShearsOrigin::equilibrium : ShearsOrigin::typed;
 }
 
 void WindowActions::showGuide() {

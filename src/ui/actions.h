@@ -11,10 +11,13 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "command/combinations.h"
 #include "command/envelope.h"
+#include "command/equilibrium.h"
 #include "command/menu.h"
 #include "command/project_data.h"
 #include "diagram/annotated_dxf.h"
@@ -100,6 +103,9 @@ public:
     void copyResults();
     // Ts and Td written into their fields from L, Q, Ms and Md.
     void fillShearsFromEquilibrium();
+    // Equilibrium while Ts and Td still hold what fillShearsFromEquilibrium
+    // wrote (the core also asks that the other fields still give them).
+    ShearsOrigin shearsOrigin() const;
     // The work, the element, the load combination and the designer.
     void editProjectData();
     // The table of combinations, edited where it is kept, and its envelope.
@@ -137,6 +143,7 @@ private:
     DialogRunner dialogRunner_;
     OpenPrompt openPrompt_;
     int drawingScale_ = defaultDrawingScale;  // of "DXF quotato", the last one chosen
+    std::optional<std::pair<std::string, std::string>> writtenShears_;  // Ts and Td, as last written
 };
 
 }  // namespace menutrave::ui

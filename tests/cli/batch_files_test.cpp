@@ -157,6 +157,46 @@ TEST_F(BatchFiles, ShearsFromEquilibrium) {
         EXPECT_EQ(run(args).exitCode, 2);
 }
 
+// What the checks make of values an engineer copied rounded: L and Q are
+// data, a support's zero is kept and a sagging part made by the rounding is
+// none, and worked-out shears carry no typing tolerance.
+TEST_F(BatchFiles, ChecksJudgeOnlyWhatTheRoundingExplains) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::vector<const char*> lines;
+    };
+    const Case cases[] = {
+        // M(L) = -90, Md 100: 11 % off, however Q is typed.
+        {{"--md", "100", "--td", "80", "--controlli", "--", "6", "25", "60", "70"},
+         3,
+         {"esito: fuori tolleranza: momento all'estremo destro\n"}},
+        {{"--md", "100", "--td", "80", "--controlli", "--", "6", "25,00", "60", "70"},
+         3,
+         {"esito: fuori tolleranza: momento all'estremo destro\n"}},
+        // The root 2 cm past the end, M(L) within the rounding all the way.
+        {{"--md", "0,00", "--td", "1,12", "--controlli", "--", "5,30", "7,17", "94,79", "36,89"},
+         0,
+         {"nulli del momento: x = 4,9695 m; x = 5,3 m\n"}},
+        // Sagging from 5,1845 to the end, at most 0,018: the rounding's.
+        {{"--md", "0,00", "--td", "-1,16", "--controlli", "--", "5,20", "5,55", "81,05", "30,02"},
+         0,
+         {"massimo momento positivo: M = entro l'arrotondamento (",
+          "nulli del momento: x = 5,2 m\n"}},
+        {{"--da-equilibrio", "--md", "0", "--controlli", "--", "6", "20", "90"},
+         0,
+         {"Ts: 75\nTd: 45\n", "tolleranza = 0,1201 kN: entro la tolleranza\n"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--sep", ","};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome o = run(args);
+        SCOPED_TRACE(o.out);
+        EXPECT_EQ(o.exitCode, c.exitCode) << o.err;
+        for (const char* line : c.lines) EXPECT_NE(o.out.find(line), std::string::npos) << line;
+    }
+}
+
 TEST_F(BatchFiles, SavedInputsInsteadOfOperands) {
     const TypedTexts texts{"4,6", "70,75", "37,31", "191,59", "129,19", "196,26"};
     std::ofstream(path("a.trave"), std::ios::binary) << savedInputsText(texts);

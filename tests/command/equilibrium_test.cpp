@@ -95,5 +95,44 @@ TEST(ShearsFromEquilibrium, WhatIsMissingIsNamed) {
     }
 }
 
+// Ts and Td the tool worked out carry no typing rounding: "75" written by
+// the equilibrium is not a value rounded to units. Changed since, in
+// themselves or through L, Q, Ms or Md, they are typed values again.
+TEST(ShearsFromEquilibrium, WorkedOutShearsCarryNoTypingRounding) {
+    const TypedTexts worked{"6", "20", "90", "0", "75", "45"};  // fixed-pinned, as written
+    struct Case {
+        const char* name;
+        TypedTexts typed;
+        ShearsOrigin origin;
+        bool workedOut;
+    };
+    TypedTexts editedTs = worked, editedQ = worked;
+    editedTs.Ts = "75,0";
+    editedQ.Q = "21";
+    const Case cases[] = {
+        {"as written", worked, ShearsOrigin::equilibrium, true},
+        {"typed alike", worked, ShearsOrigin::typed, false},
+        {"Ts edited", editedTs, ShearsOrigin::equilibrium, false},
+        {"Q changed", editedQ, ShearsOrigin::equilibrium, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(shearsWorkedOut(c.typed, ',', c.origin), c.workedOut);
+        const FormReading r = readFields(c.typed, ',', c.origin);
+        const FormReading typed = readForm(c.typed, ',');
+        EXPECT_EQ(r.Ts.halfUnit, c.workedOut ? workedOutHalfUnit : typed.Ts.halfUnit);
+        EXPECT_EQ(r.Td.halfUnit, c.workedOut ? workedOutHalfUnit : typed.Td.halfUnit);
+        EXPECT_EQ(r.Ms.halfUnit, typed.Ms.halfUnit);
+    }
+    // Ts + Td against Q·L: 0,00005 twice and 0,1 % of 120, not 0,5 twice.
+    const auto vertical = [](const std::vector<CheckLine>& lines) {
+        for (const CheckLine& line : lines)
+            if (line.kind == CheckKind::verticalEquilibrium) return termText(line.terms.at(3));
+        return std::string();
+    };
+    EXPECT_EQ(vertical(runChecksOn(worked, ',', ShearsOrigin::equilibrium)), "tolleranza = 0,1201 kN");
+    EXPECT_EQ(vertical(runChecksOn(worked, ',')), "tolleranza = 1,12 kN");
+}
+
 }  // namespace
 }  // namespace menutrave

@@ -220,6 +220,47 @@ TEST(Report, VerdictAndJudgementFollowTheChecks) {
     }
 }
 
+// L 6, Q 25, Ms 60, Ts 70 give M(L) = -90 and Td = 80: an Md of 100 is
+// 11 % off, however Q is typed.
+TEST(Report, AWrongMdFailsWhateverTheDigitsOfQ) {
+    for (const char* Q : {"25", "25,00"}) {
+        ReportRequest r = defaultRequest();
+        r.texts = TypedTexts{"6", Q, "60", "100", "70", "80"};
+        const Report report = buildReport(r);
+        EXPECT_TRUE(report.checksFailed) << Q;
+        EXPECT_EQ(report.verdict.rfind("NON SUPERATI", 0), 0u) << Q << ": " << report.verdict;
+    }
+}
+
+// Ts and Td the tool worked out are not said to be typed, carry no typing
+// tolerance, and the command worked them out again.
+TEST(Report, ShearsFromTheEquilibriumAreNotTyped) {
+    ReportRequest r = defaultRequest();
+    r.texts = TypedTexts{"6", "20", "90", "0", "75", "45"};
+    const Report typed = buildReport(r);
+    r.shears = ShearsOrigin::equilibrium;
+    const Report worked = buildReport(r);
+
+    EXPECT_EQ(typed.inputsNote.rfind("I valori sono riportati come digitati", 0), 0u) << typed.inputsNote;
+    EXPECT_EQ(worked.inputsNote.find("I valori sono riportati come digitati"), std::string::npos);
+    EXPECT_NE(worked.inputsNote.find("Ts e Td sono ricavati dal programma dall'equilibrio"), std::string::npos)
+        << worked.inputsNote;
+    EXPECT_EQ(worked.inputs[4].quantity, "Taglio all'estremo sinistro (ricavato dall'equilibrio)");
+    EXPECT_EQ(typed.inputs[4].quantity, "Taglio all'estremo sinistro");
+    EXPECT_NE(worked.tolerance, typed.tolerance);
+    EXPECT_NE(worked.tolerance.find("dall'equilibrio"), std::string::npos);
+    EXPECT_EQ(equilibriumRow(typed, "equilibrio alla traslazione verticale").values.at(3), "tolleranza = 1,12 kN");
+    EXPECT_EQ(equilibriumRow(worked, "equilibrio alla traslazione verticale").values.at(3),
+              "tolleranza = 0,1201 kN");
+    EXPECT_EQ(worked.command, "menutrave-calc --sep , --da-equilibrio --md 0 --controlli -- 6 20 90");
+
+    // Edited since, they are typed values again.
+    r.texts.Ts = "75,0";
+    const Report edited = buildReport(r);
+    EXPECT_EQ(edited.inputsNote, typed.inputsNote);
+    EXPECT_EQ(edited.tolerance, typed.tolerance);
+}
+
 TEST(Report, NoteAboutTheWindowAndImplementationOnlyInTheAnnex) {
     const Report report = buildReport(defaultRequest());
     std::string main = report.verdict + report.judgement + report.tolerance + report.labelsTitle;

@@ -86,6 +86,7 @@ inline void expectSameReport(const Report& a, const Report& b) {
         EXPECT_EQ(a.inputs[k].text, b.inputs[k].text) << k;
         EXPECT_EQ(a.inputs[k].unit, b.inputs[k].unit) << k;
     }
+    EXPECT_EQ(a.inputsNote, b.inputsNote);
     EXPECT_EQ(a.signConvention, b.signConvention);
     EXPECT_EQ(a.formula, b.formula);
     EXPECT_EQ(a.shearFormula, b.shearFormula);
