@@ -90,6 +90,20 @@ Export& exporting() {
     return e;
 }
 
+// Ts and Td as the page's button last wrote them: while the fields still
+// hold them they are the tool's values, not typed ones (shearsWorkedOut also
+// asks that L, Q, Ms and Md still give them).
+std::optional<std::pair<std::string, std::string>>& writtenShears() {
+    static std::optional<std::pair<std::string, std::string>> written;
+    return written;
+}
+
+ShearsOrigin shearsOriginOf(const TypedTexts& typed) {
+    const auto& written = writtenShears();
+    const bool kept = written && typed.Ts == written->first && typed.Td == written->second;
+    return kept ? ShearsOrigin::equilibrium : ShearsOrigin::typed;
+}
+
 }  // namespace
 
 extern "C" {
@@ -139,6 +153,7 @@ EMSCRIPTEN_KEEPALIVE int menutrave_shears_from_equilibrium(const char* const* te
         }
         const char sep = static_cast<char>(separator);
         const ShearsFromEquilibrium shears = shearsFromEquilibrium(readForm(typed, sep), sep);
+        writtenShears() = std::make_pair(shears.Ts, shears.Td);
         std::string lines;
         for (const form::Field& f : form::fields) {
             if (f.text == &TypedTexts::Ts) lines += std::string(f.name) + "\t" + shears.Ts + "\n";
@@ -338,8 +353,10 @@ std::string checksRecords(const std::vector<CheckLine>& lines) {
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE int menutrave_checks(const char* const* texts, const int* sizes, int separator) {
-    return answeredOrFailed(
-        [&] { return checksRecords(runChecksOn(typedTexts(texts, sizes), static_cast<char>(separator))); });
+    return answeredOrFailed([&] {
+        const TypedTexts typed = typedTexts(texts, sizes);
+        return checksRecords(runChecksOn(typed, static_cast<char>(separator), shearsOriginOf(typed)));
+    });
 }
 
 // The labels the window shows now beside the exact values of the fields.
@@ -348,7 +365,8 @@ EMSCRIPTEN_KEEPALIVE int menutrave_copied_results(const char* const* texts, cons
         const char sep = static_cast<char>(separator);
         std::optional<ExactResults> exact;
         try {
-            const FormReading reading = readForm(typedTexts(texts, sizes), sep);
+            const TypedTexts typed = typedTexts(texts, sizes);
+            const FormReading reading = readFields(typed, sep, shearsOriginOf(typed));
             exact = exactResults(reading.beamInputs(), reading);
         } catch (const Error&) {
         }
@@ -361,7 +379,8 @@ EMSCRIPTEN_KEEPALIVE int menutrave_annotated_dxf(const char* const* texts, const
                                                  int scale) {
     return answeredOrFailed([&] {
         const char sep = static_cast<char>(separator);
-        const FormReading reading = readForm(typedTexts(texts, sizes), sep);
+        const TypedTexts typed = typedTexts(texts, sizes);
+        const FormReading reading = readFields(typed, sep, shearsOriginOf(typed));
         // Md and Td are only named in the drawing's title: one that does not
         // read is left out.
         const AnnotatedInputs annotated{
@@ -378,7 +397,8 @@ EMSCRIPTEN_KEEPALIVE int menutrave_default_drawing_scale() { return defaultDrawi
 EMSCRIPTEN_KEEPALIVE int menutrave_value_table(const char* const* texts, const int* sizes, int separator) {
     return answeredOrFailed([&] {
         const char sep = static_cast<char>(separator);
-        const FormReading reading = readForm(typedTexts(texts, sizes), sep);
+        const TypedTexts typed = typedTexts(texts, sizes);
+        const FormReading reading = readFields(typed, sep, shearsOriginOf(typed));
         std::optional<ShownLabels> labels;
         try {
             labels = calculateResults(reading, sep).labels;
@@ -561,9 +581,13 @@ EMSCRIPTEN_KEEPALIVE int menutrave_report(const char* const* texts, const int* s
         report::ReportFonts fonts{};
         for (std::size_t k = 0; k < fonts.size(); ++k) fonts[k] = reportFonts()[k].get();
         const report::Measure measure = report::measuredBy(fonts);
-        const report::ReportRequest request{typedTexts(texts, sizes), static_cast<char>(separator),
-                                            text(date, dateSize), projectData(project, projectSizes),
-                                            openedCombinations()};
+        const TypedTexts typed = typedTexts(texts, sizes);
+        const report::ReportRequest request{typed,
+                                            static_cast<char>(separator),
+                                            text(date, dateSize),
+                                            projectData(project, projectSizes),
+                                            openedCombinations(),
+                                            shearsOriginOf(typed)};
         return report::recordedReport(report::buildReport(request), measure);
     });
 }
