@@ -383,11 +383,17 @@ Report buildReport(const ReportRequest& r, const FormReading& reading, const Res
         report.verdict = "SUPERATI \u2014 tutti i controlli eseguiti sono entro la tolleranza (paragrafo 7).";
     }
 
+    const bool shearsOwn = shearsWorkedOut(r.texts, sep, r.shears);
     report.analysis = {
-        "Analisi lineare elastica di una sola campata di trave, considerata isolata dalla struttura, "
-        "soggetta a un carico uniformemente distribuito Q su tutta la luce L e alle azioni di "
-        "estremit\u00e0 Ms, Ts, Md e Td, che provengono da un'altra analisi (per esempio quella della "
-        "trave continua a cui la campata appartiene) e sono assunte come dati.",
+        std::string(
+            "Analisi lineare elastica di una sola campata di trave, considerata isolata dalla struttura, "
+            "soggetta a un carico uniformemente distribuito Q su tutta la luce L e alle azioni di ") +
+            (shearsOwn
+                 ? "estremit\u00e0 Ms e Md, che provengono da un'altra analisi (per esempio quella della "
+                   "trave continua a cui la campata appartiene) e sono assunte come dati, e ai tagli Ts e "
+                   "Td che il programma ne ricava con l'equilibrio della campata."
+                 : "estremit\u00e0 Ms, Ts, Md e Td, che provengono da un'altra analisi (per esempio quella "
+                   "della trave continua a cui la campata appartiene) e sono assunte come dati."),
         "Ipotesi: materiale elastico lineare e piccoli spostamenti; nota l'azione all'estremo sinistro, la "
         "campata \u00e8 staticamente determinata e il momento in ogni sezione segue dall'equilibrio del "
         "tratto a sinistra della sezione, senza che intervengano la sezione o la rigidezza della trave; "
@@ -410,7 +416,6 @@ Report buildReport(const ReportRequest& r, const FormReading& reading, const Res
         {"Taglio all'estremo sinistro", "Ts", t.Ts.value_or(notGiven), kiloNewtons},
         {"Taglio all'estremo destro", "Td", t.Td.value_or(notGiven), kiloNewtons},
     };
-    const bool shearsOwn = shearsWorkedOut(t, sep, r.shears);
     if (shearsOwn) {
         for (InputRow& row : report.inputs)
             if (row.symbol == "Ts" || row.symbol == "Td") row.quantity += " (ricavato dall'equilibrio)";

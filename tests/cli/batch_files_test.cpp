@@ -181,8 +181,7 @@ TEST_F(BatchFiles, ChecksJudgeOnlyWhatTheRoundingExplains) {
         // Sagging from 5,1845 to the end, at most 0,018: the rounding's.
         {{"--md", "0,00", "--td", "-1,16", "--controlli", "--", "5,20", "5,55", "81,05", "30,02"},
          0,
-         {"massimo momento positivo: M = entro l'arrotondamento (",
-          "nulli del momento: x = 5,2 m\n"}},
+         {"massimo momento positivo: M = entro l'arrotondamento (", "nulli del momento: x = 5,2 m\n"}},
         {{"--da-equilibrio", "--md", "0", "--controlli", "--", "6", "20", "90"},
          0,
          {"Ts: 75\nTd: 45\n", "tolleranza = 0,1201 kN: entro la tolleranza\n"}},

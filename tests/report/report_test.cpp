@@ -243,13 +243,18 @@ TEST(Report, ShearsFromTheEquilibriumAreNotTyped) {
 
     EXPECT_EQ(typed.inputsNote.rfind("I valori sono riportati come digitati", 0), 0u) << typed.inputsNote;
     EXPECT_EQ(worked.inputsNote.find("I valori sono riportati come digitati"), std::string::npos);
-    EXPECT_NE(worked.inputsNote.find("Ts e Td sono ricavati dal programma dall'equilibrio"), std::string::npos)
+    EXPECT_NE(worked.inputsNote.find("Ts e Td sono ricavati dal programma dall'equilibrio"),
+              std::string::npos)
         << worked.inputsNote;
     EXPECT_EQ(worked.inputs[4].quantity, "Taglio all'estremo sinistro (ricavato dall'equilibrio)");
     EXPECT_EQ(typed.inputs[4].quantity, "Taglio all'estremo sinistro");
+    EXPECT_NE(worked.analysis.at(0).find("Td che il programma ne ricava con l'equilibrio"),
+              std::string::npos);
+    EXPECT_EQ(typed.analysis.at(0).find("ricava"), std::string::npos);
     EXPECT_NE(worked.tolerance, typed.tolerance);
     EXPECT_NE(worked.tolerance.find("dall'equilibrio"), std::string::npos);
-    EXPECT_EQ(equilibriumRow(typed, "equilibrio alla traslazione verticale").values.at(3), "tolleranza = 1,12 kN");
+    EXPECT_EQ(equilibriumRow(typed, "equilibrio alla traslazione verticale").values.at(3),
+              "tolleranza = 1,12 kN");
     EXPECT_EQ(equilibriumRow(worked, "equilibrio alla traslazione verticale").values.at(3),
               "tolleranza = 0,1201 kN");
     EXPECT_EQ(worked.command, "menutrave-calc --sep , --da-equilibrio --md 0 --controlli -- 6 20 90");

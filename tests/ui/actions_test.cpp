@@ -674,6 +674,30 @@ TEST_F(ActionsTest, ChecksDialogLeadsWithTheFailedChecks) {
               -1);
 }
 
+// Ts and Td the window wrote are its own values while the fields hold them:
+// the checks give them no typing tolerance; edited, they are typed again.
+TEST_F(ActionsTest, ShearsFromEquilibriumCarryNoTypingTolerance) {
+    const QString sep(QChar::fromLatin1(separator));
+    window->setTypedTexts(TypedTexts{"6", "20", "90", "0", "1", "1"});
+    EXPECT_EQ(window->actions().shearsOrigin(), ShearsOrigin::typed);
+    window->actions().fillShearsFromEquilibrium();
+    EXPECT_EQ(window->actions().shearsOrigin(), ShearsOrigin::equilibrium);
+    window->actions().action(WindowActions::controlli)->trigger();
+    // 0,00005 twice and 0,1 % of 120, not 0,5 twice for "75" and "45".
+    const QString worked = checkRowWith(QStringLiteral("equilibrio alla traslazione verticale"));
+    EXPECT_NE(worked.indexOf(QStringLiteral("tolleranza = 0") + sep + QStringLiteral("1201 kN")), -1)
+        << worked.toStdString();
+
+    field("tdtxt")->setText(QStringLiteral("45"));  // the same text: still the window's
+    EXPECT_EQ(window->actions().shearsOrigin(), ShearsOrigin::equilibrium);
+    field("tdtxt")->setText(QStringLiteral("45") + sep + QStringLiteral("0"));
+    EXPECT_EQ(window->actions().shearsOrigin(), ShearsOrigin::typed);
+    window->actions().action(WindowActions::controlli)->trigger();
+    const QString typed = checkRowWith(QStringLiteral("equilibrio alla traslazione verticale"));
+    EXPECT_NE(typed.indexOf(QStringLiteral("tolleranza = 0") + sep + QStringLiteral("67 kN")), -1)
+        << typed.toStdString();
+}
+
 // Ts and Td written into their fields in the window's separator, the other
 // fields and the labels left alone; a missing Md is said and changes nothing.
 TEST_F(ActionsTest, ShearsFromEquilibriumFillTheirFields) {
