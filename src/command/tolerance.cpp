@@ -94,11 +94,12 @@ std::string toleranceRule(char separator, bool shearsWorkedOut) {
     const std::string tenth = std::string("0") + separator + "1";
     const std::string rounded =
         shearsWorkedOut
-            ? "(mezza unità dell'ultima cifra di Ms e Md, uno 0 senza decimali esatto; Ts e Td, ricavati dal "
-              "programma dall'equilibrio, solo il loro arrotondamento alla quarta cifra decimale)"
-            : "(mezza unità dell'ultima cifra di Ms, Md, Ts e Td, uno 0 senza decimali esatto)";
-    return "La tolleranza di ogni controllo di equilibrio è la massima differenza che l'arrotondamento delle "
-           "azioni di estremità digitate " +
+            ? "delle azioni di estremità (mezza unità dell'ultima cifra digitata di Ms e Md, uno 0 "
+              "senza decimali esatto; Ts e Td, ricavati dal programma dall'equilibrio, solo il loro "
+              "arrotondamento alla quarta cifra decimale)"
+            : "delle azioni di estremità digitate (mezza unità dell'ultima cifra di Ms, Md, Ts e Td, "
+              "uno 0 senza decimali esatto)";
+    return "La tolleranza di ogni controllo di equilibrio è la massima differenza che l'arrotondamento " +
            rounded + " può produrre nella formula del controllo, più lo " + tenth +
            " % della scala della campata: max(|Ms|, |Md|, |Ts|·L, |Q|·L²/8) per i momenti, "
            "max(|Ts|, |Td|, |Q|·L) per i tagli; L e Q sono i dati del problema e sono presi come esatti.";
