@@ -13,9 +13,11 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -1132,7 +1134,10 @@ const HostileJournal hostileJournals[] = {
     {"SizesPastTheLargestNumber",
      [](const std::string& victim, const struct stat&, const std::string& missing, const std::string&,
         const struct stat&) {
-         return "menutrave in-place journal 1\n1 1 18446744073709551615 2\n" + missing + victim;
+         // Past the text, wrapping round to its length.
+         const std::size_t rest = missing.size() + victim.size();
+         return "menutrave in-place journal 1\n1 1 " + std::to_string(rest + 5) + " " +
+                std::to_string(std::numeric_limits<std::uint64_t>::max() - 4) + "\n" + missing + victim;
      }},
     {"NumbersPastTheLargest",
      [](const std::string& victim, const struct stat&, const std::string& missing, const std::string&,
