@@ -962,6 +962,15 @@ const Tampering tamperings[] = {
     {"CutShort",
      [](const std::string&, const std::string& target) { ASSERT_EQ(::truncate(target.c_str(), 65536), 0); },
      false},
+    // A new file under the name, which the file system may give the same
+    // inode.
+    {"RemovedAndMadeAgain",
+     [](const std::string& folder, const std::string& target) {
+         ASSERT_EQ(::unlink(target.c_str()), 0);
+         ASSERT_EQ(::unlink((folder + "/b.dxf").c_str()), 0);
+         writeFile(target, "di nuovo\n", 0640);
+     },
+     false},
     // The broken file moved aside: its other name still shows it.
     {"MovedAside",
      [](const std::string& folder, const std::string& target) {
