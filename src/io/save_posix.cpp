@@ -881,7 +881,12 @@ void recoverJournal(int folder, const std::string& folderPath, bool cache, const
         return;
     }
     Fd target(::open(j.target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!target || ::fstat(target.get(), &ts) != 0) return;
+    if (!target) {
+        // The writer could write it: a file it cannot is not the one it left.
+        if (errno == EACCES || errno == EPERM) keepCopy();
+        return;
+    }
+    if (::fstat(target.get(), &ts) != 0) return;
     if (!S_ISREG(ts.st_mode) || ts.st_dev != j.device || ts.st_ino != j.inode) return;
     if (::flock(target.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return;
     if (!leftByTheWriter(target.get(), copy.get(), journal.get(), j)) {
