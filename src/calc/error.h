@@ -109,6 +109,21 @@ inline std::string cannotKeepEarlierCopy(const std::string& path, const std::str
            "tenerne una copia finché non è completo (" +
            reason + "). Il file non è stato toccato";
 }
+// A rewrite in place cut short by the death of its writer, met at the next
+// start: the file changed since, or a journal this program did not write.
+inline std::string recoveryCopyKept(const std::string& path, const std::string& copy) {
+    return "Il salvataggio di \"" + path +
+           "\" si era interrotto e da allora il file è stato modificato, spostato o rimosso: non è stato "
+           "toccato. Il contenuto che aveva prima di quel salvataggio è in \"" +
+           copy + "\"";
+}
+inline std::string badRecoveryJournal(const std::string& journal, const std::string& aside) {
+    return "Il registro di un salvataggio interrotto \"" + journal +
+           "\" non è valido e non è stato usato: nessun file è stato toccato. Il registro è stato spostato "
+           "in "
+           "\"" +
+           aside + "\"";
+}
 inline std::string moduleMissing(const std::string& path, const std::string& reason) {
     return "Impossibile caricare il modulo della relazione di calcolo \"" + path + "\": " + reason;
 }

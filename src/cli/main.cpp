@@ -492,8 +492,10 @@ int main(int argc, char** argv) {
     openMissingStandardStreams();
     writeStandardStreamsAsBytes();
     // Before anything else: a file this command left half rewritten when it
-    // was killed gets its earlier bytes back, whatever this run does.
-    recoverInterruptedSaves();
+    // was killed gets its earlier bytes back, whatever this run does; what
+    // could not be put back is said here, once.
+    for (const std::string& notice : recoverInterruptedSaves())
+        write(stderr, "menutrave-calc: " + shownMessage(notice) + "\n");
 
     Options options;
     try {

@@ -18,7 +18,8 @@
 //   are whole and on disk, terminating signals wait and a failure (a full
 //   disk, a file-size limit) puts the earlier bytes back; after a crash or
 //   SIGKILL the next start of either program, or the next save into that
-//   folder, does. Where no copy can be kept anywhere the save is refused.
+//   folder, does, if the file is still as the dead writer left it. Where no copy can be kept anywhere the
+//   save is refused.
 // - Anything that is not a regular file (a pipe, a terminal, /dev/stdout) is
 //   written as it is opened; a pipe nobody reads fails at once.
 // - Links are followed by the system, with its protections.
@@ -63,7 +64,11 @@ void saveFile(const std::string& path, const FileContent& content,
 void saveFiles(const std::vector<FileToSave>& files);
 
 // Puts back the earlier bytes of files whose rewrite in place was cut short
-// by the death of its process; called once as a program starts. Never fails.
-void recoverInterruptedSaves();
+// by the death of its process, where the file is still as that process left
+// it; called once as a program starts. Never fails. Returns what the user is
+// to be told, once: a file changed since keeps its bytes and the copy of its
+// earlier ones stays where the notice says; a journal this program did not
+// write is set aside.
+std::vector<std::string> recoverInterruptedSaves();
 
 }  // namespace menutrave

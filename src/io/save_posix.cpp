@@ -279,32 +279,48 @@ constexpr char mark[] = ".menutrave-";
 
 // ".<name>.menutrave-<pid>-<random><kind>", within the length a name may
 // have: a later save can tell whose it is and whether its writer still runs.
-std::string markedName(const std::string& name, const std::string& random, const char* kind) {
-    const std::string tail = mark + std::to_string(::getpid()) + "-" + random + kind;
+std::string markedName(const std::string& name, const std::string& random, const char* kind,
+                       pid_t pid = ::getpid()) {
+    const std::string tail = mark + std::to_string(pid) + "-" + random + kind;
+    if (tail.size() + 1 >= NAME_MAX) return std::string();
     const std::size_t room = NAME_MAX - 1 - tail.size();
     return "." + name.substr(0, room) + tail;
 }
 
 std::string temporaryNameFor(const std::string& name) { return markedName(name, randomHex(), ".tmp"); }
 
-// The writer's process id in a name markedName made with this kind; 0 when
-// the name is not one.
-pid_t writerOf(const std::string& name, const std::string& kind) {
+// The parts of a name markedName made with this kind.
+struct MarkedName {
+    std::string name;  // as markedName cut it
+    pid_t writer = 0;
+    std::string random;
+};
+
+std::optional<MarkedName> parseMarkedName(const std::string& name, const std::string& kind) {
     if (name.size() <= kind.size() || name.front() != '.' ||
         name.compare(name.size() - kind.size(), kind.size(), kind) != 0)
-        return 0;
+        return std::nullopt;
     const std::string body = name.substr(0, name.size() - kind.size());
     const std::size_t at = body.rfind(mark);
-    if (at == std::string::npos || at == 0) return 0;
+    if (at == std::string::npos || at == 0) return std::nullopt;
     std::size_t k = at + sizeof mark - 1;
     long long pid = 0;
     const std::size_t digits = k;
     for (; k < body.size() && body[k] >= '0' && body[k] <= '9' && k - digits < 10; ++k)
         pid = pid * 10 + (body[k] - '0');
-    if (k == digits || k >= body.size() || body[k] != '-' || k + 1 == body.size()) return 0;
+    if (k == digits || k >= body.size() || body[k] != '-' || k + 1 == body.size()) return std::nullopt;
+    const std::size_t randomAt = k + 1;
     for (++k; k < body.size(); ++k)
-        if (std::strchr("0123456789abcdef", body[k]) == nullptr || body[k] == '\0') return 0;
-    return pid > 0 && pid <= std::numeric_limits<pid_t>::max() ? static_cast<pid_t>(pid) : 0;
+        if (std::strchr("0123456789abcdef", body[k]) == nullptr || body[k] == '\0') return std::nullopt;
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return std::nullopt;
+    return MarkedName{body.substr(1, at - 1), static_cast<pid_t>(pid), body.substr(randomAt)};
+}
+
+// The writer's process id in a name markedName made with this kind; 0 when
+// the name is not one.
+pid_t writerOf(const std::string& name, const std::string& kind) {
+    const std::optional<MarkedName> marked = parseMarkedName(name, kind);
+    return marked ? marked->writer : 0;
 }
 
 bool writerAlive(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
@@ -481,11 +497,15 @@ Fd openCacheFolder(const std::string& path, bool make) {
 }
 
 // A file rewritten in place keeps its earlier bytes in a copy until the new
-// ones are whole and on disk. A journal, written before the copy, names the
-// file and the copy, so that a later start restores a file whose writer died.
+// ones are whole and on disk. A journal, written before the copy is filled,
+// names the file and the copy and says what the file may look like while it
+// is rewritten, so that a later start restores a file whose writer died, and
+// only one still as that writer left it. The writer holds the journal's lock
+// as long as it lives.
 struct Backup {
     Fd journalFolder;
     std::string journalName;
+    Fd journal;        // open while the writer lives: its lock says so
     Fd folder;         // where the copy is
     std::string name;  // its name there
     Fd copy;           // the copy, for reading
@@ -507,97 +527,392 @@ struct Backup {
         }
         ::unlinkat(journalFolder.get(), journalName.c_str(), 0);
         journalFolder.reset();
+        journal.reset();
     }
 };
 
-constexpr char journalHeader[] = "menutrave in-place journal 1\n";
+// The new bytes are written in pieces of this size from offsets that are
+// multiples of it, and the journal holds a hash of each page of them: a
+// write cut short by SIGKILL stops at a page's edge, so a file left half
+// rewritten is new pages up to some page, then the earlier bytes.
+constexpr std::size_t pageBytes = 4096;
+constexpr std::size_t writePiece = std::size_t{1} << 16;
+static_assert(writePiece % pageBytes == 0, "pieces end at pages' edges");
 
-bool writeJournalFile(int folder, const std::string& name, const std::string& text) {
-    Fd fd(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    return fd && writeAll(fd.get(), text.data(), text.size()) && ::fsync(fd.get()) == 0 && fd.close() &&
-           ::fsync(folder) == 0;
+constexpr std::uint64_t hashStart = 14695981039346656037ull;
+
+std::uint64_t hashBytes(std::uint64_t hash, const char* data, std::size_t size) {
+    for (std::size_t k = 0; k < size; ++k) {
+        hash ^= static_cast<unsigned char>(data[k]);
+        hash *= 1099511628211ull;
+    }
+    return hash;
 }
+
+class PageHasher {
+public:
+    void add(const char* data, std::size_t size) {
+        while (size > 0) {
+            const std::size_t take = std::min(size, pageBytes - filled_);
+            hash_ = hashBytes(hash_, data, take);
+            filled_ += take;
+            data += take;
+            size -= take;
+            if (filled_ == pageBytes) {
+                hashes_.push_back(hash_);
+                hash_ = hashStart;
+                filled_ = 0;
+            }
+        }
+    }
+    std::vector<std::uint64_t> finish() {
+        if (filled_ > 0) hashes_.push_back(hash_);
+        filled_ = 0;
+        hash_ = hashStart;
+        return std::move(hashes_);
+    }
+
+private:
+    std::vector<std::uint64_t> hashes_;
+    std::uint64_t hash_ = hashStart;
+    std::size_t filled_ = 0;
+};
+
+// Journals of earlier versions named only the file and its copy: never
+// trusted, set aside.
+constexpr char journalHeader[] = "menutrave in-place journal 2\n";
+constexpr char oldJournalHeader[] = "menutrave in-place journal 1\n";
+constexpr std::size_t hashDigits = 16;
 
 struct Journal {
-    dev_t device = 0;
+    dev_t device = 0;  // the file
     ino_t inode = 0;
+    dev_t copyDevice = 0;
+    ino_t copyInode = 0;
+    off_t copySize = 0;  // the earlier bytes
+    off_t newSize = 0;
     std::string target, copy;
+    std::vector<std::uint64_t> hashes;  // of the new bytes' pages; only when written
+    off_t hashesAt = 0;                 // where they start in the journal, when read
 };
 
-std::string journalText(const Journal& j) {
-    return journalHeader + std::to_string(j.device) + " " + std::to_string(j.inode) + " " +
-           std::to_string(j.target.size()) + " " + std::to_string(j.copy.size()) + "\n" + j.target + j.copy;
+std::uint64_t pageCount(off_t size) {
+    const auto bytes = static_cast<std::uint64_t>(size);
+    return bytes / pageBytes + (bytes % pageBytes != 0 ? 1 : 0);
 }
 
-bool parseJournal(const std::string& text, Journal& j) {
+std::string journalText(const Journal& j) {
+    std::string text = journalHeader + std::to_string(j.device) + " " + std::to_string(j.inode) + " " +
+                       std::to_string(j.copyDevice) + " " + std::to_string(j.copyInode) + " " +
+                       std::to_string(j.copySize) + " " + std::to_string(j.newSize) + " " +
+                       std::to_string(j.target.size()) + " " + std::to_string(j.copy.size()) + "\n" +
+                       j.target + j.copy + "\n";
+    text.reserve(text.size() + j.hashes.size() * hashDigits + 1);
+    for (const std::uint64_t hash : j.hashes)
+        for (int shift = 60; shift >= 0; shift -= 4) text += "0123456789abcdef"[(hash >> shift) & 15];
+    return text + "\n";
+}
+
+// Reads size bytes at offset wholly; false otherwise.
+bool readAt(int fd, char* data, std::size_t size, off_t offset) {
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, data, size, offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+bool readNumber(const std::string& text, std::size_t& at, char end, unsigned long long& value) {
+    const std::size_t start = at;
+    unsigned long long v = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        const unsigned digit = static_cast<unsigned>(text[at] - '0');
+        if (v > (std::numeric_limits<unsigned long long>::max() - digit) / 10) return false;
+        v = v * 10 + digit;
+    }
+    if (at == start || (at - start > 1 && text[start] == '0') || at >= text.size() || text[at] != end)
+        return false;
+    ++at;
+    value = v;
+    return true;
+}
+
+// The journal as its writer wrote it, whatever the file holds: false for
+// anything else, never a throw.
+bool parseJournal(int fd, const struct stat& js, Journal& j) {
+    constexpr std::size_t headLimit = sizeof journalHeader + 8 * 21 + 2 * PATH_MAX + 2;
+    const std::size_t headSize = static_cast<std::size_t>(std::min<off_t>(js.st_size, headLimit));
+    std::string text(headSize, '\0');
+    if (!readAt(fd, text.data(), text.size(), 0)) return false;
     const std::size_t header = sizeof journalHeader - 1;
     if (text.compare(0, header, journalHeader) != 0) return false;
-    const std::size_t end = text.find('\n', header);
-    if (end == std::string::npos) return false;
-    unsigned long long device = 0, inode = 0, targetSize = 0, copySize = 0;
-    char tail = 0;
-    if (std::sscanf(text.substr(header, end - header).c_str(), "%llu %llu %llu %llu%c", &device, &inode,
-                    &targetSize, &copySize, &tail) != 4)
+    unsigned long long n[8] = {};
+    std::size_t at = header;
+    for (int k = 0; k < 8; ++k)
+        if (!readNumber(text, at, k == 7 ? '\n' : ' ', n[k])) return false;
+    const unsigned long long maxOff = static_cast<unsigned long long>(std::numeric_limits<off_t>::max());
+    const unsigned long long targetSize = n[6], copyPathSize = n[7];
+    if (n[4] > maxOff || n[5] > maxOff || targetSize == 0 || copyPathSize == 0 || targetSize >= PATH_MAX ||
+        copyPathSize >= PATH_MAX || text.size() - at < targetSize + copyPathSize + 1)
         return false;
-    if (text.size() - end - 1 != targetSize + copySize || targetSize == 0 || copySize == 0) return false;
-    j.device = static_cast<dev_t>(device);
-    j.inode = static_cast<ino_t>(inode);
-    j.target = text.substr(end + 1, targetSize);
-    j.copy = text.substr(end + 1 + targetSize);
-    return j.target.front() == '/' && j.copy.front() == '/';
+    j.device = static_cast<dev_t>(n[0]);
+    j.inode = static_cast<ino_t>(n[1]);
+    j.copyDevice = static_cast<dev_t>(n[2]);
+    j.copyInode = static_cast<ino_t>(n[3]);
+    if (j.device != n[0] || j.inode != n[1] || j.copyDevice != n[2] || j.copyInode != n[3]) return false;
+    j.copySize = static_cast<off_t>(n[4]);
+    j.newSize = static_cast<off_t>(n[5]);
+    j.target = text.substr(at, targetSize);
+    j.copy = text.substr(at + targetSize, copyPathSize);
+    at += targetSize + copyPathSize;
+    if (text[at] != '\n') return false;
+    j.hashesAt = static_cast<off_t>(at + 1);
+    // Exactly the hashes of every page of the new bytes, and an end.
+    const std::uint64_t pages = pageCount(j.newSize);
+    const auto length = static_cast<std::uint64_t>(js.st_size);
+    const auto hashesAt = static_cast<std::uint64_t>(j.hashesAt);
+    if (length < hashesAt + 1 || (length - hashesAt - 1) % hashDigits != 0 ||
+        (length - hashesAt - 1) / hashDigits != pages)
+        return false;
+    char last = 0;
+    if (!readAt(fd, &last, 1, js.st_size - 1) || last != '\n') return false;
+    const auto plain = [](const std::string& path) {
+        return path.front() == '/' && path.find('\0') == std::string::npos;
+    };
+    return plain(j.target) && plain(j.copy);
 }
 
+// The hashes of the new bytes' pages, read from the journal in turn.
+class PageHashReader {
+public:
+    PageHashReader(int journal, const Journal& j) : journal_(journal), j_(j) {}
+    // false when page's hash cannot be read or is not one.
+    bool hashOf(std::uint64_t page, std::uint64_t& hash) {
+        constexpr std::uint64_t batch = 256;
+        if (page < first_ || page >= first_ + loaded_) {
+            const std::uint64_t pages = pageCount(j_.newSize);
+            if (page >= pages) return false;
+            first_ = page - page % batch;
+            loaded_ = std::min(batch, pages - first_);
+            text_.assign(static_cast<std::size_t>(loaded_) * hashDigits, '\0');
+            if (!readAt(journal_, text_.data(), text_.size(),
+                        j_.hashesAt + static_cast<off_t>(first_ * hashDigits))) {
+                loaded_ = 0;
+                return false;
+            }
+        }
+        hash = 0;
+        const char* digits = text_.data() + (page - first_) * hashDigits;
+        for (std::size_t k = 0; k < hashDigits; ++k) {
+            const char* at = std::strchr("0123456789abcdef", digits[k]);
+            if (at == nullptr || digits[k] == '\0') return false;
+            hash = hash << 4 | static_cast<std::uint64_t>(at - "0123456789abcdef");
+        }
+        return true;
+    }
+
+private:
+    int journal_;
+    const Journal& j_;
+    std::uint64_t first_ = 0, loaded_ = 0;
+    std::string text_;
+};
+
+// The file's first length bytes are the new bytes' first length bytes, length
+// being a page's edge or the new size.
+bool newBytesUpTo(int file, off_t length, PageHashReader& hashes) {
+    std::vector<char> page(pageBytes);
+    for (std::uint64_t p = 0; static_cast<std::uint64_t>(length) > p * pageBytes; ++p) {
+        const auto from = static_cast<off_t>(p * pageBytes);
+        const auto size = static_cast<std::size_t>(std::min<off_t>(pageBytes, length - from));
+        std::uint64_t expected = 0;
+        if (!readAt(file, page.data(), size, from) || !hashes.hashOf(p, expected) ||
+            hashBytes(hashStart, page.data(), size) != expected)
+            return false;
+    }
+    return true;
+}
+
+// Where the longest tail two files of this size share starts.
+bool sharedTailStart(int a, int b, off_t size, off_t& start) {
+    constexpr std::size_t chunk = std::size_t{1} << 20;
+    std::vector<char> x(chunk), y(chunk);
+    for (off_t end = size; end > 0;) {
+        const auto n = static_cast<std::size_t>(std::min<off_t>(chunk, end));
+        const off_t from = end - static_cast<off_t>(n);
+        if (!readAt(a, x.data(), n, from) || !readAt(b, y.data(), n, from)) return false;
+        for (std::size_t k = n; k > 0; --k)
+            if (x[k - 1] != y[k - 1]) {
+                start = from + static_cast<off_t>(k);
+                return true;
+            }
+        end = from;
+    }
+    start = 0;
+    return true;
+}
+
+// The file is as the dead writer can have left it: the earlier bytes, the
+// new ones whole, or new pages up to some page's edge followed by the
+// earlier bytes. Anything else was changed by someone since.
+bool leftByTheWriter(int file, int copy, int journal, const Journal& j) {
+    struct stat fs {};
+    if (::fstat(file, &fs) != 0) return false;
+    PageHashReader hashes(journal, j);
+    if (fs.st_size == j.newSize && newBytesUpTo(file, j.newSize, hashes)) return true;
+    off_t written = 0;
+    if (fs.st_size > j.copySize) {
+        // Past the earlier bytes: all new.
+        written = fs.st_size;
+    } else if (fs.st_size == j.copySize) {
+        off_t tail = 0;
+        if (!sharedTailStart(file, copy, fs.st_size, tail)) return false;
+        written = std::min<off_t>((tail + off_t{pageBytes} - 1) / off_t{pageBytes} * off_t{pageBytes},
+                                  std::max(tail, j.newSize));
+    } else {
+        return false;
+    }
+    if (written > j.newSize || (written % off_t{pageBytes} != 0 && written != j.newSize)) return false;
+    return newBytesUpTo(file, written, hashes);
+}
+
+bool writeJournalFile(int fd, int folder, const std::string& text) {
+    return writeAll(fd, text.data(), text.size()) && ::fsync(fd) == 0 && ::fsync(folder) == 0;
+}
+
+bool sameFolder(const std::string& path, const struct stat& folder) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && sameFile(st, folder);
+}
+
+// What a start-up recovery could not do, said once; a save's tidying only
+// restores and leaves the rest to the next start.
+struct Recovery {
+    bool report = false;
+    std::vector<std::string> notices;
+};
+
 // A journal left by a writer that died: the file gets its earlier bytes
-// back, then the copy and the journal go. Anything in doubt is left for the
-// next time.
-void recoverJournal(int folder, const std::string& name) {
-    const pid_t writer = writerOf(name, ".journal");
-    if (writer <= 0 || writerAlive(writer)) return;
+// back when it is still as the writer left it, then the copy and the
+// journal go. A file changed since keeps what it has, and the copy stays
+// where it is, said once. A journal that is not one this program wrote, in
+// the way it names its files, is set aside; anything in doubt is left for
+// the next time.
+void recoverJournal(int folder, const std::string& folderPath, bool cache, const std::string& name,
+                    Recovery& recovery) {
+    const std::optional<MarkedName> marked = parseMarkedName(name, ".journal");
+    if (!marked) return;
     Fd journal(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat js {};
+    struct stat js {
+    }, here{};
     if (!journal || ::fstat(journal.get(), &js) != 0 || !S_ISREG(js.st_mode) || js.st_uid != ::geteuid() ||
-        js.st_size > 3 * PATH_MAX + 256)
+        js.st_nlink != 1 || ::fstat(folder, &here) != 0)
         return;
-    if (::flock(journal.get(), LOCK_EX | LOCK_NB) != 0) return;  // another start is at it
-    std::string text(static_cast<std::size_t>(js.st_size), '\0');
-    if (::pread(journal.get(), text.data(), text.size(), 0) != js.st_size) return;
+    // A process id may be another process's by now; the lock is the writer's
+    // alone. Only where the system has no locks is the process id all there is.
+    if (::flock(journal.get(), LOCK_EX | LOCK_NB) != 0 &&
+        (errno == EWOULDBLOCK || errno == EINTR || writerAlive(marked->writer)))
+        return;
+    const std::string journalPath = (folderPath == "/" ? "" : folderPath) + "/" + name;
+    const auto setAside = [&] {
+        if (!recovery.report) return;
+        const std::string aside = markedName(marked->name, marked->random, ".scartato", marked->writer);
+        if (aside.empty() || ::renameat2(folder, name.c_str(), folder, aside.c_str(), RENAME_NOREPLACE) != 0)
+            return;
+        recovery.notices.push_back(
+            messages::badRecoveryJournal(journalPath, (folderPath == "/" ? "" : folderPath) + "/" + aside));
+    };
     Journal j;
-    if (!parseJournal(text, j)) {
-        // Cut short: the copy, and so the rewrite, never began.
-        ::unlinkat(folder, name.c_str(), 0);
+    if (!parseJournal(journal.get(), js, j)) {
+        // An earlier version's writer takes no lock on its journal.
+        char head[sizeof oldJournalHeader - 1] = {};
+        if (readAt(journal.get(), head, sizeof head, 0) &&
+            std::memcmp(head, oldJournalHeader, sizeof head) == 0 && writerAlive(marked->writer))
+            return;
+        setAside();
         return;
     }
-    Fd copy(::open(j.copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    // Named the way the writer names them, the copy beside the journal or
+    // the file.
+    const auto [targetFolder, targetName] = splitPath(j.target);
+    const auto [copyFolder, copyName] = splitPath(j.copy);
+    if (!isName(targetName) || copyName != markedName(marked->name, marked->random, ".bak", marked->writer) ||
+        name != markedName(targetName, marked->random, ".journal", marked->writer)) {
+        setAside();
+        return;
+    }
+    struct stat copyFolderStat {};
+    if (::stat(copyFolder.c_str(), &copyFolderStat) != 0) return;
+    if (!sameFile(copyFolderStat, here) && !sameFolder(targetFolder, copyFolderStat)) {
+        setAside();
+        return;
+    }
+    Fd copy(::open(j.copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!copy) {
         // No copy: never made, or removed once the file was whole.
         if (errno == ENOENT) ::unlinkat(folder, name.c_str(), 0);
         return;
     }
     struct stat cs {};
-    if (::fstat(copy.get(), &cs) != 0 || !S_ISREG(cs.st_mode) || cs.st_uid != ::geteuid()) return;
-    Fd target(::open(j.target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (target) {
-        struct stat ts {};
-        if (::fstat(target.get(), &ts) != 0) return;
-        if (S_ISREG(ts.st_mode) && ts.st_dev == j.device && ts.st_ino == j.inode) {
-            if (::flock(target.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return;
-            const TerminatingSignalsDeferred held;
-            if (!copyContent(copy.get(), target.get(), cs.st_size) ||
-                ::ftruncate(target.get(), cs.st_size) != 0 || ::fsync(target.get()) != 0)
-                return;
-        }
-    } else if (errno != ENOENT) {
+    if (::fstat(copy.get(), &cs) != 0) return;
+    if (!S_ISREG(cs.st_mode) || cs.st_dev != j.copyDevice || cs.st_ino != j.copyInode ||
+        cs.st_uid != ::geteuid() || cs.st_nlink != 1 || cs.st_size != j.copySize) {
+        setAside();
         return;
     }
-    // Restored, or the file is gone or another one took its name since.
-    ::unlink(j.copy.c_str());
+    const auto keepCopy = [&] {
+        if (!recovery.report) return;
+        recovery.notices.push_back(messages::recoveryCopyKept(j.target, j.copy));
+        ::unlinkat(folder, name.c_str(), 0);
+    };
+    // Only the file itself, never what took its name since.
+    struct stat ts {};
+    if (::lstat(j.target.c_str(), &ts) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) keepCopy();
+        return;
+    }
+    if (!S_ISREG(ts.st_mode) || ts.st_dev != j.device || ts.st_ino != j.inode ||
+        (!cache && !sameFolder(targetFolder, here))) {
+        keepCopy();
+        return;
+    }
+    Fd target(::open(j.target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!target) {
+        // The writer could write it: a file it cannot is not the one it left.
+        if (errno == EACCES || errno == EPERM) keepCopy();
+        return;
+    }
+    if (::fstat(target.get(), &ts) != 0) return;
+    if (!S_ISREG(ts.st_mode) || ts.st_dev != j.device || ts.st_ino != j.inode) return;
+    if (::flock(target.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return;
+    if (!leftByTheWriter(target.get(), copy.get(), journal.get(), j)) {
+        keepCopy();
+        return;
+    }
+    {
+        const TerminatingSignalsDeferred held;
+        if (!copyContent(copy.get(), target.get(), j.copySize) ||
+            ::ftruncate(target.get(), j.copySize) != 0 || ::fsync(target.get()) != 0)
+            return;
+    }
+    const Fd copies(::open(copyFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat still {};
+    if (copies && ::fstatat(copies.get(), copyName.c_str(), &still, AT_SYMLINK_NOFOLLOW) == 0 &&
+        sameFile(still, cs)) {
+        ::unlinkat(copies.get(), copyName.c_str(), 0);
+        ::fsync(copies.get());
+    }
     ::unlinkat(folder, name.c_str(), 0);
 }
 
 // This program's leftovers in a folder whose writers died (SIGKILL, a power
 // cut): named temporary files are removed, journals recovered. Only regular
 // files of this user that no live writer holds.
-void tidyFolder(int folder) {
+void tidyFolder(int folder, const std::string& folderPath, bool cache, Recovery& recovery) {
     Fd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!listing) return;
     DIR* dir = ::fdopendir(listing.get());
@@ -621,19 +936,21 @@ void tidyFolder(int folder) {
         if (probe && ::flock(probe.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) continue;
         ::unlinkat(at, name.c_str(), 0);
     }
-    for (const std::string& name : journals) recoverJournal(at, name);
+    for (const std::string& name : journals) recoverJournal(at, folderPath, cache, name, recovery);
     ::closedir(dir);
 }
 
-void tidyCache(const std::string& cache) {
+void tidyCache(const std::string& cache, Recovery& recovery) {
     const Fd folder = openCacheFolder(cache, false);
-    if (folder) tidyFolder(folder.get());
+    if (folder) tidyFolder(folder.get(), cache, true, recovery);
 }
 
 // The folder a path names a file in, for tidying before a save.
 void tidyFolderOf(const std::string& path) {
-    const Fd folder(::open(splitPath(path).first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder) tidyFolder(folder.get());
+    const std::string folderPath = absolutePath(splitPath(path).first);
+    const Fd folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Recovery quiet;
+    if (folder) tidyFolder(folder.get(), folderPath, false, quiet);
 }
 
 // ---- the targets ----
@@ -649,16 +966,18 @@ struct Target {
     std::string shownPath;
     Way way = Way::stream;
 
-    Fd fd;                    // stream, in place: the target; replace: the new file
-    Fd folder;                // replace: the folder that holds the name
-    std::string name;         // its name there
-    bool replacing = false;   // replace: a file of that name exists
-    bool unnamed = false;     // replace: fd is an O_TMPFILE
-    TemporaryName temporary;  // replace: the named temporary file
-    struct stat old {};       // in place: the file as found
-    Fd home;                  // in place: the folder that holds it, when known
-    std::string homePath;     // that folder's absolute path
-    Backup backup;            // in place: its earlier bytes
+    Fd fd;                                // stream, in place: the target; replace: the new file
+    Fd folder;                            // replace: the folder that holds the name
+    std::string name;                     // its name there
+    bool replacing = false;               // replace: a file of that name exists
+    bool unnamed = false;                 // replace: fd is an O_TMPFILE
+    TemporaryName temporary;              // replace: the named temporary file
+    struct stat old {};                   // in place: the file as found
+    Fd home;                              // in place: the folder that holds it, when known
+    std::string homePath;                 // that folder's absolute path
+    Backup backup;                        // in place: its earlier bytes
+    off_t newSize = 0;                    // in place: the new bytes' size
+    std::vector<std::uint64_t> newPages;  // in place: their pages' hashes
 
     // A file this save made where there was none (through a link to a
     // missing file, or in place); removed when the save fails.
@@ -1044,15 +1363,19 @@ bool reserve(int fd, off_t oldSize, off_t newSize) {
 void reserveInPlace(Target& t) {
     off_t size = 0;
     bool fits = true;
-    t.file->content([&size, &fits](const char*, std::size_t n) {
+    PageHasher pages;
+    t.file->content([&size, &fits, &pages](const char* data, std::size_t n) {
         if (n > static_cast<std::size_t>(std::numeric_limits<off_t>::max() - size)) {
             fits = false;
             return false;
         }
         size += static_cast<off_t>(n);
+        pages.add(data, n);
         return true;
     });
     if (!fits) writeFailed(t, EFBIG);
+    t.newSize = size;
+    t.newPages = pages.finish();
     if (!reserve(t.fd.get(), t.old.st_size, size)) writeFailed(t, errno);
 }
 
@@ -1064,18 +1387,33 @@ void writeStream(Target& t) {
     if (!closed) writeFailed(t, errno);
 }
 
+// In pieces that start and end at pages' edges, but for the last one.
 void writeInPlace(Target& t) {
     const int fd = t.fd.get();
     if (::lseek(fd, 0, SEEK_SET) != 0) writeFailed(t, errno);
     off_t length = 0;
     int error = 0;
     const ByteSink sink = sinkInto(fd, error);
-    const bool written = t.file->content([&sink, &length](const char* data, std::size_t size) {
-        if (!sink(data, size)) return false;
-        length += static_cast<off_t>(size);
+    std::vector<char> piece;
+    piece.reserve(writePiece);
+    const bool written = t.file->content([&](const char* data, std::size_t size) {
+        while (size > 0) {
+            const std::size_t take = std::min(size, writePiece - piece.size());
+            piece.insert(piece.end(), data, data + take);
+            data += take;
+            size -= take;
+            if (piece.size() < writePiece) break;
+            if (!sink(piece.data(), piece.size())) return false;
+            length += static_cast<off_t>(piece.size());
+            piece.clear();
+        }
         return true;
     });
     if (!written || error != 0) writeFailed(t, error);
+    if (!piece.empty()) {
+        if (!sink(piece.data(), piece.size())) writeFailed(t, error);
+        length += static_cast<off_t>(piece.size());
+    }
     if (::ftruncate(fd, length) != 0 || !t.fd.close()) writeFailed(t, errno);
 }
 
@@ -1140,14 +1478,14 @@ void keepEarlierContent(Target& t, const PosixSaveOptions& options) {
     std::vector<Place> places;
     if (beside) places.push_back({beside.get(), t.homePath == "/" ? "" : t.homePath});
     if (cache) places.push_back({cache.get(), cachePath});
-    const std::string name = t.home ? t.name : "file";
+    const std::string name = t.home ? t.name : splitPath(t.shownPath).second;
     const std::string target = t.home ? (t.homePath == "/" ? "" : t.homePath) + "/" + t.name : t.shownPath;
     for (const Place& place : places) {
         const std::string random = randomHex();
         const int journalFolder = cache ? cache.get() : place.folder;
         const std::string journalName = markedName(name, random, ".journal");
         const std::string copyName = markedName(name, random, ".bak");
-        const Journal j{t.old.st_dev, t.old.st_ino, target, place.path + "/" + copyName};
+        if (journalName.empty() || copyName.empty()) continue;
         TemporaryName partial;
         partial.watch(place.folder, markedName(name, random, ".tmp"));
         Fd copy(::openat(place.folder, partial.name().c_str(),
@@ -1158,12 +1496,42 @@ void keepEarlierContent(Target& t, const PosixSaveOptions& options) {
             continue;
         }
         ::flock(copy.get(), LOCK_EX | LOCK_NB);
+        struct stat made {};
+        if (::fstat(copy.get(), &made) != 0) {
+            reason = errno;
+            continue;
+        }
+        Journal j;
+        j.device = t.old.st_dev;
+        j.inode = t.old.st_ino;
+        j.copyDevice = made.st_dev;
+        j.copyInode = made.st_ino;
+        j.copySize = st.st_size;
+        j.newSize = t.newSize;
+        j.target = target;
+        j.copy = place.path + "/" + copyName;
+        j.hashes = t.newPages;
+        // Written under a name of its own and locked before it takes the
+        // journal's, so that no tidying ever sees it half written or unheld.
+        TemporaryName journalPartial;
+        journalPartial.watch(journalFolder, temporaryNameFor(name));
+        Fd journal(::openat(journalFolder, journalPartial.name().c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!journal) {
+            reason = errno;
+            journalPartial.keep();
+            continue;
+        }
+        ::flock(journal.get(), LOCK_EX | LOCK_NB);
         b.journalFolder.reset(::fcntl(journalFolder, F_DUPFD_CLOEXEC, 0));
         b.folder.reset(::fcntl(place.folder, F_DUPFD_CLOEXEC, 0));
         b.journalName = journalName;
         // The journal first: one without its copy names a file left whole.
         const bool kept =
-            b.journalFolder && b.folder && writeJournalFile(journalFolder, journalName, journalText(j)) &&
+            b.journalFolder && b.folder && writeJournalFile(journal.get(), journalFolder, journalText(j)) &&
+            ::renameat(journalFolder, journalPartial.name().c_str(), journalFolder, journalName.c_str()) ==
+                0 &&
+            (journalPartial.keep(), true) && ::fsync(journalFolder) == 0 &&
             copyContent(reader.get(), copy.get(), st.st_size) && ::fsync(copy.get()) == 0 &&
             ::renameat(place.folder, partial.name().c_str(), place.folder, copyName.c_str()) == 0;
         if (!kept) {
@@ -1175,6 +1543,7 @@ void keepEarlierContent(Target& t, const PosixSaveOptions& options) {
         }
         partial.keep();
         ::fsync(place.folder);
+        b.journal.reset(journal.release());
         b.name = copyName;
         b.copy.reset(copy.release());
         b.size = st.st_size;
@@ -1216,7 +1585,8 @@ void rewriteInPlace(std::vector<std::unique_ptr<Target>>& targets) {
 
 void saveFilesPosix(const std::vector<FileToSave>& files, const PosixSaveOptions& options) {
     CausedSignalHeld pipeSignal(SIGPIPE), fileSizeSignal(SIGXFSZ);
-    tidyCache(cacheFolderOf(options));
+    Recovery quiet;
+    tidyCache(cacheFolderOf(options), quiet);
     std::vector<std::unique_ptr<Target>> targets;
     targets.reserve(files.size());
     for (const FileToSave& file : files) targets.push_back(prepare(file, options));
@@ -1251,10 +1621,24 @@ void saveFilesPosix(const std::vector<FileToSave>& files, const PosixSaveOptions
 
 void saveFilesNative(const std::vector<FileToSave>& files) { saveFilesPosix(files, PosixSaveOptions{}); }
 
+std::vector<std::string> recoverInterruptedSavesIn(const std::string& cacheFolder) {
+    try {
+        Recovery recovery;
+        recovery.report = true;
+        tidyCache(cacheFolder, recovery);
+        return std::move(recovery.notices);
+    } catch (...) {
+        // Out of memory at start-up: nothing restored, nothing lost.
+        return {};
+    }
+}
+
 }  // namespace menutrave::save_detail
 
 namespace menutrave {
 
-void recoverInterruptedSaves() { save_detail::tidyCache(save_detail::userCacheFolder()); }
+std::vector<std::string> recoverInterruptedSaves() {
+    return save_detail::recoverInterruptedSavesIn(save_detail::userCacheFolder());
+}
 
 }  // namespace menutrave

@@ -19,4 +19,7 @@ struct PosixSaveOptions {
 
 void saveFilesPosix(const std::vector<FileToSave>& files, const PosixSaveOptions& options);
 
+// recoverInterruptedSaves() with the journals of the given cache folder.
+std::vector<std::string> recoverInterruptedSavesIn(const std::string& cacheFolder);
+
 }  // namespace menutrave::save_detail

@@ -391,6 +391,6 @@ namespace menutrave {
 
 // A file is rewritten in place here without a copy of its earlier bytes, so
 // there is nothing to put back.
-void recoverInterruptedSaves() {}
+std::vector<std::string> recoverInterruptedSaves() { return {}; }
 
 }  // namespace menutrave

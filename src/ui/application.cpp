@@ -83,6 +83,10 @@ void Application::showError(const std::string& message) {
     display_(QString::fromLatin1(title), QString::fromStdString(shownMessage(message)));
 }
 
+void Application::showNotices(const std::vector<std::string>& notices) {
+    for (const std::string& notice : notices) showError(notice);
+}
+
 void Application::messageBox(const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, activeWindow());
     // The text quotes what was typed or read from a file: never markup.

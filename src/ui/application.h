@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "calc/display.h"
 
@@ -40,6 +41,10 @@ public:
     // Applies the full-stop rule, makes control characters visible and
     // shows the message.
     void showError(const std::string& message);
+
+    // What the start-up recovery of interrupted saves has to say: each in a
+    // box of the error display, in turn.
+    void showNotices(const std::vector<std::string>& notices);
 
     // Inside a catch block: shows the error being handled, whatever its kind.
     void showCurrentError();

@@ -16,7 +16,7 @@ void saveFiles(const std::vector<FileToSave>& files) {
     for (const FileToSave& file : files) saveFile(file.path, file.content, file.style);
 }
 
-void recoverInterruptedSaves() {}
+std::vector<std::string> recoverInterruptedSaves() { return {}; }
 
 std::string readSmallFile(const std::string& path, std::size_t, const std::string&) {
     throw Error(messages::fileProblem(path, messages::reason::notSupported));

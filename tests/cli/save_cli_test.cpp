@@ -13,9 +13,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "calc/display.h"
+#include "calc/error.h"
 #include "command/memory_window.h"
 #include "command/value_table.h"
 #include "diagram/png.h"
@@ -302,6 +306,91 @@ INSTANTIATE_TEST_SUITE_P(Table, InterruptedRewriteInPlace,
                                            Interruption{"Term", SIGTERM, false},
                                            Interruption{"Kill", SIGKILL, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// After SIGKILL the user repairs the file in place with another tool: the
+// next start, even for --version, leaves the repair alone and says once,
+// on standard error, where the copy of the earlier bytes is.
+class RepairedAfterKill : public CliSave, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RepairedAfterKill, KeepsTheRepairAndNamesTheCopyOnce) {
+    const bool other = GetParam();
+    if (other && !whyNoOtherUsers().empty()) GTEST_SKIP() << whyNoOtherUsers();
+    const Launch as{{"--version"}, false, other};
+    const Scratch dir;
+    const std::string dxf = dir / "grafico.dxf", copy = dir / "copia.dxf";
+    const std::string earlier = documentBytes('d', 5000);
+    writeFile(dxf, earlier);
+    ASSERT_EQ(::link(dxf.c_str(), copy.c_str()), 0);
+    if (other) {
+        ASSERT_EQ(::chown(dir.path().c_str(), owner, team), 0);
+        ASSERT_EQ(::chown(dxf.c_str(), owner, team), 0);
+    }
+
+    Launch exporting = as;
+    exporting.args = exportArgs(dxf, "2000");
+    std::string tag;
+    const pid_t pid = start(exporting, tag);
+    bool writing = false;
+    for (int k = 0; k < 10 * watchdogSeconds * 1000 && !writing; ++k) {
+        if (::waitpid(pid, nullptr, WNOHANG) != 0) break;  // ended by itself
+        writing = statOf(dxf).st_size > (off_t{1} << 20);
+        if (!writing) {
+            const timespec pause{0, 1'000'000};
+            ::nanosleep(&pause, nullptr);
+        }
+    }
+    ASSERT_TRUE(writing) << "the rewrite never began, or ended before the signal";
+    ::kill(pid, SIGKILL);
+    EXPECT_EQ(finish(pid, tag).signal, SIGKILL);
+    std::string kept;
+    for (const std::string& name : namesIn(dir.path()))
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".bak") == 0) kept = dir / name;
+    ASSERT_FALSE(kept.empty()) << "no copy of the earlier bytes";
+
+    writeFile(dxf, "0\nEOF\n");
+    const Ended first = run(as);
+    EXPECT_EQ(first.exitCode, 0) << shown(first.err);
+    EXPECT_EQ(first.out.rfind("menutrave-calc ", 0), 0u) << first.out;
+    EXPECT_EQ(first.err, "menutrave-calc: " + shownMessage(messages::recoveryCopyKept(dxf, kept)) + "\n");
+    EXPECT_EQ(readFile(dxf), "0\nEOF\n");
+    EXPECT_EQ(readFile(copy), "0\nEOF\n");
+    EXPECT_TRUE(readFile(kept) == earlier);
+    expectSuccess(run(as));
+    EXPECT_TRUE(readFile(kept) == earlier);
+    EXPECT_EQ(namesIn(cacheOf(as) + "/menutrave"), std::set<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RepairedAfterKill, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "OtherUser" : "ThisUser"); });
+
+// A journal in the cache that cannot be read as one (sizes that wrap round
+// past the largest number) never stops the command: it is set aside, said
+// once, and every run goes on.
+TEST_F(CliSave, AMalformedJournalIsSetAsideOnce) {
+    const Scratch dir;
+    const std::string victim = dir / "vittima.txt";
+    writeFile(victim, "dati\n");
+    const std::string cache = cacheOf(Launch{}) + "/menutrave";
+    ASSERT_EQ(::mkdir(cache.c_str(), 0700), 0);
+    const std::string stem = ".vittima.txt.menutrave-999999999-0a1b2c";
+    const std::string missing = dir / "mancante.txt";
+    const std::size_t rest = missing.size() + victim.size();
+    writeFile(cache + "/" + stem + ".journal",
+              "menutrave in-place journal 1\n1 1 " + std::to_string(rest + 5) + " " +
+                  std::to_string(std::numeric_limits<std::uint64_t>::max() - 4) + "\n" + missing + victim,
+              0600);
+
+    const Ended first = run(Launch{{"--version"}});
+    EXPECT_EQ(first.signal, 0);
+    EXPECT_EQ(first.exitCode, 0) << shown(first.err);
+    EXPECT_EQ(first.err, "menutrave-calc: " +
+                             shownMessage(messages::badRecoveryJournal(cache + "/" + stem + ".journal",
+                                                                       cache + "/" + stem + ".scartato")) +
+                             "\n");
+    expectSuccess(run(Launch{exportArgs(dir / "grafico.dxf")}));
+    EXPECT_EQ(readFile(victim), "dati\n");
+    EXPECT_EQ(namesIn(cache), std::set<std::string>{stem + ".scartato"});
+}
 
 // Under `ulimit -f` the command fails with the write error instead of being
 // killed, and the file keeps its earlier bytes, replaced or rewritten in place.

@@ -13,9 +13,12 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -814,6 +817,383 @@ TEST(SaveFiles, OneFileNamedTwiceIsRefusedBeforeAnythingIsWritten) {
     }
     EXPECT_EQ(readFile(dir / "nuovo.dxf"), "new");
 }
+
+// ---- recovery of a rewrite in place cut short by SIGKILL ----
+
+// Who writes, is killed and starts again: the test's own user, and another
+// one when the test runs as root.
+struct User {
+    const char* name;
+    bool other;
+};
+void PrintTo(const User& u, std::ostream* os) { *os << u.name; }
+const User users[] = {{"ThisUser", false}, {"OtherUser", true}};
+
+// A hard-linked file half rewritten by a writer killed with SIGKILL: new
+// pages at its start, its earlier bytes after them.
+class Interrupted {
+public:
+    explicit Interrupted(const User& user) : user_(user) {
+        if (user_.other) {
+            chownToUser(dir_.path());
+            chownToUser(cache_.path());
+        }
+    }
+
+    std::string run(const std::function<void()>& f) const {
+        return user_.other ? inChild(f, otherUser, otherGroup) : inChild(f);
+    }
+    // What the next start tells the user, one notice a line.
+    std::string recover() const {
+        return run([this] {
+            std::string said;
+            for (const std::string& notice : save_detail::recoverInterruptedSavesIn(cache()))
+                said += notice + "\n";
+            throw Error(said);
+        });
+    }
+    std::string save(const std::string& bytes) const {
+        return run([&] { saveFilesPosix({FileToSave{target(), contentOf(bytes)}}, options()); });
+    }
+    // The writer: killed once it has written eight pieces of the new bytes.
+    std::function<void()> killedWriter() const {
+        return [this] {
+            int pass = 0;
+            saveFilesPosix({FileToSave{target(),
+                                       [&](const ByteSink& sink) {
+                                           ++pass;
+                                           for (std::size_t at = 0; at < newer.size(); at += 65536) {
+                                               if (pass == 2 && at == 8 * 65536) ::kill(::getpid(), SIGKILL);
+                                               const std::size_t n =
+                                                   std::min<std::size_t>(65536, newer.size() - at);
+                                               if (!sink(newer.data() + at, n)) return false;
+                                           }
+                                           return true;
+                                       }}},
+                           options());
+        };
+    }
+    // The two names of the file, with its earlier bytes, and the writer
+    // killed halfway.
+    void killMidRewrite() const {
+        ASSERT_EQ(run([this] {
+                      writeFile(target(), earlier, 0640);
+                      if (::link(target().c_str(), (dir_ / "b.dxf").c_str()) != 0) throw Error("link");
+                  }),
+                  "(no error)");
+        ASSERT_EQ(run(killedWriter()), "(killed by signal 9)");
+        const std::string half = readFile(target());
+        ASSERT_EQ(half.size(), earlier.size());
+        ASSERT_TRUE(half.compare(0, 8 * 65536, newer, 0, 8 * 65536) == 0) << "not rewritten halfway";
+        ASSERT_TRUE(half.compare(8 * 65536, std::string::npos, earlier, 8 * 65536) == 0);
+    }
+    std::string copyPath() const {
+        for (const std::string& name : namesIn(dir_.path()))
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".bak") == 0) return dir_ / name;
+        return "(no copy)";
+    }
+
+    std::string target() const { return dir_ / "a.dxf"; }
+    std::string cache() const { return cache_ / "menutrave"; }
+    const Scratch& dir() const { return dir_; }
+    PosixSaveOptions options() const {
+        PosixSaveOptions o;
+        o.cacheFolder = cache();
+        return o;
+    }
+    void chownToUser(const std::string& path) const {
+        if (user_.other) {
+            EXPECT_EQ(::lchown(path.c_str(), otherUser, otherGroup), 0) << path;
+        }
+    }
+
+    const std::string earlier = documentBytes('o', 20 * 65536 + 123);
+    const std::string newer = documentBytes('n', 30 * 65536 + 77);
+
+private:
+    User user_;
+    Scratch dir_, cache_;
+};
+
+void flipByte(const std::string& path, off_t at) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    char byte = 0;
+    ASSERT_EQ(::pread(fd, &byte, 1, at), 1);
+    byte = static_cast<char>(byte ^ 0x20);
+    ASSERT_EQ(::pwrite(fd, &byte, 1, at), 1);
+    ::close(fd);
+}
+
+// What the user may have done to the half-written file before the next
+// start; only a file still exactly as the writer left it gets its earlier
+// bytes back.
+struct Tampering {
+    const char* name;
+    void (*act)(const std::string& folder, const std::string& target);
+    bool restored;
+};
+void PrintTo(const Tampering& t, std::ostream* os) { *os << t.name; }
+
+const Tampering tamperings[] = {
+    {"Untouched", [](const std::string&, const std::string&) {}, true},
+    {"TimesChanged",
+     [](const std::string&, const std::string& target) {
+         ASSERT_EQ(::utimensat(AT_FDCWD, target.c_str(), nullptr, 0), 0);
+     },
+     true},
+    {"RepairedInPlace",
+     [](const std::string&, const std::string& target) { writeFile(target, "riparato a mano\n", 0640); },
+     false},
+    {"RepairedInPlaceToTheSameSize",
+     [](const std::string&, const std::string& target) {
+         writeFile(target, documentBytes('r', 20 * 65536 + 123), 0640);
+     },
+     false},
+    {"ByteChangedInTheNewPart", [](const std::string&, const std::string& target) { flipByte(target, 100); },
+     false},
+    {"ByteChangedInTheEarlierPart",
+     [](const std::string&, const std::string& target) { flipByte(target, 20 * 65536 + 100); }, false},
+    {"Appended",
+     [](const std::string&, const std::string& target) {
+         std::ofstream(target, std::ios::binary | std::ios::app) << "x";
+     },
+     false},
+    {"CutShort",
+     [](const std::string&, const std::string& target) { ASSERT_EQ(::truncate(target.c_str(), 65536), 0); },
+     false},
+    // A new file under the name, which the file system may give the same
+    // inode.
+    {"RemovedAndMadeAgain",
+     [](const std::string& folder, const std::string& target) {
+         ASSERT_EQ(::unlink(target.c_str()), 0);
+         ASSERT_EQ(::unlink((folder + "/b.dxf").c_str()), 0);
+         writeFile(target, "di nuovo\n", 0640);
+     },
+     false},
+    // The broken file moved aside: its other name still shows it.
+    {"MovedAside",
+     [](const std::string& folder, const std::string& target) {
+         ASSERT_EQ(::rename(target.c_str(), (folder + "/spostato.dxf").c_str()), 0);
+     },
+     false},
+    {"ReplacedByALink",
+     [](const std::string& folder, const std::string& target) {
+         ASSERT_EQ(::rename(target.c_str(), (folder + "/spostato.dxf").c_str()), 0);
+         ASSERT_EQ(::symlink("spostato.dxf", target.c_str()), 0);
+     },
+     false},
+};
+
+class RecoveryAfterKill : public ::testing::TestWithParam<std::tuple<Tampering, User>> {};
+
+TEST_P(RecoveryAfterKill, RestoresOnlyAFileAsTheWriterLeftIt) {
+    const auto& [tampering, user] = GetParam();
+    if (user.other && ::geteuid() != 0) GTEST_SKIP() << "only root can run as another user";
+    const Interrupted w(user);
+    w.killMidRewrite();
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const std::string copy = w.copyPath();
+    tampering.act(w.dir().path(), w.target());
+    std::map<std::string, std::string> left;
+    for (const std::string& name : namesIn(w.dir().path())) left[name] = readFile(w.dir() / name);
+
+    if (tampering.restored) {
+        EXPECT_EQ(w.recover(), "");
+        EXPECT_TRUE(readFile(w.target()) == w.earlier) << "not restored";
+        EXPECT_TRUE(readFile(w.dir() / "b.dxf") == w.earlier);
+        EXPECT_EQ(namesIn(w.dir().path()), (std::set<std::string>{"a.dxf", "b.dxf"}));
+    } else {
+        EXPECT_EQ(w.recover(), messages::recoveryCopyKept(w.target(), copy) + "\n");
+        for (const auto& [name, bytes] : left) EXPECT_TRUE(readFile(w.dir() / name) == bytes) << name;
+        EXPECT_EQ(namesIn(w.dir().path()).size(), left.size());
+        EXPECT_TRUE(readFile(copy) == w.earlier) << "the earlier bytes are lost";
+        // Said once.
+        EXPECT_EQ(w.recover(), "");
+        EXPECT_TRUE(readFile(copy) == w.earlier);
+        for (const auto& [name, bytes] : left) EXPECT_TRUE(readFile(w.dir() / name) == bytes) << name;
+    }
+    EXPECT_EQ(namesIn(w.cache()), std::set<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RecoveryAfterKill,
+                         ::testing::Combine(::testing::ValuesIn(tamperings), ::testing::ValuesIn(users)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+                         });
+
+class RecoveryOf : public ::testing::TestWithParam<User> {};
+
+// The dead writer's process id taken by a process that lives on (here the
+// writer itself, not yet reaped): its journal's lock is free, so the next
+// start restores the file at once, and the user's next save is never undone.
+TEST_P(RecoveryOf, AWriterWhoseProcessIdLivesOn) {
+    const User& user = GetParam();
+    if (user.other && ::geteuid() != 0) GTEST_SKIP() << "only root can run as another user";
+    const Interrupted w(user);
+    ASSERT_EQ(w.run([&] {
+        writeFile(w.target(), w.earlier, 0640);
+        if (::link(w.target().c_str(), (w.dir() / "b.dxf").c_str()) != 0) throw Error("link");
+    }),
+              "(no error)");
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        if (user.other &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(otherGroup, otherGroup, otherGroup) != 0 ||
+             ::setresuid(otherUser, otherUser, otherUser) != 0))
+            ::_exit(3);
+        failureOf(w.killedWriter());
+        ::_exit(0);
+    }
+    ASSERT_GT(writer, 0);
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(writer), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_EQ(info.si_code, CLD_KILLED);
+    ASSERT_EQ(::kill(writer, 0), 0) << "the process id no longer answers";
+
+    EXPECT_EQ(w.recover(), "");
+    EXPECT_TRUE(readFile(w.target()) == w.earlier) << "not restored while the process id lives";
+    const std::string saved = documentBytes('s', 70000);
+    EXPECT_EQ(w.save(saved), "(no error)");
+    ::waitpid(writer, nullptr, 0);
+    EXPECT_EQ(w.recover(), "");
+    EXPECT_TRUE(readFile(w.target()) == saved) << "the newer save was undone";
+    EXPECT_TRUE(readFile(w.dir() / "b.dxf") == saved);
+    EXPECT_EQ(namesIn(w.cache()), std::set<std::string>{});
+}
+
+// A writer still at work holds its journal: left alone, whoever starts.
+TEST_P(RecoveryOf, AWriterStillAtWorkIsLeftAlone) {
+    const User& user = GetParam();
+    if (user.other && ::geteuid() != 0) GTEST_SKIP() << "only root can run as another user";
+    const Interrupted w(user);
+    ASSERT_EQ(w.run([&] {
+        writeFile(w.target(), w.earlier, 0640);
+        if (::link(w.target().c_str(), (w.dir() / "b.dxf").c_str()) != 0) throw Error("link");
+    }),
+              "(no error)");
+    int paused[2], resume[2];
+    ASSERT_EQ(::pipe(paused), 0);
+    ASSERT_EQ(::pipe(resume), 0);
+    std::string outcome;
+    std::thread writer([&] {
+        outcome = w.run([&] {
+            int pass = 0;
+            saveFilesPosix({FileToSave{w.target(),
+                                       [&](const ByteSink& sink) {
+                                           if (++pass == 2) {
+                                               char c = 0;
+                                               (void)!::write(paused[1], "p", 1);
+                                               (void)!::read(resume[0], &c, 1);
+                                           }
+                                           return sink(w.newer.data(), w.newer.size());
+                                       }}},
+                           w.options());
+        });
+    });
+    char c = 0;
+    ASSERT_EQ(::read(paused[0], &c, 1), 1);
+    EXPECT_EQ(w.recover(), "");
+    EXPECT_EQ(namesEnding(w.cache(), ".journal").size(), 1u) << "the live writer's journal was taken";
+    ASSERT_EQ(::write(resume[1], "r", 1), 1);
+    writer.join();
+    for (const int fd : {paused[0], paused[1], resume[0], resume[1]}) ::close(fd);
+    EXPECT_EQ(outcome, "(no error)");
+    EXPECT_TRUE(readFile(w.target()) == w.newer);
+    EXPECT_EQ(namesIn(w.cache()), std::set<std::string>{});
+}
+
+// A journal in the user's cache that this program did not write as it
+// writes them, or an earlier version's, is never trusted: set aside with a
+// notice, and no file it names is deleted or overwritten.
+struct HostileJournal {
+    const char* name;
+    // The journal's text, from the victim's path and identity, a missing
+    // path, and the copy and journal names the program would give.
+    std::string (*text)(const std::string& victim, const struct stat& st, const std::string& missing,
+                        const std::string& evil, const struct stat& evilSt);
+};
+void PrintTo(const HostileJournal& h, std::ostream* os) { *os << h.name; }
+
+std::string oldJournal(dev_t device, ino_t inode, const std::string& target, const std::string& copy) {
+    return "menutrave in-place journal 1\n" + std::to_string(device) + " " + std::to_string(inode) + " " +
+           std::to_string(target.size()) + " " + std::to_string(copy.size()) + "\n" + target + copy;
+}
+std::string newJournal(dev_t device, ino_t inode, const struct stat& copySt, const std::string& target,
+                       const std::string& copy) {
+    return "menutrave in-place journal 2\n" + std::to_string(device) + " " + std::to_string(inode) + " " +
+           std::to_string(copySt.st_dev) + " " + std::to_string(copySt.st_ino) + " " +
+           std::to_string(copySt.st_size) + " 0 " + std::to_string(target.size()) + " " +
+           std::to_string(copy.size()) + "\n" + target + copy + "\n\n";
+}
+
+const HostileJournal hostileJournals[] = {
+    {"OldFormatWithAnyFileAsCopy",
+     [](const std::string& victim, const struct stat&, const std::string& missing, const std::string&,
+        const struct stat&) { return oldJournal(1, 1, missing, victim); }},
+    {"OldFormatWithAnyFileAsTarget",
+     [](const std::string& victim, const struct stat& st, const std::string&, const std::string& evil,
+        const struct stat&) { return oldJournal(st.st_dev, st.st_ino, victim, evil); }},
+    {"AnyFileAsCopy",
+     [](const std::string& victim, const struct stat& st, const std::string& missing, const std::string&,
+        const struct stat&) { return newJournal(1, 1, st, missing, victim); }},
+    {"TargetOfAnotherName",
+     [](const std::string& victim, const struct stat& st, const std::string&, const std::string& evil,
+        const struct stat& evilSt) { return newJournal(st.st_dev, st.st_ino, evilSt, victim, evil); }},
+    {"SizesPastTheLargestNumber",
+     [](const std::string& victim, const struct stat&, const std::string& missing, const std::string&,
+        const struct stat&) {
+         // Past the text, wrapping round to its length.
+         const std::size_t rest = missing.size() + victim.size();
+         return "menutrave in-place journal 1\n1 1 " + std::to_string(rest + 5) + " " +
+                std::to_string(std::numeric_limits<std::uint64_t>::max() - 4) + "\n" + missing + victim;
+     }},
+    {"NumbersPastTheLargest",
+     [](const std::string& victim, const struct stat&, const std::string& missing, const std::string&,
+        const struct stat&) {
+         return "menutrave in-place journal 2\n1 1 1 1 1 99999999999999999999999 18446744073709551615 2\n" +
+                missing + victim + "\n\n";
+     }},
+    {"Empty", [](const std::string&, const struct stat&, const std::string&, const std::string&,
+                 const struct stat&) { return std::string(); }},
+};
+
+class RecoveryRefuses : public ::testing::TestWithParam<std::tuple<HostileJournal, User>> {};
+
+TEST_P(RecoveryRefuses, AJournalItDidNotWrite) {
+    const auto& [hostile, user] = GetParam();
+    if (user.other && ::geteuid() != 0) GTEST_SKIP() << "only root can run as another user";
+    const Interrupted w(user);
+    const std::string victim = w.dir() / "vittima.txt";
+    writeFile(victim, "dati dell'utente\n", 0644);
+    w.chownToUser(victim);
+    ASSERT_EQ(::mkdir(w.cache().c_str(), 0700), 0);
+    w.chownToUser(w.cache());
+    const std::string writer = std::to_string(deadProcess());
+    const std::string stem = ".altro.dxf.menutrave-" + writer + "-0a1b2c";
+    const std::string evil = w.cache() + "/" + stem + ".bak";
+    writeFile(evil, "estraneo\n", 0600);
+    w.chownToUser(evil);
+    const std::string journal = w.cache() + "/" + stem + ".journal";
+    writeFile(journal, hostile.text(victim, statOf(victim), w.dir() / "altro.dxf", evil, statOf(evil)), 0600);
+    w.chownToUser(journal);
+
+    EXPECT_EQ(w.recover(),
+              messages::badRecoveryJournal(journal, w.cache() + "/" + stem + ".scartato") + "\n");
+    EXPECT_EQ(readFile(victim), "dati dell'utente\n");
+    EXPECT_EQ(readFile(evil), "estraneo\n");
+    EXPECT_EQ(namesIn(w.cache()), (std::set<std::string>{stem + ".bak", stem + ".scartato"}));
+    EXPECT_EQ(w.recover(), "");
+    EXPECT_EQ(readFile(victim), "dati dell'utente\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RecoveryRefuses,
+                         ::testing::Combine(::testing::ValuesIn(hostileJournals), ::testing::ValuesIn(users)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+                         });
+INSTANTIATE_TEST_SUITE_P(Table, RecoveryOf, ::testing::ValuesIn(users),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace menutrave

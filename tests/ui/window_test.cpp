@@ -29,7 +29,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -863,6 +865,23 @@ TEST_F(WindowTest, TheDefaultErrorBoxHasTheStopIconAndOneOkButton) {
     EXPECT_EQ(buttons, 1);
 }
 
+// What the start-up recovery of interrupted saves has to say is shown in
+// the error box, one box each, in turn.
+TEST_F(WindowTest, StartUpNoticesAreShownEachInABox) {
+    showErrorsInTheRealBox();
+    const std::vector<std::string> notices{
+        menutrave::messages::recoveryCopyKept("/home/progetti/a.dxf",
+                                              "/home/progetti/.a.dxf.menutrave-7-ab.bak"),
+        menutrave::messages::badRecoveryJournal("/home/.cache/menutrave/.a.dxf.menutrave-7-ab.journal",
+                                                "/home/.cache/menutrave/.a.dxf.menutrave-7-ab.scartato")};
+    app().showNotices(notices);
+    ASSERT_EQ(boxes.size(), 2u);
+    for (std::size_t k = 0; k < notices.size(); ++k) {
+        EXPECT_EQ(boxes[k].text.toStdString(), menutrave::shownMessage(notices[k]));
+        EXPECT_EQ(boxes[k].format, Qt::PlainText);
+    }
+}
+
 // Typed markup is text: the box shows it as typed, and loads nothing it names.
 TEST_F(WindowTest, TypedMarkupIsShownAsTypedInTheErrorBox) {
     showErrorsInTheRealBox();
@@ -1297,6 +1316,43 @@ TEST(Separator, TheWindowAndTheBatchCommandFollowOneRule) {
     }
     std::setlocale(LC_ALL, saved.c_str());
     EXPECT_EQ(Ttmenutrave().decimalSeparator(), menutrave::userDecimalSeparator());
+}
+
+// A journal of an interrupted save that cannot be read as one (sizes that
+// wrap round past the largest number) never stops the program: it is set
+// aside, and said on standard error where the program answers without a
+// window.
+TEST(CommandLine, AMalformedJournalIsSetAsideAndTheProgramAnswers) {
+    menutrave::testing::TempFolder scratch("menutrave-journal");
+    const std::string cache = scratch.path() + "/cache";
+    ASSERT_EQ(::mkdir(cache.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((cache + "/menutrave").c_str(), 0700), 0);
+    const std::string stem = cache + "/menutrave/.vittima.txt.menutrave-999999999-0a1b2c";
+    const std::string victim = scratch.path() + "/vittima.txt", missing = scratch.path() + "/mancante.txt";
+    menutrave::testing::writeFile(victim, "dati\n");
+    menutrave::testing::writeFile(
+        stem + ".journal",
+        "menutrave in-place journal 1\n1 1 " + std::to_string(missing.size() + victim.size() + 5) + " " +
+            std::to_string(std::numeric_limits<std::uint64_t>::max() - 4) + "\n" + missing + victim,
+        0600);
+    menutrave::testing::RunSettings noDisplay;
+    noDisplay.environment = {"LC_ALL=C", "QT_QPA_PLATFORM=xcb", "XDG_CACHE_HOME=" + cache};
+    noDisplay.limitAddressSpace = false;
+
+    const menutrave::testing::Outcome version =
+        runProgram({MENUTRAVE_BINARY}, {"--version"}, scratch.path(), noDisplay);
+    EXPECT_EQ(version.signal, 0);
+    EXPECT_EQ(version.exitCode, 0) << version.err;
+    EXPECT_EQ(version.out, "menutrave " MENUTRAVE_VERSION "\n");
+    EXPECT_EQ(version.err, "menutrave: " +
+                               menutrave::shownMessage(menutrave::messages::badRecoveryJournal(
+                                   stem + ".journal", stem + ".scartato")) +
+                               "\n");
+    EXPECT_EQ(readFile(victim), "dati\n");
+    const menutrave::testing::Outcome again =
+        runProgram({MENUTRAVE_BINARY}, {"--version"}, scratch.path(), noDisplay);
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.err, "");
 }
 
 TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay) {
