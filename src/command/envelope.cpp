@@ -1,8 +1,11 @@
 #include "command/envelope.h"
 
 #include <algorithm>
+#include <map>
+#include <string_view>
 
 #include "calc/currency.h"
+#include "calc/display.h"
 #include "calc/error.h"
 #include "command/tolerance.h"
 #include "command/units.h"
@@ -286,22 +289,43 @@ EnvelopeCurves envelopeCurves(const Envelope& envelope) {
 
 SectionValues envelopeAt(const Envelope& envelope, Ext x) { return sectionAt(envelope.rows, x); }
 
-std::string envelopeVerdict(const Envelope& env) {
-    if (env.failedRows.empty())
-        return "esito delle combinazioni: i controlli di tutte le " + std::to_string(env.rows.size()) +
-               " combinazioni entro la tolleranza";
-    std::string text = "esito delle combinazioni: fuori tolleranza ";
-    for (std::size_t k = 0; k < env.failedRows.size(); ++k) {
-        const EnvelopeRow& row = env.rows[static_cast<std::size_t>(env.failedRows[k])];
-        text += (k == 0 ? "" : "; ") + ("\"" + row.name + "\" (") + checksVerdict(row.checks) + ")";
+std::string repeatedRowNames(const Envelope& env) {
+    std::map<std::string_view, std::vector<std::size_t>> rowsNamed;
+    for (std::size_t r = 0; r < env.rows.size(); ++r) rowsNamed[env.rows[r].name].push_back(r + 1);
+    std::string text;
+    for (std::size_t r = 0; r < env.rows.size(); ++r) {
+        const std::vector<std::size_t>& same = rowsNamed[env.rows[r].name];
+        if (same.size() < 2 || same.front() != r + 1) continue;
+        text += text.empty() ? "attenzione: " : "; ";
+        text += "le combinazioni ";
+        for (std::size_t k = 0; k < same.size(); ++k)
+            text += (k == 0 ? "" : k + 1 == same.size() ? " e " : ", ") + std::to_string(same[k]);
+        text += " hanno lo stesso nome \"" + visibleText(env.rows[r].name) + "\"";
     }
+    return text;
+}
+
+std::string envelopeVerdict(const Envelope& env) {
+    std::string text;
+    if (env.failedRows.empty()) {
+        text = "esito delle combinazioni: i controlli di tutte le " + std::to_string(env.rows.size()) +
+               " combinazioni entro la tolleranza";
+    } else {
+        text = "esito delle combinazioni: fuori tolleranza ";
+        for (std::size_t k = 0; k < env.failedRows.size(); ++k) {
+            const EnvelopeRow& row = env.rows[static_cast<std::size_t>(env.failedRows[k])];
+            text += (k == 0 ? "" : "; ") + ("\"" + visibleText(row.name) + "\" (") +
+                    checksVerdict(row.checks) + ")";
+        }
+    }
+    if (const std::string repeated = repeatedRowNames(env); !repeated.empty()) text += "; " + repeated;
     return text;
 }
 
 std::vector<EnvelopeItem> envelopeSummary(const Envelope& env, char separator) {
     std::vector<EnvelopeItem> items;
     auto number = [separator](Ext v) { return summaryNumber(v, separator); };
-    auto rowName = [&env](std::int32_t r) { return env.rows[static_cast<std::size_t>(r)].name; };
+    auto rowName = [&env](std::int32_t r) { return visibleText(env.rows[static_cast<std::size_t>(r)].name); };
     const char* exact = envelopeGroups[0];
     const char* faces = envelopeGroups[1];
     const char* deflection = envelopeGroups[2];
