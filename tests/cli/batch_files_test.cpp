@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "command/checks.h"
@@ -483,6 +485,77 @@ TEST_F(BatchFiles, OnlyTheReportNeedsItsModule) {
 
     ::unlink(program.c_str());
     ::rmdir(path("bin").c_str());
+}
+
+// A module cut short, altered, or without the record of what the build made
+// is refused by name before it is mapped: the report fails with its message,
+// never by a signal, and the other files are not written.
+TEST_F(BatchFiles, ADamagedModuleIsNamedNotRun) {
+    if (testing::calcEmulated()) GTEST_SKIP() << "the emulator starts the command from its own folder";
+    const std::string built = std::string(MENUTRAVE_CALC_BINARY);
+    const std::string builtModule = built.substr(0, built.rfind('/', built.rfind('/') - 1)) +
+                                    "/" MENUTRAVE_MODULE_DIR "/menutrave-relazione.so";
+    const std::string module = readFile(builtModule), record = readFile(builtModule + ".sum");
+    ASSERT_GT(module.size(), 100000u);
+    ASSERT_EQ(record, std::to_string(module.size()) + record.substr(record.find(' ')));
+
+    const std::string program = path("bin/menutrave-calc");
+    ASSERT_EQ(::mkdir(path("bin").c_str(), 0700), 0);
+    testing::writeFile(program, readFile(built), 0700);
+    std::string folder = folder_.path();
+    for (std::string_view rest = MENUTRAVE_MODULE_DIR; !rest.empty();) {
+        const std::size_t slash = rest.find('/');
+        folder += "/" + std::string(rest.substr(0, slash));
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0) << folder;
+        rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
+    }
+    const std::string copy = folder + "/menutrave-relazione.so";
+    std::string altered = module;
+    altered[module.size() / 2] = static_cast<char>(altered[module.size() / 2] ^ 1);
+    const std::string prefix = "Impossibile caricare il modulo della relazione di calcolo \"" +
+                               folder_.path() + "/" MENUTRAVE_MODULE_DIR "/menutrave-relazione.so\": ";
+    const struct {
+        const char* what;
+        std::optional<std::string> module, record;
+        std::string reason;
+    } cases[] = {
+        // Within the code the loader maps, whatever the build's debug sections.
+        {"cut short", module.substr(0, 65536), record,
+         "il file è danneggiato: 65536 byte invece dei " + std::to_string(module.size()) +
+             " installati; reinstallare il programma."},
+        {"altered", altered, record,
+         "il file è danneggiato: il contenuto non è quello installato; reinstallare il programma."},
+        {"no record", module, std::nullopt,
+         "manca o non si legge \"" + copy +
+             ".sum\", che ne descrive il contenuto; reinstallare il programma."},
+        {"record of another", module, "12 " + std::string(64, '0') + "\n",
+         "il file è danneggiato: " + std::to_string(module.size()) +
+             " byte invece dei 12 installati; reinstallare il programma."},
+        {"no module", std::nullopt, record, "la cartella o il file non esiste."},
+        {"whole", module, record, ""},
+    };
+    testing::RunSettings settings;
+    settings.cwd = folder_.path();
+    for (const auto& c : cases) {
+        ::unlink(copy.c_str());
+        ::unlink((copy + ".sum").c_str());
+        if (c.module) testing::writeFile(copy, *c.module, 0600);
+        if (c.record) testing::writeFile(copy + ".sum", *c.record, 0600);
+        const Outcome o = testing::runProgram(
+            {program},
+            {"--sep", ",", "--tabella", "t.csv", "--relazione", "r.pdf", "4,6", "70,75", "37,31", "129,19"},
+            streams_.path(), settings);
+        if (c.reason.empty()) {
+            EXPECT_EQ(o.exitCode, 0) << o.err;
+            EXPECT_TRUE(fileExists(path("r.pdf")));
+            continue;
+        }
+        EXPECT_EQ(o.signal, 0) << c.what;
+        EXPECT_EQ(o.exitCode, 1) << c.what;
+        EXPECT_EQ(o.err, prefix + c.reason + "\n") << c.what;
+        EXPECT_FALSE(fileExists(path("t.csv"))) << c.what;
+        EXPECT_FALSE(fileExists(path("r.pdf"))) << c.what;
+    }
 }
 #endif
 
