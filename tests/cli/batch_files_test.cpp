@@ -218,7 +218,7 @@ TEST_F(BatchFiles, QuotedTextsShowControlCharactersEscaped) {
          "",
          {"--sep", ",", "--dati", "x\x1b]0;t\x07.trave"},
          1,
-         "\"x\\x1b]0;t\\x07.trave\": No such file or directory.\n"},
+         "\"x\\x1b]0;t\\x07.trave\": la cartella o il file non esiste.\n"},
         {"Operand",
          "",
          {"--sep", ",", "4,6", "70,75\x1b[8m", "37,31", "129,19"},
