@@ -221,13 +221,22 @@ Envelope computeEnvelope(const std::string& Ltext, const CombinationTable& table
         if (!(faceLeft + d > faceRight)) {
             env.left.atD = sectionAt(env.rows, faceLeft + d);
             env.right.atD = sectionAt(env.rows, faceRight - d);
+        } else {
+            env.dBeyondFaces = d;
         }
     }
 
     // Deflection.
     if (!table.EI.empty()) {
         const double EIvalue = lengthOf(table.EI, separator, "EI");
-        if (!(EIvalue > 0)) throw Error("EI deve essere maggiore di zero");
+        if (!(EIvalue > 0)) {
+            bool rounded = false;
+            ParseCurrency(table.EI, separator, rounded);
+            if (rounded)
+                throw Error("EI \"" + table.EI +
+                            "\" arrotondato a quattro decimali \u00e8 0: deve essere maggiore di zero");
+            throw Error("EI deve essere maggiore di zero");
+        }
         DeflectionResult def;
         def.EI = Ext(EIvalue);
         def.sampledMax.assign(env.samples.size(), 0.0);
@@ -365,6 +374,15 @@ std::vector<EnvelopeItem> envelopeSummary(const Envelope& env, char separator) {
     if (env.left.atD) section("a d dalla faccia sinistra", *env.left.atD);
     section("alla faccia destra", env.right.face);
     if (env.right.atD) section("a d dalla faccia destra", *env.right.atD);
+    if (env.dBeyondFaces)
+        items.push_back({faces,
+                         "M e V a d dalle facce",
+                         "nessun valore: d = " + number(*env.dBeyondFaces) +
+                             " m supera la luce netta tra le facce, " +
+                             number(env.right.face.x - env.left.face.x) + " m",
+                         {},
+                         {},
+                         {}});
 
     if (env.deflection) {
         const DeflectionResult& d = *env.deflection;

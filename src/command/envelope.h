@@ -113,6 +113,7 @@ struct Envelope {
     std::vector<double> sampledMaxZeros, sampledMinZeros;
 
     FaceValues left, right;
+    std::optional<Ext> dBeyondFaces;  // d as given where the sections at d would pass the other face
     std::optional<DeflectionResult> deflection;
 
     std::vector<std::int32_t> failedRows;  // rows with a check beyond its tolerance

@@ -709,5 +709,81 @@ TEST_F(BatchFiles, EnvelopeFromLoadCasesAndAFailingRow) {
     EXPECT_EQ(broken.err, "\"rotta.csv\": riga 1, colonna Ms: '9x' is not a valid floating point value.\n");
 }
 
+// What the envelope cannot use or show is said, never passed over in silence.
+TEST_F(BatchFiles, EnvelopeSaysWhatItCannotUse) {
+    const std::string twoRows = "A;10;0;;23;\nB;10;0;;23;\n";
+    const struct {
+        const char* what;
+        std::string file;
+        std::vector<std::string> options;
+        int exitCode;
+        std::string out, err;  // each found in the stream; err "" when empty
+    } cases[] = {
+        // No section at d lies within a 4,6 m span for d = 5.
+        {"d beyond the faces",
+         "A;10;0;;23;\n",
+         {"--distanza-d", "5", "--appoggio-sinistro", "0,2"},
+         0,
+         "  M e V a d dalle facce: nessun valore: d = 5 m supera la luce netta tra le facce, 4,5 m\n",
+         ""},
+        {"EI rounded to 0",
+         "A;10;0;;23;\n",
+         {"--ei", "0,00001"},
+         1,
+         "",
+         "EI \"0,00001\" arrotondato a quattro decimali \u00e8 0: deve essere maggiore di zero.\n"},
+        {"UTF-16 with its byte-order mark",
+         std::string("\xff\xfe"
+                     "A\0;\0"
+                     "1\0",
+                     8),
+         {},
+         1,
+         "",
+         "\"c.csv\": il file non \u00e8 in UTF-8.\n"},
+        {"UTF-16 without one",
+         std::string("A\0;\0"
+                     "1\0",
+                     6),
+         {},
+         1,
+         "",
+         "\"c.csv\": il file non \u00e8 in UTF-8.\n"},
+        {"a repeated name",
+         twoRows + "A;10;0;;23;\n",
+         {},
+         0,
+         "esito delle combinazioni: i controlli di tutte le 3 combinazioni entro la tolleranza; "
+         "attenzione: le combinazioni 1 e 3 hanno lo stesso nome \"A\"\n",
+         "menutrave-calc: attenzione: le combinazioni 1 e 3 hanno lo stesso nome \"A\"\n"},
+        // Names reach the terminal escaped, in the results and in the
+        // failed-check line alike (Md 90 does not balance).
+        {"names with control characters",
+         "\x1b[2J\x07A;10;0;;23;\nB\r\xe2\x80\xae;10;0;90;23;\n",
+         {},
+         3,
+         "fuori tolleranza \"B\\x0d\\u202e\" (",
+         "menutrave-calc: esito delle combinazioni: fuori tolleranza \"B\\x0d\\u202e\" ("},
+    };
+    for (const auto& c : cases) {
+        testing::writeFile(path("c.csv"), c.file);
+        std::vector<std::string> args{"--sep", ",", "--combinazioni", "c.csv"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back("4,6");
+        const Outcome o = run(args);
+        EXPECT_EQ(o.exitCode, c.exitCode) << c.what << "\n" << o.err;
+        EXPECT_NE(o.out.find(c.out), std::string::npos) << c.what << "\n" << o.out;
+        if (c.err.empty()) {
+            EXPECT_EQ(o.err, "") << c.what;
+        } else {
+            EXPECT_NE(o.err.find(c.err), std::string::npos) << c.what << "\n" << o.err;
+        }
+        for (const char raw : {'\x1b', '\x07', '\r'}) {
+            EXPECT_EQ(o.out.find(raw), std::string::npos) << c.what;
+            EXPECT_EQ(o.err.find(raw), std::string::npos) << c.what;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace menutrave
