@@ -378,8 +378,8 @@ std::vector<EnvelopeItem> envelopeSummary(const Envelope& env, char separator) {
         items.push_back({faces,
                          "M e V a d dalle facce",
                          "nessun valore: d = " + number(*env.dBeyondFaces) +
-                             " m supera la luce netta tra le facce, " +
-                             number(env.right.face.x - env.left.face.x) + " m",
+                             " m supera la luce netta tra le facce (" +
+                             number(env.right.face.x - env.left.face.x) + " m)",
                          {},
                          {},
                          {}});

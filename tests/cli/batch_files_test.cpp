@@ -724,7 +724,7 @@ TEST_F(BatchFiles, EnvelopeSaysWhatItCannotUse) {
          "A;10;0;;23;\n",
          {"--distanza-d", "5", "--appoggio-sinistro", "0,2"},
          0,
-         "  M e V a d dalle facce: nessun valore: d = 5 m supera la luce netta tra le facce, 4,5 m\n",
+         "  M e V a d dalle facce: nessun valore: d = 5 m supera la luce netta tra le facce (4,5 m)\n",
          ""},
         {"EI rounded to 0",
          "A;10;0;;23;\n",
