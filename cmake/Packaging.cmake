@@ -36,6 +36,17 @@ set(shipped_objcopy [[${CMAKE_OBJCOPY}]])")
     endif()]])
 endforeach()
 
+# The report module's record of its size and digest, from the module as
+# installed: after the stripping above, which rewrites it.
+if(TARGET menutrave-relazione)
+  install(CODE "set(module_installed [[${MENUTRAVE_MODULE_DIR}/menutrave-relazione.so]])
+set(module_record_script [[${PROJECT_SOURCE_DIR}/cmake/ModuleSum.cmake]])")
+  install(CODE [[
+    set(MODULE "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${module_installed}")
+    include("${module_record_script}")
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${MODULE}.sum")]])
+endif()
+
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

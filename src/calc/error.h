@@ -129,6 +129,16 @@ inline std::string moduleMissing(const std::string& path, const std::string& rea
 }
 inline const char* const moduleNotOfThisProgram = "non appartiene a questa versione del programma";
 inline const char* const moduleOfAnotherVersion = "appartiene a un'altra versione del programma";
+inline std::string moduleWrongSize(std::uint64_t size, std::uint64_t expected) {
+    return "il file è danneggiato: " + std::to_string(size) + " byte invece dei " + std::to_string(expected) +
+           " installati; reinstallare il programma";
+}
+inline const char* const moduleAltered =
+    "il file è danneggiato: il contenuto non è quello installato; reinstallare il programma";
+inline std::string moduleRecordUnreadable(const std::string& recordPath) {
+    return "manca o non si legge \"" + recordPath +
+           "\", che ne descrive il contenuto; reinstallare il programma";
+}
 // Between the program and its report module, which must agree on the report's bytes.
 inline std::string malformedReport(std::size_t at) {
     return "malformed report data at byte " + std::to_string(at);

@@ -368,7 +368,12 @@ int runEnvelope(const Options& options, char separator) {
     saveFiles(files);
     write(stdout, envelopeText(envelope, separator));
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) throw Error(messages::streamWriteError);
-    if (envelope.failedRows.empty()) return 0;
+    if (envelope.failedRows.empty()) {
+        // Seen also where standard output goes to a file; the run stands.
+        if (const std::string repeated = repeatedRowNames(envelope); !repeated.empty())
+            write(stderr, "menutrave-calc: " + repeated + "\n");
+        return 0;
+    }
     write(stderr, "menutrave-calc: " + envelopeVerdict(envelope) + "\n");
     return exitCheckFailed;
 }

@@ -1,5 +1,6 @@
 #include "command/combinations.h"
 
+#include <cctype>
 #include <iterator>
 
 #include "calc/currency.h"
@@ -44,6 +45,26 @@ bool reads(std::string_view text, char separator) {
     } catch (const Error&) {
         return false;
     }
+}
+
+// A heading cell names its column in any case, perhaps with a unit after a
+// blank or in brackets ("Q [kN/m]", "ms (kN·m)").
+bool namesColumn(std::string_view cell, std::string_view column) {
+    if (cell.size() < column.size()) return false;
+    for (std::size_t k = 0; k < column.size(); ++k)
+        if (std::tolower(static_cast<unsigned char>(cell[k])) !=
+            std::tolower(static_cast<unsigned char>(column[k])))
+            return false;
+    return cell.size() == column.size() || cell[column.size()] == ' ' || cell[column.size()] == '(' ||
+           cell[column.size()] == '[';
+}
+
+// The name column's heading may be any word; every other one names its column.
+bool headingLine(const std::vector<std::string_view>& cells) {
+    if (cells.size() != 6 && cells.size() != 7) return false;
+    for (std::size_t k = 1; k < cells.size(); ++k)
+        if (!namesColumn(cells[k], rowColumns[k])) return false;
+    return true;
 }
 
 // One line of cells as a row; `number` names the line in a message.
@@ -155,10 +176,9 @@ std::vector<CombinationRow> parseCombinationRows(std::string_view text, char sep
         const std::size_t number = lines.number();
         if (trimmed(line).empty() || line.front() == '#') continue;
         const std::vector<std::string_view> cells = spreadsheetCells(line);
-        // Headings: the first line whose Q is no number and has no digit,
-        // so that a mistyped first row is still reported.
-        const bool heading = first && cells.size() > 1 && !cells[1].empty() && !reads(cells[1], separator) &&
-                             cells[1].find_first_of("0123456789") == std::string_view::npos;
+        // Headings only by their words: a mistyped first row is reported as
+        // any other.
+        const bool heading = first && headingLine(cells);
         first = false;
         if (heading) continue;
         rows.push_back(rowOf(cells, number, separator));

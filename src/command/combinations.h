@@ -11,8 +11,9 @@
 //
 //   nome; Q; Ms; Md; Ts; Td[; tipo]
 //
-// blanks around a cell ignored, an optional first line of headings (its Q
-// cell is no number and has no digit), empty lines and lines starting with '#' skipped. Md
+// blanks around a cell ignored, an optional first line of headings (the
+// columns' names from Q on, in any case, perhaps with their units), empty
+// lines and lines starting with '#' skipped. Md
 // and Td may be empty (their checks are then not made); Q, Ms and Ts may not.
 // "tipo" is one of rowKindNames' texts, or empty.
 #pragma once

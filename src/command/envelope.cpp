@@ -1,8 +1,11 @@
 #include "command/envelope.h"
 
 #include <algorithm>
+#include <map>
+#include <string_view>
 
 #include "calc/currency.h"
+#include "calc/display.h"
 #include "calc/error.h"
 #include "command/tolerance.h"
 #include "command/units.h"
@@ -219,13 +222,22 @@ Envelope computeEnvelope(const std::string& Ltext, const CombinationTable& table
         if (!(faceLeft + d > faceRight)) {
             env.left.atD = sectionAt(env.rows, faceLeft + d);
             env.right.atD = sectionAt(env.rows, faceRight - d);
+        } else {
+            env.dBeyondFaces = d;
         }
     }
 
     // Deflection.
     if (!table.EI.empty()) {
         const double EIvalue = lengthOf(table.EI, separator, "EI");
-        if (!(EIvalue > 0)) throw Error("EI deve essere maggiore di zero");
+        if (!(EIvalue > 0)) {
+            bool rounded = false;
+            ParseCurrency(table.EI, separator, rounded);
+            if (rounded)
+                throw Error("EI \"" + table.EI +
+                            "\" arrotondato a quattro decimali \u00e8 0: deve essere maggiore di zero");
+            throw Error("EI deve essere maggiore di zero");
+        }
         DeflectionResult def;
         def.EI = Ext(EIvalue);
         def.sampledMax.assign(env.samples.size(), 0.0);
@@ -287,22 +299,43 @@ EnvelopeCurves envelopeCurves(const Envelope& envelope) {
 
 SectionValues envelopeAt(const Envelope& envelope, Ext x) { return sectionAt(envelope.rows, x); }
 
-std::string envelopeVerdict(const Envelope& env) {
-    if (env.failedRows.empty())
-        return "esito delle combinazioni: i controlli di tutte le " + std::to_string(env.rows.size()) +
-               " combinazioni entro la tolleranza";
-    std::string text = "esito delle combinazioni: fuori tolleranza ";
-    for (std::size_t k = 0; k < env.failedRows.size(); ++k) {
-        const EnvelopeRow& row = env.rows[static_cast<std::size_t>(env.failedRows[k])];
-        text += (k == 0 ? "" : "; ") + ("\"" + row.name + "\" (") + checksVerdict(row.checks) + ")";
+std::string repeatedRowNames(const Envelope& env) {
+    std::map<std::string_view, std::vector<std::size_t>> rowsNamed;
+    for (std::size_t r = 0; r < env.rows.size(); ++r) rowsNamed[env.rows[r].name].push_back(r + 1);
+    std::string text;
+    for (std::size_t r = 0; r < env.rows.size(); ++r) {
+        const std::vector<std::size_t>& same = rowsNamed[env.rows[r].name];
+        if (same.size() < 2 || same.front() != r + 1) continue;
+        text += text.empty() ? "attenzione: " : "; ";
+        text += "le combinazioni ";
+        for (std::size_t k = 0; k < same.size(); ++k)
+            text += (k == 0 ? "" : k + 1 == same.size() ? " e " : ", ") + std::to_string(same[k]);
+        text += " hanno lo stesso nome \"" + visibleText(env.rows[r].name) + "\"";
     }
+    return text;
+}
+
+std::string envelopeVerdict(const Envelope& env) {
+    std::string text;
+    if (env.failedRows.empty()) {
+        text = "esito delle combinazioni: i controlli di tutte le " + std::to_string(env.rows.size()) +
+               " combinazioni entro la tolleranza";
+    } else {
+        text = "esito delle combinazioni: fuori tolleranza ";
+        for (std::size_t k = 0; k < env.failedRows.size(); ++k) {
+            const EnvelopeRow& row = env.rows[static_cast<std::size_t>(env.failedRows[k])];
+            text += (k == 0 ? "" : "; ") + ("\"" + visibleText(row.name) + "\" (") +
+                    checksVerdict(row.checks) + ")";
+        }
+    }
+    if (const std::string repeated = repeatedRowNames(env); !repeated.empty()) text += "; " + repeated;
     return text;
 }
 
 std::vector<EnvelopeItem> envelopeSummary(const Envelope& env, char separator) {
     std::vector<EnvelopeItem> items;
     auto number = [separator](Ext v) { return summaryNumber(v, separator); };
-    auto rowName = [&env](std::int32_t r) { return env.rows[static_cast<std::size_t>(r)].name; };
+    auto rowName = [&env](std::int32_t r) { return visibleText(env.rows[static_cast<std::size_t>(r)].name); };
     const char* exact = envelopeGroups[0];
     const char* faces = envelopeGroups[1];
     const char* deflection = envelopeGroups[2];
@@ -342,6 +375,15 @@ std::vector<EnvelopeItem> envelopeSummary(const Envelope& env, char separator) {
     if (env.left.atD) section("a d dalla faccia sinistra", *env.left.atD);
     section("alla faccia destra", env.right.face);
     if (env.right.atD) section("a d dalla faccia destra", *env.right.atD);
+    if (env.dBeyondFaces)
+        items.push_back({faces,
+                         "M e V a d dalle facce",
+                         "nessun valore: d = " + number(*env.dBeyondFaces) +
+                             " m supera la luce netta tra le facce (" +
+                             number(env.right.face.x - env.left.face.x) + " m)",
+                         {},
+                         {},
+                         {}});
 
     if (env.deflection) {
         const DeflectionResult& d = *env.deflection;

@@ -114,6 +114,7 @@ struct Envelope {
     std::vector<double> sampledMaxZeros, sampledMinZeros;
 
     FaceValues left, right;
+    std::optional<Ext> dBeyondFaces;  // d as given where the sections at d would pass the other face
     std::optional<DeflectionResult> deflection;
 
     std::vector<std::int32_t> failedRows;  // rows with a check beyond its tolerance
@@ -148,8 +149,12 @@ inline constexpr const char* sampledTitle = "Valori campionati ogni 0,01 m";
 }  // namespace envelopeTexts
 
 // The verdict in one line: "esito delle combinazioni: ..." naming every row
-// with a check beyond its tolerance.
+// with a check beyond its tolerance, then any repeated names.
 std::string envelopeVerdict(const Envelope& envelope);
+// Rows that share a name cannot be told apart in the results: a warning
+// ("attenzione: ...") naming them by their place, empty where every name is
+// its own. Not a failure: a copied row keeps its name until it is edited.
+std::string repeatedRowNames(const Envelope& envelope);
 
 // One value as the front ends list it: under its group's title,
 //   caption: value unit[ in x = at m][ (row)]

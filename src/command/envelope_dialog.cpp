@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "calc/display.h"
 #include "command/exact_summary.h"
 #include "command/units.h"
 
@@ -25,7 +26,7 @@ std::string sectionText(const Envelope& envelope, Ext x, char separator) {
     std::string text = "x = " + summaryNumber(s.x, separator) + " " + units::length;
     const auto line = [&](const char* caption, const GoverningValue& g, const char* unit) {
         text += std::string("\n") + caption + ": " + summaryNumber(g.value, separator) + " " + unit + " (" +
-                envelope.rows[static_cast<std::size_t>(g.row)].name + ")";
+                visibleText(envelope.rows[static_cast<std::size_t>(g.row)].name) + ")";
     };
     line(envelopeTexts::curveMmax, s.Mmax, units::moment);
     line(envelopeTexts::curveMmin, s.Mmin, units::moment);

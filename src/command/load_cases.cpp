@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "calc/error.h"
+#include "calc/utf8.h"
 #include "command/text_lines.h"
 #include "command/tolerance.h"
 #include "io/read.h"
@@ -261,6 +262,10 @@ std::vector<CombinationRow> combinationRowsOf(std::string_view text, RowsSource 
 
 std::vector<CombinationRow> combinationRowsOfFile(const std::string& name, std::string_view content,
                                                   RowsSource source, char separator) {
+    // A spreadsheet's "Unicode text" is UTF-16, its NULs and all: said as
+    // such rather than as a cell that does not read.
+    if (!validUtf8(content) || content.find('\0') != std::string_view::npos)
+        throw Error(messages::fileProblem(name, messages::fileNotUtf8));
     try {
         return combinationRowsOf(content, source, separator);
     } catch (const Error& e) {

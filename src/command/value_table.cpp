@@ -14,12 +14,19 @@ namespace menutrave {
 
 namespace {
 
-// A text that may hold the delimiter (a combination's name): in double
-// quotes, a quote doubled, as spreadsheets read it.
-std::string quoted(const std::string& text) {
-    if (text.find_first_of(";,\"") == std::string::npos) return text;
+// A cell of the user's own text: a combination's name, or a caption that
+// holds one. A spreadsheet takes a cell starting with = + - @, a tab or a CR
+// for a formula, so such a cell gets a leading ' and reads as the text it is.
+// Only these cells: the numbers the program writes, a minus sign and all,
+// stay numbers. A cell holding either delimiter, a quote, a CR or a LF goes
+// in double quotes, a quote doubled, so that it stays one cell on one row.
+std::string textCell(const std::string& text) {
+    std::string cell = text;
+    if (!cell.empty() && std::string_view("=+-@\t\r").find(cell.front()) != std::string_view::npos)
+        cell.insert(0, 1, '\'');
+    if (cell.find_first_of(";,\"\r\n") == std::string::npos) return cell;
     std::string out = "\"";
-    for (const char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    for (const char c : cell) out += c == '"' ? std::string("\"\"") : std::string(1, c);
     return out + "\"";
 }
 
@@ -61,7 +68,7 @@ public:
                 std::string caption = item.caption;
                 if (!item.at.empty()) caption += " in x = " + item.at + " " + units::length;
                 if (!item.row.empty()) caption += " (" + item.row + ")";
-                line(quoted(caption), item.value, item.unit);
+                line(textCell(caption), item.value, item.unit);
             }
         }
         buffer_ += "\r\n";
@@ -98,7 +105,7 @@ public:
                 buffer_.append(1, delimiter_).append(RealText(v->value, separator_));
             for (const GoverningValue* v : {&s.Mmax, &s.Mmin})
                 buffer_.append(1, delimiter_)
-                    .append(quoted(envelope_->rows[static_cast<std::size_t>(v->row)].name));
+                    .append(textCell(envelope_->rows[static_cast<std::size_t>(v->row)].name));
         }
         buffer_ += "\r\n";
         return buffer_.size() < flushSize || flush();

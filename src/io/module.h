@@ -7,6 +7,9 @@
 
 namespace menutrave {
 
+// The file beside a module that the build writes: "<bytes> <sha256>\n".
+inline constexpr const char* moduleRecordSuffix = ".sum";
+
 class Module {
 public:
     ~Module();
@@ -15,7 +18,9 @@ public:
 
     // fileName in the module folder beside the folder of the running program
     // (bin/ once installed, src/<program>/ in the build tree). Loaded once
-    // per process and kept. Throws Error, naming the file and the reason.
+    // per process and kept, only where its size and SHA-256 are those the
+    // build recorded in fileName + moduleRecordSuffix beside it. Throws
+    // Error, naming the file and the reason.
     static std::shared_ptr<Module> load(const std::string& fileName);
 
     // The address of a symbol, or nullptr.

@@ -7,11 +7,13 @@
 
 #include "calc/error.h"
 #include "io/read_backend.h"
+#include "io/save_backend.h"
 
 namespace menutrave {
 
 std::string readSmallFile(const std::string& path, std::size_t maximumSize, const std::string& tooLarge) {
-    using read_detail::reasonOf;
+    // In the words a failed save uses; the system's own for the rest.
+    auto reasonOf = [](int error) { return save_detail::errnoReason(error, read_detail::reasonOf(error)); };
     auto fail = [&path](const std::string& problem) { return Error(messages::fileProblem(path, problem)); };
     const int fd = read_detail::openForReading(path);
     if (fd < 0) throw fail(reasonOf(errno));

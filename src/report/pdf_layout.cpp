@@ -44,6 +44,13 @@ std::string printable(const std::string& text, bool keepNewlines) {
             valid = code >= lowest && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF) &&
                     !(code >= 0x80 && code < 0xA0);
         }
+        // Noncharacters (U+FDD0 to U+FDEF, U+xxFFFE and U+xxFFFF) are valid
+        // UTF-8 that cairo refuses to draw: one U+FFFD each.
+        if (valid && ((code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE)) {
+            out += replacement;
+            i += length;
+            continue;
+        }
         if (valid) {
             out.append(text, i, length);
             i += length;

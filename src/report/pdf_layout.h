@@ -33,8 +33,8 @@ struct PdfLayout {
 };
 
 // Fonts take UTF-8 only, and a typed text may hold anything: invalid
-// sequences and control characters become U+FFFD, and so does a newline
-// unless kept.
+// sequences, control characters and noncharacters become U+FFFD, and so
+// does a newline unless kept.
 std::string printable(const std::string& text, bool keepNewlines = false);
 
 // Draws every page of the report, each ended by showPage(). totalPages 0

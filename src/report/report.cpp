@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "calc/currency.h"
+#include "calc/display.h"
 #include "calc/exact.h"
 #include "calc/extended.h"
 #include "calc/moment.h"
@@ -174,8 +175,8 @@ EnvelopeChapter envelopeChapter(const std::string& L, const CombinationTable& ta
     chapter.linearity = envelopeTexts::linearity;
     for (std::size_t k = 0; k < table.rows.size(); ++k) {
         const CombinationRow& row = table.rows[k];
-        chapter.rows.push_back({row.name, rowKindText(row.kind), row.Q, row.Ms, row.Md, row.Ts, row.Td,
-                                k < env.rows.size() && env.rows[k].failed});
+        chapter.rows.push_back({visibleText(row.name), rowKindText(row.kind), row.Q, row.Ms, row.Md, row.Ts,
+                                row.Td, k < env.rows.size() && env.rows[k].failed});
     }
     chapter.failed = !env.failedRows.empty();
     chapter.verdict = envelopeVerdict(env);
@@ -196,7 +197,7 @@ EnvelopeChapter envelopeChapter(const std::string& L, const CombinationTable& ta
     };
     for (std::size_t i = 0; i < count; i += stride) draw(env.samples[i]);
     if (count > 0 && (count - 1) % stride != 0) draw(env.samples.back());
-    auto rowName = [&env](std::int32_t r) { return env.rows[static_cast<std::size_t>(r)].name; };
+    auto rowName = [&env](std::int32_t r) { return visibleText(env.rows[static_cast<std::size_t>(r)].name); };
     auto extreme = [&](const char* name, const std::optional<GoverningValue>& g) {
         if (!g) return;
         chapter.moment.marks.push_back({Point{g->x.store(), g->value.store()},

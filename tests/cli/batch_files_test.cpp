@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "command/checks.h"
@@ -255,7 +257,7 @@ TEST_F(BatchFiles, QuotedTextsShowControlCharactersEscaped) {
          "",
          {"--sep", ",", "--dati", "x\x1b]0;t\x07.trave"},
          1,
-         "\"x\\x1b]0;t\\x07.trave\": No such file or directory.\n"},
+         "\"x\\x1b]0;t\\x07.trave\": la cartella o il file non esiste.\n"},
         {"Operand",
          "",
          {"--sep", ",", "4,6", "70,75\x1b[8m", "37,31", "129,19"},
@@ -523,6 +525,77 @@ TEST_F(BatchFiles, OnlyTheReportNeedsItsModule) {
     ::unlink(program.c_str());
     ::rmdir(path("bin").c_str());
 }
+
+// A module cut short, altered, or without the record of what the build made
+// is refused by name before it is mapped: the report fails with its message,
+// never by a signal, and the other files are not written.
+TEST_F(BatchFiles, ADamagedModuleIsNamedNotRun) {
+    if (testing::calcEmulated()) GTEST_SKIP() << "the emulator starts the command from its own folder";
+    const std::string built = std::string(MENUTRAVE_CALC_BINARY);
+    const std::string builtModule = built.substr(0, built.rfind('/', built.rfind('/') - 1)) +
+                                    "/" MENUTRAVE_MODULE_DIR "/menutrave-relazione.so";
+    const std::string module = readFile(builtModule), record = readFile(builtModule + ".sum");
+    ASSERT_GT(module.size(), 100000u);
+    ASSERT_EQ(record, std::to_string(module.size()) + record.substr(record.find(' ')));
+
+    const std::string program = path("bin/menutrave-calc");
+    ASSERT_EQ(::mkdir(path("bin").c_str(), 0700), 0);
+    testing::writeFile(program, readFile(built), 0700);
+    std::string folder = folder_.path();
+    for (std::string_view rest = MENUTRAVE_MODULE_DIR; !rest.empty();) {
+        const std::size_t slash = rest.find('/');
+        folder += "/" + std::string(rest.substr(0, slash));
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0) << folder;
+        rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
+    }
+    const std::string copy = folder + "/menutrave-relazione.so";
+    std::string altered = module;
+    altered[module.size() / 2] = static_cast<char>(altered[module.size() / 2] ^ 1);
+    const std::string prefix = "Impossibile caricare il modulo della relazione di calcolo \"" +
+                               folder_.path() + "/" MENUTRAVE_MODULE_DIR "/menutrave-relazione.so\": ";
+    const struct {
+        const char* what;
+        std::optional<std::string> module, record;
+        std::string reason;
+    } cases[] = {
+        // Within the code the loader maps, whatever the build's debug sections.
+        {"cut short", module.substr(0, 65536), record,
+         "il file è danneggiato: 65536 byte invece dei " + std::to_string(module.size()) +
+             " installati; reinstallare il programma."},
+        {"altered", altered, record,
+         "il file è danneggiato: il contenuto non è quello installato; reinstallare il programma."},
+        {"no record", module, std::nullopt,
+         "manca o non si legge \"" + copy +
+             ".sum\", che ne descrive il contenuto; reinstallare il programma."},
+        {"record of another", module, "12 " + std::string(64, '0') + "\n",
+         "il file è danneggiato: " + std::to_string(module.size()) +
+             " byte invece dei 12 installati; reinstallare il programma."},
+        {"no module", std::nullopt, record, "la cartella o il file non esiste."},
+        {"whole", module, record, ""},
+    };
+    testing::RunSettings settings;
+    settings.cwd = folder_.path();
+    for (const auto& c : cases) {
+        ::unlink(copy.c_str());
+        ::unlink((copy + ".sum").c_str());
+        if (c.module) testing::writeFile(copy, *c.module, 0600);
+        if (c.record) testing::writeFile(copy + ".sum", *c.record, 0600);
+        const Outcome o = testing::runProgram(
+            {program},
+            {"--sep", ",", "--tabella", "t.csv", "--relazione", "r.pdf", "4,6", "70,75", "37,31", "129,19"},
+            streams_.path(), settings);
+        if (c.reason.empty()) {
+            EXPECT_EQ(o.exitCode, 0) << o.err;
+            EXPECT_TRUE(fileExists(path("r.pdf")));
+            continue;
+        }
+        EXPECT_EQ(o.signal, 0) << c.what;
+        EXPECT_EQ(o.exitCode, 1) << c.what;
+        EXPECT_EQ(o.err, prefix + c.reason + "\n") << c.what;
+        EXPECT_FALSE(fileExists(path("t.csv"))) << c.what;
+        EXPECT_FALSE(fileExists(path("r.pdf"))) << c.what;
+    }
+}
 #endif
 
 TEST_F(BatchFiles, TableStepIsReadWithTheSeparator) {
@@ -673,6 +746,82 @@ TEST_F(BatchFiles, EnvelopeFromLoadCasesAndAFailingRow) {
     const Outcome broken = run({"--sep", ",", "--combinazioni", "rotta.csv", "6"});
     EXPECT_EQ(broken.exitCode, 1);
     EXPECT_EQ(broken.err, "\"rotta.csv\": riga 1, colonna Ms: '9x' is not a valid floating point value.\n");
+}
+
+// What the envelope cannot use or show is said, never passed over in silence.
+TEST_F(BatchFiles, EnvelopeSaysWhatItCannotUse) {
+    const std::string twoRows = "A;10;0;;23;\nB;10;0;;23;\n";
+    const struct {
+        const char* what;
+        std::string file;
+        std::vector<std::string> options;
+        int exitCode;
+        std::string out, err;  // each found in the stream; err "" when empty
+    } cases[] = {
+        // No section at d lies within a 4,6 m span for d = 5.
+        {"d beyond the faces",
+         "A;10;0;;23;\n",
+         {"--distanza-d", "5", "--appoggio-sinistro", "0,2"},
+         0,
+         "  M e V a d dalle facce: nessun valore: d = 5 m supera la luce netta tra le facce (4,5 m)\n",
+         ""},
+        {"EI rounded to 0",
+         "A;10;0;;23;\n",
+         {"--ei", "0,00001"},
+         1,
+         "",
+         "EI \"0,00001\" arrotondato a quattro decimali \u00e8 0: deve essere maggiore di zero.\n"},
+        {"UTF-16 with its byte-order mark",
+         std::string("\xff\xfe"
+                     "A\0;\0"
+                     "1\0",
+                     8),
+         {},
+         1,
+         "",
+         "\"c.csv\": il file non \u00e8 in UTF-8.\n"},
+        {"UTF-16 without one",
+         std::string("A\0;\0"
+                     "1\0",
+                     6),
+         {},
+         1,
+         "",
+         "\"c.csv\": il file non \u00e8 in UTF-8.\n"},
+        {"a repeated name",
+         twoRows + "A;10;0;;23;\n",
+         {},
+         0,
+         "esito delle combinazioni: i controlli di tutte le 3 combinazioni entro la tolleranza; "
+         "attenzione: le combinazioni 1 e 3 hanno lo stesso nome \"A\"\n",
+         "menutrave-calc: attenzione: le combinazioni 1 e 3 hanno lo stesso nome \"A\"\n"},
+        // Names reach the terminal escaped, in the results and in the
+        // failed-check line alike (Md 90 does not balance).
+        {"names with control characters",
+         "\x1b[2J\x07A;10;0;;23;\nB\r\xe2\x80\xae;10;0;90;23;\n",
+         {},
+         3,
+         "fuori tolleranza \"B\\x0d\\u202e\" (",
+         "menutrave-calc: esito delle combinazioni: fuori tolleranza \"B\\x0d\\u202e\" ("},
+    };
+    for (const auto& c : cases) {
+        testing::writeFile(path("c.csv"), c.file);
+        std::vector<std::string> args{"--sep", ",", "--combinazioni", "c.csv"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back("4,6");
+        const Outcome o = run(args);
+        EXPECT_EQ(o.exitCode, c.exitCode) << c.what << "\n" << o.err;
+        EXPECT_NE(o.out.find(c.out), std::string::npos) << c.what << "\n" << o.out;
+        if (c.err.empty()) {
+            EXPECT_EQ(o.err, "") << c.what;
+        } else {
+            EXPECT_NE(o.err.find(c.err), std::string::npos) << c.what << "\n" << o.err;
+        }
+        for (const char raw : {'\x1b', '\x07', '\r'}) {
+            EXPECT_EQ(o.out.find(raw), std::string::npos) << c.what;
+            EXPECT_EQ(o.err.find(raw), std::string::npos) << c.what;
+        }
+    }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <tuple>
 
 #include "command/combinations.h"
+#include "command/envelope.h"
+#include "command/envelope_dialog.h"
 #include "command/load_cases.h"
 #include "command/saved_inputs.h"
 
@@ -51,6 +53,14 @@ TEST(CombinationRows, MessagesNameTheLineAndTheColumn) {
          "quasi permanente o nulla)"},
         {"A;10,5;0;0;20;40\n", "riga 1, colonna Q: '10,5' is not a valid floating point value", '.'},
         {"nome;Q;Ms;Md;Ts;Td\n\n", "nessuna combinazione nel testo"},
+        // A first row mistyped is no heading: only the columns' names make one.
+        {"SLU 1;x;0;0;20;40\nSLU 2;10;0;0;20;40\n",
+         "riga 1, colonna Q: 'x' is not a valid floating point value"},
+        {"\n# prima\nA;dieci;0;0;20;40\n", "riga 3, colonna Q: 'dieci' is not a valid floating point value"},
+        {"nome;Q;Ms;Md;Ts;Tx\nA;10;0;0;20;40\n",
+         "riga 1, colonna Q: 'Q' is not a valid floating point value"},
+        {"nome;Qk;Ms;Md;Ts;Td\nA;10;0;0;20;40\n",
+         "riga 1, colonna Q: 'Qk' is not a valid floating point value"},
     };
     for (const auto& c : cases) {
         try {
@@ -59,6 +69,17 @@ TEST(CombinationRows, MessagesNameTheLineAndTheColumn) {
         } catch (const Error& e) {
             EXPECT_EQ(e.message(), c.message);
         }
+    }
+}
+
+// Headings as spreadsheets write them: any case, units after the names, any
+// word over the names' column.
+TEST(CombinationRows, AHeadingIsKnownByItsWords) {
+    for (const char* heading : {"nome;Q;Ms;Md;Ts;Td;tipo", "Combinazione;q [kN/m];MS (kN\u00b7m);Md;Ts;Td",
+                                "\tQ\tMs\tMd\tTs\tTd", "nome;Q kN/m;Ms;Md;Ts;Td;Tipo di combinazione"}) {
+        const auto rows = parseCombinationRows(std::string(heading) + "\nA;10;0;0;20;40\n", ',');
+        ASSERT_EQ(rows.size(), 1u) << heading;
+        EXPECT_EQ(rows[0].name, "A");
     }
 }
 
@@ -83,6 +104,65 @@ TEST(CombinationRows, ATableAsTypedIsCheckedBeforeItIsKept) {
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), "riga 1, colonna Q: manca il valore");
     }
+}
+
+// Names as typed may hold what a terminal obeys or that hides itself: every
+// text the envelope shows names a row by its visible form.
+TEST(CombinationNames, AreShownVisiblyWhereverTheEnvelopeNamesThem) {
+    const struct {
+        std::string name, shown;
+    } cases[] = {
+        {"a\x1b]0;x\x07", "a\\x1b]0;x\\x07"},
+        {"a\rb", "a\\x0db"},
+        {"\xe2\x80\xae"
+         "abc",
+         "\\u202eabc"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"a\xff", "a\\xff"},
+        {"\xc3\xa8 ok", "\xc3\xa8 ok"},
+    };
+    for (const auto& c : cases) {
+        // The second row's M is the first's plus 10 everywhere, so it gives
+        // every largest M; its Md and Td fail both equilibrium checks.
+        CombinationTable t;
+        t.rows = {CombinationRow{"buona", RowKind::unspecified, "20", "90", "0", "75", "45", {}},
+                  CombinationRow{c.name, RowKind::unspecified, "20", "80", "90", "75", "70", {}}};
+        t.distanceD = "0,5";
+        const Envelope env = computeEnvelope("6", t, ',');
+        const std::string texts[] = {envelopeText(env, ','), envelopeVerdict(env),
+                                     envelopeDialog::sectionText(env, Ext(6.0), ',')};
+        for (const std::string& text : texts) {
+            EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+            if (c.name != c.shown) {
+                EXPECT_EQ(text.find(c.name), std::string::npos) << text;
+            }
+        }
+        EXPECT_NE(texts[1].find("fuori tolleranza \"" + c.shown + "\" ("), std::string::npos) << texts[1];
+        EXPECT_NE(texts[0].find("(" + c.shown + ")\n"), std::string::npos) << texts[0];
+        EXPECT_NE(texts[2].find("(" + c.shown + ")"), std::string::npos) << texts[2];
+    }
+}
+
+// Two rows of one name cannot be told apart in the results: the verdict
+// says so, and the run stands.
+TEST(CombinationNames, ARepeatedNameIsAWarning) {
+    CombinationTable t;
+    t.rows = {CombinationRow{"A", RowKind::unspecified, "10", "0", "", "20", "", {}},
+              CombinationRow{"B", RowKind::unspecified, "10", "0", "", "20", "", {}},
+              CombinationRow{"A", RowKind::unspecified, "10", "0", "", "30", "", {}},
+              CombinationRow{"B", RowKind::unspecified, "10", "0", "", "20", "", {}},
+              CombinationRow{"A", RowKind::unspecified, "10", "0", "", "25", "", {}}};
+    const Envelope env = computeEnvelope("4", t, ',');
+    EXPECT_TRUE(env.failedRows.empty());
+    const std::string warning =
+        "attenzione: le combinazioni 1, 3 e 5 hanno lo stesso nome \"A\"; le combinazioni 2 e 4 hanno lo "
+        "stesso nome \"B\"";
+    EXPECT_EQ(repeatedRowNames(env), warning);
+    EXPECT_EQ(
+        envelopeVerdict(env),
+        "esito delle combinazioni: i controlli di tutte le 5 combinazioni entro la tolleranza; " + warning);
+    t.rows.resize(2);
+    EXPECT_EQ(repeatedRowNames(computeEnvelope("4", t, ',')), "");
 }
 
 TEST(CombinationSection, RoundTripAndOlderReadersIgnoreIt) {

@@ -167,7 +167,7 @@ TEST_F(SavedInputsFile, ProjectDataRoundTripThroughTheSavingModule) {
 
 TEST_F(SavedInputsFile, ReadingFailuresNameTheFile) {
     const std::string missing = dir_ + "/none.trave";
-    EXPECT_ERROR_MESSAGE(readSavedInputs(missing), "\"" + missing + "\": No such file or directory");
+    EXPECT_ERROR_MESSAGE(readSavedInputs(missing), "\"" + missing + "\": la cartella o il file non esiste");
     EXPECT_ERROR_MESSAGE(readSavedInputs(dir_), "\"" + dir_ + "\": non è un file");
     const std::string big = dir_ + "/big.trave";
     std::ofstream(big) << std::string(2 << 20, '#');

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "calc/error.h"
+#include "command/combinations.h"
+#include "command/envelope.h"
 #include "command/tolerance.h"
 #include "command/value_table.h"
 #include "support/default_inputs.h"
@@ -254,6 +256,75 @@ TEST_F(ValueTable, AbsurdRequestsAreRefusedBeforeAnyFile) {
     const auto lines = saveAndRead({124999.875, 0, 0, 0}, 0.125, ',');
     EXPECT_EQ(lines.size(), 1u + 1000000);
     EXPECT_EQ(lines.back(), "124999,875;0;0;");
+}
+
+// The records of a CSV text as a spreadsheet reads them: a cell in double
+// quotes may hold the delimiter, a quote doubled, CR and LF; outside quotes
+// a CR, a LF or both end a record.
+std::vector<std::vector<std::string>> csvRecords(const std::string& text, char delimiter) {
+    std::vector<std::vector<std::string>> records(1, std::vector<std::string>(1));
+    bool inQuotes = false;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const char c = text[k];
+        std::string& cell = records.back().back();
+        if (inQuotes) {
+            if (c != '"') cell += c;
+            else if (k + 1 < text.size() && text[k + 1] == '"') cell += '"', ++k;
+            else inQuotes = false;
+        } else if (c == '"') {
+            inQuotes = true;
+        } else if (c == delimiter) {
+            records.back().emplace_back();
+        } else if (c == '\r' || c == '\n') {
+            records.emplace_back(1);
+            if (c == '\r' && k + 1 < text.size() && text[k + 1] == '\n') ++k;
+        } else {
+            cell += c;
+        }
+    }
+    return records;
+}
+
+// A combination's name is the user's text: one that a spreadsheet would run
+// as a formula is written with a leading ', one with a line break in quotes;
+// the program's own numbers, negative ones among them, stay as written.
+TEST_F(ValueTable, NamesNeverBecomeFormulasNorBreakTheirRow) {
+    const struct {
+        std::string name;
+        std::string cell;  // as the spreadsheet reads it
+    } cases[] = {
+        {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+        {"@SUM(A1:A2)", "'@SUM(A1:A2)"},
+        {"+1", "'+1"},
+        {"-2", "'-2"},
+        {"\t=1", "'\t=1"},
+        {"\r=1", "'\r=1"},
+        {"a\rb", "a\rb"},
+        {"a\nb", "a\nb"},
+        {"a;\"b\"", "a;\"b\""},
+        {"SLU 1", "SLU 1"},
+    };
+    for (const auto& c : cases) {
+        // The first row sags everywhere (M = 20x − 5x²), the second hogs (M = −10).
+        CombinationTable table;
+        table.rows = {CombinationRow{c.name, RowKind::unspecified, "10", "0", "", "20", "", {}},
+                      CombinationRow{"B", RowKind::unspecified, "0", "10", "", "0", "", {}}};
+        const Envelope envelope = computeEnvelope("4", table, ',');
+        saveFiles({valueTableFile(path_, envelope.rows[0].inputs, 1, ',', std::nullopt, {}, &envelope)});
+        const std::string text = testing::readFile(path_);
+        const auto records = csvRecords(text.substr(text.find("\r\n\r\n") + 4), ';');
+        // The heading, x = 0..4, and the last record's empty remainder.
+        ASSERT_EQ(records.size(), 1u + 5 + 1) << c.cell;
+        for (std::size_t r = 1; r <= 5; ++r) {
+            const std::vector<std::string>& cells = records[r];
+            ASSERT_EQ(cells.size(), 10u) << c.cell << " record " << r;
+            EXPECT_EQ(cells[2], std::to_string(20 - 10 * static_cast<int>(r - 1))) << "V";
+            EXPECT_EQ(cells[5], "-10") << "M minimo";
+            EXPECT_EQ(cells[9], "B");
+            // At the ends M is 0 in the first row and −10 in the second.
+            EXPECT_EQ(cells[8], c.cell) << "record " << r;
+        }
+    }
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ TEST_F(ReadSmallFile, RefusesWithThePathAndTheProblem) {
         std::string path;
         std::string problem;
     } cases[] = {
-        {folder_.file("none"), "No such file or directory"},
-        {folder_.file("plain/inside"), "Not a directory"},
+        {folder_.file("none"), messages::reason::notFound},
+        {folder_.file("plain/inside"), messages::reason::notFolder},
         {folder_.path(), messages::notAFile},
         {"/dev/null", messages::notAFile},
         {folder_.file("big"), tooLarge},

@@ -188,6 +188,19 @@ TEST_F(PdfTest, HostileTextsStayText) {
     EXPECT_NE(report.command.find("--md 'it'\\''s $(id)\x01\xFF'"), std::string::npos) << report.command;
 }
 
+// Noncharacters are valid UTF-8 that the PDF library will not draw: typed
+// in the project data they are shown as U+FFFD, as the page shows them.
+TEST_F(PdfTest, NoncharactersInTheProjectDataAreDrawn) {
+    for (const char* odd : {"\xEF\xBF\xBF", "\xEF\xB7\x90", "\xF4\x8F\xBF\xBF", "\xEF\xBF\xBE"}) {
+        ReportRequest r = defaultRequest();
+        r.project.opera = std::string("Scuola") + odd + "media";
+        r.project.progettista = odd;
+        const std::string text = saveAndRead(buildReport(r));
+        EXPECT_NE(text.find("Scuola\uFFFDmedia"), std::string::npos) << text;
+        EXPECT_NE(text.find("80,6404"), std::string::npos);
+    }
+}
+
 // A pasted megabyte is cut in the tables and the command left out, rather
 // than laid out over hundreds of pages.
 TEST_F(PdfTest, HugeTypedTextIsShortened) {
