@@ -92,6 +92,134 @@ Ext slopeRoot(const DeflectionCurve& curve, Ext a, Ext b) {
     return (a + b) / Ext(2);
 }
 
+// Whether any row's M lies above the allowance (or, for `above` false,
+// below minus the allowance) at each of many abscissas: the same answer as
+// asking every row at every abscissa, in time n log n in the rows. Each
+// row's M is a parabola, beyond the allowance on at most two intervals; where
+// an abscissa lies clearly inside or outside them, they answer; within a
+// hair of an interval's end (far wider than any rounding of the roots or of
+// M) the row's M itself is asked, as the plain rule would.
+class RowsBeyond {
+public:
+    RowsBeyond(const std::vector<EnvelopeRow>& rows, Ext allowance, Ext L, bool above)
+        : rows_(rows), allowance_(allowance), above_(above) {
+        for (std::size_t r = 0; r < rows.size(); ++r) addRow(r, L);
+        std::sort(starts_.begin(), starts_.end(), less);
+        std::sort(ends_.begin(), ends_.end(), less);
+        std::sort(zones_.begin(), zones_.end(), [](const Zone& a, const Zone& b) { return a.from < b.from; });
+    }
+
+    // `xs` ascending.
+    std::vector<bool> at(const std::vector<Ext>& xs) const {
+        std::vector<bool> out(xs.size(), false);
+        std::vector<const Zone*> active;
+        std::size_t next = 0;
+        for (std::size_t k = 0; k < xs.size(); ++k) {
+            const Ext x = xs[k];
+            while (next < zones_.size() && !(x < zones_[next].from)) active.push_back(&zones_[next++]);
+            for (std::size_t a = 0; a < active.size();) {
+                if (active[a]->to < x) {
+                    active[a] = active.back();
+                    active.pop_back();
+                } else {
+                    ++a;
+                }
+            }
+            if (k > 0 && !(xs[k - 1] < x)) {
+                out[k] = out[k - 1];
+                continue;
+            }
+            const auto opened = std::lower_bound(starts_.begin(), starts_.end(), x, less) - starts_.begin();
+            const auto closed = std::upper_bound(ends_.begin(), ends_.end(), x, less) - ends_.begin();
+            bool beyond = opened > closed;
+            for (std::size_t a = 0; !beyond && a < active.size(); ++a) beyond = exceeds(active[a]->row, x);
+            out[k] = beyond;
+        }
+        return out;
+    }
+
+private:
+    struct Zone {
+        Ext from, to;
+        std::size_t row;
+    };
+
+    static bool less(Ext a, Ext b) { return a < b; }
+
+    // The plain rule for one row.
+    bool exceeds(std::size_t r, Ext x) const {
+        const Ext M = momentAt(rows_[r].inputs, x);
+        return above_ ? M > allowance_ : M < -allowance_;
+    }
+
+    void surely(Ext from, Ext to) {
+        if (!(from < to)) return;
+        starts_.push_back(from);
+        ends_.push_back(to);
+    }
+
+    // f(x) = ±M(x) − allowance = a·x² + b·x + c, beyond where f > 0.
+    void addRow(std::size_t r, Ext L) {
+        const BeamInputs& in = rows_[r].inputs;
+        const Ext sign(above_ ? 1.0 : -1.0);
+        const Ext a = -(sign * Ext(in.Q)) / Ext(2), b = sign * Ext(in.Ts);
+        const Ext c = -(sign * Ext(in.Ms)) - allowance_;
+        const Ext far(1e300);
+        if (a == zero && b == zero) {
+            // M is −Ms exactly, everywhere.
+            if (exceeds(r, zero)) surely(-far, far);
+            return;
+        }
+        // Far beyond the rounding of M within the span, or of a root.
+        Ext eta = absolute(b) * L + absolute(c);
+        eta = (eta + absolute(a) * L * L) / Ext(10000000000000.0);
+        auto zone = [&](Ext from, Ext to) { zones_.push_back({from, to, r}); };
+        if (a == zero) {
+            const Ext root = -c / b, hair = Ext(4) * eta / absolute(b);
+            zone(root - hair, root + hair);
+            if (zero < b) surely(root + hair, far);
+            else surely(-far, root - hair);
+            return;
+        }
+        const Ext vertex = -b / (Ext(2) * a);
+        const Ext atVertex = c - b * b / (Ext(4) * a);
+        const bool opensUp = zero < a;
+        if (!(absolute(atVertex) > eta)) {
+            // Nearly touching: f is within eta of zero only near the vertex.
+            const Ext hair = Ext(2) * squareRoot(Ext(2) * eta / absolute(a));
+            zone(vertex - hair, vertex + hair);
+            if (opensUp) {
+                surely(-far, vertex - hair);
+                surely(vertex + hair, far);
+            }
+            return;
+        }
+        if ((zero < atVertex) == opensUp) {
+            if (opensUp) surely(-far, far);
+            return;
+        }
+        const Ext root = squareRoot(b * b - Ext(4) * a * c);
+        const Ext q = (b < zero ? -(b - root) : -(b + root)) / Ext(2);
+        Ext x1 = q / a, x2 = c / q;
+        if (x2 < x1) std::swap(x1, x2);
+        const Ext hair = Ext(4) * eta / root;
+        zone(x1 - hair, x1 + hair);
+        zone(x2 - hair, x2 + hair);
+        if (opensUp) {
+            surely(-far, x1 - hair);
+            surely(x2 + hair, far);
+        } else {
+            surely(x1 + hair, x2 - hair);
+        }
+    }
+
+    const std::vector<EnvelopeRow>& rows_;
+    Ext allowance_;
+    bool above_;
+    std::vector<Ext> starts_, ends_;  // of the intervals where a row is surely beyond, open
+    std::vector<Zone> zones_;         // where a row's M decides, closed
+};
+
 // Merges abscissas that are one zero worked out from two rows.
 std::vector<Ext> distinct(std::vector<Ext> xs, Ext L) {
     std::sort(xs.begin(), xs.end(), [](Ext a, Ext b) { return a < b; });
@@ -103,6 +231,11 @@ std::vector<Ext> distinct(std::vector<Ext> xs, Ext L) {
 }
 
 }  // namespace
+
+std::vector<bool> detail::anyRowBeyond(const std::vector<EnvelopeRow>& rows, Ext allowance, Ext L, bool above,
+                                       const std::vector<Ext>& xs) {
+    return RowsBeyond(rows, allowance, L, above).at(xs);
+}
 
 Envelope computeEnvelope(const std::string& Ltext, const CombinationTable& table, char separator) {
     if (table.rows.empty()) throw Error(messages::noCombinationRows);
@@ -186,19 +319,16 @@ Envelope computeEnvelope(const std::string& Ltext, const CombinationTable& table
         }
     }
     const Ext allowance = scale / Ext(1000000000000.0);
+    std::vector<Ext> candidates;
+    for (const EnvelopeRow& row : env.rows)
+        for (int k = 0; k < row.exact.zeroCount; ++k) candidates.push_back(row.exact.zeros[k]);
+    std::sort(candidates.begin(), candidates.end(), [](Ext a, Ext b) { return a < b; });
+    const std::vector<bool> positive = detail::anyRowBeyond(env.rows, allowance, L, true, candidates);
+    const std::vector<bool> negative = detail::anyRowBeyond(env.rows, allowance, L, false, candidates);
     std::vector<Ext> maxZeros, minZeros;
-    for (const EnvelopeRow& row : env.rows) {
-        for (int k = 0; k < row.exact.zeroCount; ++k) {
-            const Ext z = row.exact.zeros[k];
-            bool nonePositive = true, noneNegative = true;
-            for (const EnvelopeRow& other : env.rows) {
-                const Ext M = momentAt(other.inputs, z);
-                if (M > allowance) nonePositive = false;
-                if (M < -allowance) noneNegative = false;
-            }
-            if (nonePositive) maxZeros.push_back(z);
-            if (noneNegative) minZeros.push_back(z);
-        }
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        if (!positive[k]) maxZeros.push_back(candidates[k]);
+        if (!negative[k]) minZeros.push_back(candidates[k]);
     }
     env.maxZeros = distinct(maxZeros, L);
     env.minZeros = distinct(minZeros, L);

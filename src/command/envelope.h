@@ -123,6 +123,14 @@ struct Envelope {
 // is negative (EI must be above zero), faces that overlap.
 Envelope computeEnvelope(const std::string& L, const CombinationTable& table, char separator);
 
+namespace detail {
+// For each x of `xs` (ascending, within [0, L]), whether some row's M lies
+// above `allowance` there (`above`) or below −allowance: the answer of
+// asking every row, in time n log n in the rows and the abscissas.
+std::vector<bool> anyRowBeyond(const std::vector<EnvelopeRow>& rows, Ext allowance, Ext L, bool above,
+                               const std::vector<Ext>& xs);
+}  // namespace detail
+
 // The largest and smallest M and V over the rows at any x, exact (ties to
 // the earlier row): for a table, a drawing or a hover at the front ends.
 SectionValues envelopeAt(const Envelope& envelope, Ext x);

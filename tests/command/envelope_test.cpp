@@ -4,8 +4,11 @@
 // come from and evaluated in long double here, never taken from the code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "command/envelope.h"
 
@@ -71,6 +74,112 @@ TEST(Envelope, EachCaseGovernsOneHalf) {
     EXPECT_NEAR(env.sampledMinZeros[0], 1.6, 0.0100001);
     EXPECT_NEAR(env.sampledMinZeros[1], 4.0, 0.0100001);
     EXPECT_TRUE(env.failedRows.empty()) << envelopeVerdict(env);
+}
+
+// The rule for the zero crossings asks whether any row's M lies beyond the
+// allowance at a row's zero. Asked of every row it takes the square of the
+// rows; the answer must stay that of asking every row, also where rows meet
+// at one point, touch the allowance, or have no load.
+TEST(Envelope, AnyRowBeyondAnswersAsAskingEveryRow) {
+    const double L = 6;
+    std::uint64_t state = 12345;
+    auto uniform = [&state](double from, double to) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return from + (to - from) * static_cast<double>(state >> 11) / 9007199254740992.0;
+    };
+    auto hundredths = [](double v) { return std::round(v * 100) / 100; };
+    // Groups of rows, each asked alone and all together.
+    std::vector<std::vector<EnvelopeRow>> groups(4);
+    auto add = [&groups, L](std::size_t group, double Q, double Ms, double Ts) {
+        EnvelopeRow r;
+        r.inputs = BeamInputs{L, Q, Ms, Ts};
+        groups[group].push_back(r);
+    };
+    for (int k = 0; k < 200; ++k) {
+        // Pinned at the right end as typed: M(L) is only the rounding of Ts.
+        const double Q = hundredths(uniform(5, 60)), Ms = hundredths(uniform(0, 150));
+        add(0, Q, Ms, hundredths(Q * L / 2 + Ms / L));
+        // Pinned at the left end: every zero at 0.
+        add(1, Q, 0, hundredths(uniform(0, 200)));
+        // Anything, upward loads among them.
+        add(2, hundredths(uniform(-40, 60)), hundredths(uniform(-150, 150)), hundredths(uniform(-200, 200)));
+    }
+    for (int k = 0; k < 50; ++k) add(3, 20, 45, 60);  // the same row many times
+    add(3, 0, 0, 0);                                  // no action at all
+    add(3, 0, -0.5, 0);                               // constant M
+    add(3, 0, 12, 8);                                 // no load: straight M
+    add(3, 10, 50, 0);                                // hogging everywhere, its vertex at 0
+    std::vector<EnvelopeRow> all;
+    for (const auto& g : groups) all.insert(all.end(), g.begin(), g.end());
+    // Alone, each row's own boundary is the answer's.
+    for (std::size_t k = 0; k < all.size(); k += 15) groups.push_back({all[k]});
+    groups.push_back(all);
+    const double allowances[] = {0.0, 1e-10, 0.01};
+    std::size_t beyond = 0, within = 0;
+    for (double allowanceValue : allowances) {
+        const Ext allowance(allowanceValue);
+        for (std::vector<EnvelopeRow> rows : groups) {
+            // Rows whose largest M is the allowance itself, or a hair either side.
+            for (double nudge : {-1e-9, 0.0, 1e-9}) {
+                EnvelopeRow r;
+                r.inputs = BeamInputs{L, 16, 50 - allowanceValue - nudge, 40};  // largest M at 2,5: 50 − Ms
+                rows.push_back(r);
+            }
+            std::vector<Ext> xs;
+            for (EnvelopeRow& r : rows) {
+                r.exact = exactResults(r.inputs);
+                for (int k = 0; k < r.exact.zeroCount; ++k) {
+                    const Ext z = r.exact.zeros[k];
+                    for (double step : {-1e-12, -1e-17, -2e-19, 0.0, 2e-19, 1e-17, 1e-12})
+                        xs.push_back(z + Ext(step) * (z + Ext(1.0)));
+                }
+            }
+            for (int k = 0; k <= 600; ++k) xs.push_back(Ext(k * 0.01));
+            for (bool above : {true, false}) {
+                // Where one row's answer turns as computed, the two neighbouring
+                // abscissas: there rounding decides.
+                for (const EnvelopeRow& r : rows) {
+                    auto beyondAt = [&](Ext x) {
+                        const Ext M = momentAt(r.inputs, x);
+                        return above ? M > allowance : M < -allowance;
+                    };
+                    for (int k = 0; k < 600; ++k) {
+                        Ext lo(k * 0.01), hi((k + 1) * 0.01);
+                        const bool atLo = beyondAt(lo);
+                        if (atLo == beyondAt(hi)) continue;
+                        for (;;) {
+                            const Ext mid = (lo + hi) / Ext(2);
+                            if (!(lo < mid) || !(mid < hi)) break;
+                            (beyondAt(mid) == atLo ? lo : hi) = mid;
+                        }
+                        xs.push_back(lo);
+                        xs.push_back(hi);
+                    }
+                }
+            }
+            std::sort(xs.begin(), xs.end(), [](Ext a, Ext b) { return a < b; });
+            for (bool above : {true, false}) {
+                const std::vector<bool> got = detail::anyRowBeyond(rows, allowance, Ext(L), above, xs);
+                ASSERT_EQ(got.size(), xs.size());
+                std::size_t differ = 0;
+                for (std::size_t k = 0; k < xs.size(); ++k) {
+                    bool expected = false;
+                    for (const EnvelopeRow& r : rows) {
+                        const Ext M = momentAt(r.inputs, xs[k]);
+                        if (above ? M > allowance : M < -allowance) expected = true;
+                    }
+                    (expected ? beyond : within) += 1;
+                    if (got[k] != expected && differ++ < 5)
+                        ADD_FAILURE()
+                            << "x = " << value(xs[k]) << (above ? " above " : " below ") << allowanceValue
+                            << " in " << rows.size() << " rows: expected " << expected;
+                }
+            }
+        }
+    }
+    // Both answers occur often, so neither is given blindly.
+    EXPECT_GT(beyond, 1000u);
+    EXPECT_GT(within, 1000u);
 }
 
 TEST(Envelope, SupportFacesAndDistanceD) {
