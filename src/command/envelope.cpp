@@ -220,6 +220,43 @@ private:
     std::vector<Zone> zones_;         // where a row's M decides, closed
 };
 
+// The stationary point beside sample `best` where w is more extreme than
+// there (larger for `down`, smaller otherwise).
+DeflectionPoint refined(const DeflectionCurve& curve, Ext EI, const std::vector<EnvelopeSample>& samples,
+                        std::size_t best, DeflectionPoint point, bool down) {
+    const std::size_t from = best > 0 ? best - 1 : best;
+    const std::size_t to = std::min(best + 1, samples.size() - 1);
+    for (std::size_t k = from; k < to; ++k) {
+        const Ext a(samples[k].x), b(samples[k + 1].x);
+        if ((curve.EIslope(a) < zero) == (curve.EIslope(b) < zero)) continue;
+        const Ext x = slopeRoot(curve, a, b);
+        const Ext w = curve.EIw(x) / EI;
+        if (down ? w > point.w : w < point.w) point = DeflectionPoint{x, w};
+    }
+    return point;
+}
+
+// A row's largest downward and largest upward deflection, each where there
+// is one: a row may bend both ways, and its larger |w| alone would hide the
+// other.
+RowDeflection rowDeflection(const DeflectionCurve& curve, Ext EI,
+                            const std::vector<EnvelopeSample>& samples) {
+    RowDeflection d;
+    if (samples.empty()) return d;
+    std::size_t largest = 0, smallest = 0;
+    Ext wLargest(0.0), wSmallest(0.0);
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        const Ext w = curve.EIw(Ext(samples[k].x)) / EI;
+        if (w > wLargest) wLargest = w, largest = k;
+        if (w < wSmallest) wSmallest = w, smallest = k;
+    }
+    if (wLargest > zero)
+        d.down = refined(curve, EI, samples, largest, {Ext(samples[largest].x), wLargest}, true);
+    if (wSmallest < zero)
+        d.up = refined(curve, EI, samples, smallest, {Ext(samples[smallest].x), wSmallest}, false);
+    return d;
+}
+
 // Merges abscissas that are one zero worked out from two rows.
 std::vector<Ext> distinct(std::vector<Ext> xs, Ext L) {
     std::sort(xs.begin(), xs.end(), [](Ext a, Ext b) { return a < b; });
@@ -237,10 +274,17 @@ std::vector<bool> detail::anyRowBeyond(const std::vector<EnvelopeRow>& rows, Ext
     return RowsBeyond(rows, allowance, L, above).at(xs);
 }
 
-Envelope computeEnvelope(const std::string& Ltext, const CombinationTable& table, char separator) {
+Envelope computeEnvelope(const std::string& Ltext, const CombinationTable& table, char separator,
+                         const EnvelopeProgress& progress) {
     if (table.rows.empty()) throw Error(messages::noCombinationRows);
     Envelope env;
-    std::vector<FormReading> readings;
+    // Work in passes over the rows: reading them, the samples, the deflection.
+    const auto rowCount = static_cast<std::int64_t>(table.rows.size());
+    const std::int64_t work = rowCount * (table.EI.empty() ? 2 : 3);
+    auto done = [&progress, work](std::int64_t units) {
+        if (progress) progress(units, work);
+    };
+    env.rows.reserve(table.rows.size());
     for (const CombinationRow& row : table.rows) {
         FormReading reading = rowReading(Ltext, row, separator);
         EnvelopeRow r;
@@ -254,8 +298,12 @@ Envelope computeEnvelope(const std::string& Ltext, const CombinationTable& table
         r.exact = exactResults(r.inputs, reading);
         r.checks = runChecks(reading, separator, std::nullopt);
         r.failed = anyCheckFailed(r.checks);
+        // Only a failed row's checks are told; the others' would make the
+        // memory grow with the rows many times over.
         if (r.failed) env.failedRows.push_back(static_cast<std::int32_t>(env.rows.size()));
+        else r.checks = {};
         env.rows.push_back(std::move(r));
+        done(static_cast<std::int64_t>(env.rows.size()));
     }
     const double Ld = env.rows.front().inputs.L;
     if (!(Ld > 0)) throw Error(messages::spanNotPositive);
@@ -283,6 +331,7 @@ Envelope computeEnvelope(const std::string& Ltext, const CombinationTable& table
             if (r == 0 || V < s.Vmin) s.Vmin = V, s.rowVmin = row;
         }
         env.samples.push_back(s);
+        done(rowCount + rowCount * (wide + 1) / (last + 1));
     }
 
     // Sampled extremes (a tie goes to the later sample, as the labels') and
@@ -357,44 +406,40 @@ Envelope computeEnvelope(const std::string& Ltext, const CombinationTable& table
         if (!(EIvalue > 0)) throw Error("EI deve essere maggiore di zero");
         DeflectionResult def;
         def.EI = Ext(EIvalue);
-        def.sampledMax.assign(env.samples.size(), 0.0);
+        def.rows.reserve(env.rows.size());
         for (std::size_t r = 0; r < env.rows.size(); ++r) {
             const DeflectionCurve curve(env.rows[r].inputs);
-            std::size_t best = 0;
-            Ext bestW(0.0);
-            for (std::size_t k = 0; k < env.samples.size(); ++k) {
-                const Ext w = curve.EIw(Ext(env.samples[k].x)) / def.EI;
-                const double stored = w.store();
-                if (r == 0 || stored > def.sampledMax[k]) def.sampledMax[k] = stored;
-                if (absolute(w) > absolute(bestW)) bestW = w, best = k;
-            }
-            RowDeflection d{Ext(env.samples.empty() ? 0.0 : env.samples[best].x), bestW};
-            // The stationary point beside the largest sample.
-            const std::size_t from = best > 0 ? best - 1 : best;
-            const std::size_t to = std::min(best + 1, env.samples.size() - 1);
-            for (std::size_t k = from; k < to; ++k) {
-                const Ext a(env.samples[k].x), b(env.samples[k + 1].x);
-                if ((curve.EIslope(a) < zero) == (curve.EIslope(b) < zero)) continue;
-                const Ext x = slopeRoot(curve, a, b);
-                const Ext w = curve.EIw(x) / def.EI;
-                if (absolute(w) > absolute(d.w)) d = RowDeflection{x, w};
-            }
+            const RowDeflection d = rowDeflection(curve, def.EI, env.samples);
             def.rows.push_back(d);
             const auto index = static_cast<std::int32_t>(r);
-            if (r == 0 || d.w > def.largest.value) def.largest = GoverningValue{d.x, d.w, index};
-            if (env.rows[r].kind == RowKind::quasiPermanent &&
-                (!def.quasiPermanent || d.w > def.quasiPermanent->value))
-                def.quasiPermanent = GoverningValue{d.x, d.w, index};
+            const RowKind kind = env.rows[r].kind;
+            done(2 * rowCount + index + 1);
+            // The limits are for service; an ultimate row's loads on an
+            // uncracked section describe no state of the beam.
+            if (kind == RowKind::ultimate) {
+                ++def.ultimateRows;
+                continue;
+            }
+            if (d.down && (!def.down || d.down->w > def.down->value))
+                def.down = GoverningValue{d.down->x, d.down->w, index};
+            if (d.up && (!def.up || d.up->w < def.up->value))
+                def.up = GoverningValue{d.up->x, d.up->w, index};
+            if (kind == RowKind::quasiPermanent) {
+                def.quasiPermanentRows = true;
+                if (d.down && (!def.quasiPermanent || d.down->w > def.quasiPermanent->value))
+                    def.quasiPermanent = GoverningValue{d.down->x, d.down->w, index};
+            }
         }
         def.limit250 = L / Ext(250);
         def.limit500 = L / Ext(500);
         if (def.quasiPermanent) {
-            const Ext w = absolute(def.quasiPermanent->value);
+            const Ext w = def.quasiPermanent->value;
             def.within250 = !(w > def.limit250);
             def.within500 = !(w > def.limit500);
         }
         env.deflection = def;
     }
+    done(work);
     return env;
 }
 
@@ -475,16 +520,16 @@ std::vector<EnvelopeItem> envelopeSummary(const Envelope& env, char separator) {
     if (env.deflection) {
         const DeflectionResult& d = *env.deflection;
         const Ext mm(1000);
-        auto inMm = [&](GoverningValue g) {
-            g.value = g.value * mm;
+        // Millimetres, the upward one as a size: its caption gives the direction.
+        auto inMm = [&](std::optional<GoverningValue> g) {
+            if (g) g->value = absolute(g->value * mm);
             return g;
         };
-        governing(deflection, std::string("massima ") + envelopeTexts::deflectionLabel, inMm(d.largest),
-                  "mm");
-        if (d.quasiPermanent) {
-            governing(deflection,
-                      std::string("massima ") + envelopeTexts::deflectionLabel + ", quasi permanente",
-                      inMm(*d.quasiPermanent), "mm");
+        const std::string label = std::string("massima ") + envelopeTexts::deflectionLabel;
+        governing(deflection, label + " verso il basso", inMm(d.down), "mm");
+        governing(deflection, label + " verso l'alto", inMm(d.up), "mm");
+        if (d.quasiPermanentRows) {
+            governing(deflection, label + " verso il basso, quasi permanente", inMm(d.quasiPermanent), "mm");
             items.push_back({deflection,
                              std::string("L/250 = ") + number(d.limit250 * mm) + " mm",
                              d.within250 ? "verificata" : "non verificata",
@@ -505,6 +550,8 @@ std::vector<EnvelopeItem> envelopeSummary(const Envelope& env, char separator) {
                              {},
                              {}});
         }
+        if (d.ultimateRows > 0)
+            items.push_back({deflection, "combinazioni SLU", envelopeTexts::ultimateLeftOut, {}, {}, {}});
     }
 
     auto sampledExtreme = [&](const std::string& caption, const std::optional<SampledExtreme>& e) {

@@ -274,9 +274,10 @@ TEST(Deflection, ClosedForms) {
         t.rows = {row(c.name, "10", c.Ms, "", c.Ts, "")};
         t.EI = "10000";
         const Envelope env = computeEnvelope("6", t, ',');
-        ASSERT_TRUE(env.deflection) << c.name;
-        EXPECT_NEAR(value(env.deflection->rows[0].w), c.w, 1e-15L) << c.name;
-        EXPECT_NEAR(value(env.deflection->rows[0].x), c.x, 1e-9L) << c.name;
+        ASSERT_TRUE(env.deflection && env.deflection->rows[0].down) << c.name;
+        EXPECT_NEAR(value(env.deflection->rows[0].down->w), c.w, 1e-15L) << c.name;
+        EXPECT_NEAR(value(env.deflection->rows[0].down->x), c.x, 1e-9L) << c.name;
+        EXPECT_FALSE(env.deflection->rows[0].up) << c.name;  // w ≥ 0 all along
     }
     EXPECT_NEAR(1 / ((39 + 55 * std::sqrt(33.0L)) / 65536), 184.634L, 0.001L);
     EXPECT_NEAR(1 - propped, 0.4215L, 0.0001L);
@@ -292,18 +293,78 @@ TEST(Deflection, QuasiPermanentRowAgainstTheLimits) {
     const Envelope env = computeEnvelope("6", t, ',');
     ASSERT_TRUE(env.deflection && env.deflection->quasiPermanent);
     EXPECT_EQ(env.deflection->quasiPermanent->row, 1);
-    EXPECT_EQ(env.deflection->largest.row, 0);
+    // The ultimate row deflects more, but no limit is for it.
+    ASSERT_TRUE(env.deflection->down);
+    EXPECT_EQ(env.deflection->down->row, 1);
+    EXPECT_EQ(env.deflection->ultimateRows, 1);
     EXPECT_NEAR(value(env.deflection->quasiPermanent->value), 5 * 10 * 1296.0L / (384 * 10000), 1e-15L);
     EXPECT_TRUE(env.deflection->within250);
     EXPECT_FALSE(env.deflection->within500);
     const std::string text = envelopeText(env, ',');
     EXPECT_NE(text.find("L/250 = 24 mm: verificata"), std::string::npos) << text;
     EXPECT_NE(text.find("L/500 = 12 mm: non verificata"), std::string::npos) << text;
-    EXPECT_NE(
-        text.find(
-            "freccia elastica della sezione non fessurata, quasi permanente: 16,875 mm in x = 3 m (QP)"),
-        std::string::npos)
+    EXPECT_NE(text.find("freccia elastica della sezione non fessurata verso il basso, quasi permanente: "
+                        "16,875 mm in x = 3 m "
+                        "(QP)"),
+              std::string::npos)
         << text;
+}
+
+// A row with a hogging left end bends up near it and down further on, its
+// upward |w| the larger: L 6, Q 10, Ms 72, Ts 42 (M(6) = 0). Beside it a
+// light simply supported row, 5·0,5·L⁴/384EI = 0,84375 mm down at mid-span,
+// and an ultimate row that deflects far more. The largest downward w is
+// the first row's, though its largest |w| is upward.
+TEST(Deflection, DownwardAndUpwardApart) {
+    const long double L = 6, EI = 10000;
+    CombinationTable t;
+    t.rows = {row("A", "10", "72", "0", "42", "18", RowKind::quasiPermanent),
+              row("B", "0,5", "0", "0", "1,5", "1,5", RowKind::quasiPermanent),
+              row("SLU", "14", "0", "0", "42", "42", RowKind::ultimate)};
+    t.EI = "10000";
+    const Envelope env = computeEnvelope("6", t, ',');
+    ASSERT_TRUE(env.deflection);
+    const DeflectionResult& d = *env.deflection;
+    // Row A's w from its closed form, on a fine grid.
+    auto wA = [&](long double x) {
+        const long double Q = 10, Ms = 72, Ts = 42;
+        const long double C = (Ts * L * L * L / 6 - Ms * L * L / 2 - Q * L * L * L * L / 24) / L;
+        return (C * x - Ts * x * x * x / 6 + Ms * x * x / 2 + Q * x * x * x * x / 24) / EI;
+    };
+    long double down = 0, xDown = 0, up = 0, xUp = 0;
+    for (int k = 0; k <= 600000; ++k) {
+        const long double x = L * k / 600000, w = wA(x);
+        if (w > down) down = w, xDown = x;
+        if (w < up) up = w, xUp = x;
+    }
+    ASSERT_GT(-up, down);  // the row's largest |w| is upward
+    ASSERT_TRUE(d.down && d.up);
+    EXPECT_EQ(d.down->row, 0);
+    EXPECT_NEAR(value(d.down->value), down, 1e-12L);
+    EXPECT_NEAR(value(d.down->x), xDown, 2e-5L);
+    EXPECT_EQ(d.up->row, 0);
+    EXPECT_NEAR(value(d.up->value), up, 1e-12L);
+    EXPECT_NEAR(value(d.up->x), xUp, 2e-5L);
+    // B alone bends down only.
+    ASSERT_TRUE(d.rows[1].down);
+    EXPECT_FALSE(d.rows[1].up);
+    EXPECT_NEAR(value(d.rows[1].down->w), 5 * 0.5L * L * L * L * L / (384 * EI), 1e-15L);
+    // The limits take the downward one of the quasi-permanent rows.
+    ASSERT_TRUE(d.quasiPermanent);
+    EXPECT_EQ(d.quasiPermanent->row, 0);
+    EXPECT_NEAR(value(d.quasiPermanent->value), down, 1e-12L);
+    // Sizes in mm, the direction in the caption; the ultimate row left out
+    // and said so.
+    const std::string text = envelopeText(env, ',');
+    const std::string label = "massima freccia elastica della sezione non fessurata";
+    for (const std::string& line : {label + " verso il basso: 1,93", label + " verso l'alto: 2,46",
+                                    label + " verso il basso, quasi permanente: 1,93",
+                                    std::string("combinazioni SLU: ") + envelopeTexts::ultimateLeftOut})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    for (const EnvelopeItem& item : envelopeSummary(env, ','))
+        if (item.group == envelopeGroups[2]) {
+            EXPECT_NE(item.row, "SLU") << itemText(item);
+        }
 }
 
 TEST(Envelope, EveryRowIsCheckedAndAFailingOneNamed) {
