@@ -367,6 +367,25 @@ TEST(Deflection, DownwardAndUpwardApart) {
         }
 }
 
+TEST(Envelope, ReportsItsProgressToTheEnd) {
+    CombinationTable t = twoCaseSpan();
+    t.EI = "10000";
+    std::vector<std::pair<std::int64_t, std::int64_t>> calls;
+    computeEnvelope("6", t, ',',
+                    [&calls](std::int64_t done, std::int64_t total) { calls.emplace_back(done, total); });
+    ASSERT_GT(calls.size(), 2u);
+    for (std::size_t k = 0; k < calls.size(); ++k) {
+        EXPECT_EQ(calls[k].second, calls.front().second);
+        EXPECT_GE(calls[k].first, 0);
+        EXPECT_LE(calls[k].first, calls[k].second);
+        if (k > 0) {
+            EXPECT_GE(calls[k].first, calls[k - 1].first);
+        }
+    }
+    EXPECT_EQ(calls.back().first, calls.back().second);
+    EXPECT_LT(calls.front().first, calls.front().second);
+}
+
 TEST(Envelope, EveryRowIsCheckedAndAFailingOneNamed) {
     // Md 90 and Td 70 against L 6, Q 20, Ms 90, Ts 75 fail both equilibrium
     // checks (the end moment is 0, the shears add up to 145, not 120).
