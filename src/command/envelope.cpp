@@ -301,7 +301,7 @@ Envelope computeEnvelope(const std::string& Ltext, const CombinationTable& table
         // Only a failed row's checks are told; the others' would make the
         // memory grow with the rows many times over.
         if (r.failed) env.failedRows.push_back(static_cast<std::int32_t>(env.rows.size()));
-        else r.checks = {};
+        else r.checks = std::vector<CheckLine>();  // its buffer too
         env.rows.push_back(std::move(r));
         done(static_cast<std::int64_t>(env.rows.size()));
     }
