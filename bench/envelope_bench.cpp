@@ -5,6 +5,7 @@
 #include <string>
 
 #include "command/envelope.h"
+#include "envelope_rows.h"
 
 namespace {
 
@@ -45,5 +46,24 @@ void BM_Envelope50Rows30m(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Envelope50Rows30m)->Unit(benchmark::kMillisecond);
+
+// 10³, 10⁴ and 10⁵ rows of a 6 m span (601 samples each): the time should
+// grow as the rows do, not as their square.
+void BM_EnvelopeManyRows6m(benchmark::State& state) {
+    const CombinationTable table = bench::spanRows(state.range(0));
+    for (auto _ : state) {
+        const Envelope env = computeEnvelope("6", table, ',');
+        benchmark::DoNotOptimize(env.samples.data());
+        benchmark::DoNotOptimize(envelopeText(env, ','));
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_EnvelopeManyRows6m)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Complexity();
 
 }  // namespace

@@ -1,8 +1,10 @@
 // menutrave-calc: the window's calculate command without the window. It runs
 // the same command from a new window's state and prints what the labels show.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -322,6 +324,37 @@ std::string today() {
 }
 #endif
 
+// The share of a long envelope done, on standard error and only on a
+// terminal: standard output is the results, and a pipe or a file reads no
+// progress. The line is wiped at the end.
+class TerminalProgress {
+public:
+    explicit TerminalProgress(bool shown) : shown_(shown) {}
+    TerminalProgress(const TerminalProgress&) = delete;
+    TerminalProgress& operator=(const TerminalProgress&) = delete;
+    ~TerminalProgress() {
+        if (percent_ >= 0) write(stderr, "\r" + std::string(line(100).size(), ' ') + "\r");
+    }
+    void operator()(std::int64_t done, std::int64_t total) {
+        if (!shown_ || total <= 0) return;
+        const auto percent = static_cast<int>(done * 100 / total);
+        if (percent == percent_) return;
+        percent_ = percent;
+        write(stderr, "\r" + line(percent));
+        std::fflush(stderr);
+    }
+
+private:
+    static std::string line(int percent) {
+        return "menutrave-calc: inviluppo, " + std::to_string(percent) + "% ";
+    }
+    bool shown_;
+    int percent_ = -1;
+};
+
+// Rows from this many on make a run long enough to show its progress.
+constexpr std::size_t progressFromRows = 2000;
+
 // Rows, what a saved file keeps beside them, and each given option over it.
 int runEnvelope(const Options& options, char separator) {
     std::string L;
@@ -345,7 +378,10 @@ int runEnvelope(const Options& options, char separator) {
         {&options.EI, &table.EI}};
     for (const auto& [option, text] : given)
         if (*option) *text = **option;
-    const Envelope envelope = computeEnvelope(L, table, separator);
+    const Envelope envelope = [&] {
+        TerminalProgress progress(table.rows.size() >= progressFromRows && standardErrorIsTerminal());
+        return computeEnvelope(L, table, separator, std::ref(progress));
+    }();
     // The file's fields are the row of the table and of the drawing; the
     // envelope beside it.
     std::vector<FileToSave> files;

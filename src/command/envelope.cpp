@@ -95,6 +95,171 @@ Ext slopeRoot(const DeflectionCurve& curve, Ext a, Ext b) {
     return (a + b) / Ext(2);
 }
 
+// Whether any row's M lies above the allowance (or, for `above` false,
+// below minus the allowance) at each of many abscissas: the same answer as
+// asking every row at every abscissa, in time n log n in the rows. Each
+// row's M is a parabola, beyond the allowance on at most two intervals; where
+// an abscissa lies clearly inside or outside them, they answer; within a
+// hair of an interval's end (far wider than any rounding of the roots or of
+// M) the row's M itself is asked, as the plain rule would.
+class RowsBeyond {
+public:
+    RowsBeyond(const std::vector<EnvelopeRow>& rows, Ext allowance, Ext L, bool above)
+        : rows_(rows), allowance_(allowance), above_(above) {
+        for (std::size_t r = 0; r < rows.size(); ++r) addRow(r, L);
+        std::sort(starts_.begin(), starts_.end(), less);
+        std::sort(ends_.begin(), ends_.end(), less);
+        std::sort(zones_.begin(), zones_.end(), [](const Zone& a, const Zone& b) { return a.from < b.from; });
+    }
+
+    // `xs` ascending.
+    std::vector<bool> at(const std::vector<Ext>& xs) const {
+        std::vector<bool> out(xs.size(), false);
+        std::vector<const Zone*> active;
+        std::size_t next = 0;
+        for (std::size_t k = 0; k < xs.size(); ++k) {
+            const Ext x = xs[k];
+            while (next < zones_.size() && !(x < zones_[next].from)) active.push_back(&zones_[next++]);
+            for (std::size_t a = 0; a < active.size();) {
+                if (active[a]->to < x) {
+                    active[a] = active.back();
+                    active.pop_back();
+                } else {
+                    ++a;
+                }
+            }
+            if (k > 0 && !(xs[k - 1] < x)) {
+                out[k] = out[k - 1];
+                continue;
+            }
+            const auto opened = std::lower_bound(starts_.begin(), starts_.end(), x, less) - starts_.begin();
+            const auto closed = std::upper_bound(ends_.begin(), ends_.end(), x, less) - ends_.begin();
+            bool beyond = opened > closed;
+            for (std::size_t a = 0; !beyond && a < active.size(); ++a) beyond = exceeds(active[a]->row, x);
+            out[k] = beyond;
+        }
+        return out;
+    }
+
+private:
+    struct Zone {
+        Ext from, to;
+        std::size_t row;
+    };
+
+    static bool less(Ext a, Ext b) { return a < b; }
+
+    // The plain rule for one row.
+    bool exceeds(std::size_t r, Ext x) const {
+        const Ext M = momentAt(rows_[r].inputs, x);
+        return above_ ? M > allowance_ : M < -allowance_;
+    }
+
+    void surely(Ext from, Ext to) {
+        if (!(from < to)) return;
+        starts_.push_back(from);
+        ends_.push_back(to);
+    }
+
+    // f(x) = ±M(x) − allowance = a·x² + b·x + c, beyond where f > 0.
+    void addRow(std::size_t r, Ext L) {
+        const BeamInputs& in = rows_[r].inputs;
+        const Ext sign(above_ ? 1.0 : -1.0);
+        const Ext a = -(sign * Ext(in.Q)) / Ext(2), b = sign * Ext(in.Ts);
+        const Ext c = -(sign * Ext(in.Ms)) - allowance_;
+        const Ext far(1e300);
+        if (a == zero && b == zero) {
+            // M is −Ms exactly, everywhere.
+            if (exceeds(r, zero)) surely(-far, far);
+            return;
+        }
+        // Far beyond the rounding of M within the span, or of a root.
+        Ext eta = absolute(b) * L + absolute(c);
+        eta = (eta + absolute(a) * L * L) / Ext(10000000000000.0);
+        auto zone = [&](Ext from, Ext to) { zones_.push_back({from, to, r}); };
+        if (a == zero) {
+            const Ext root = -c / b, hair = Ext(4) * eta / absolute(b);
+            zone(root - hair, root + hair);
+            if (zero < b) surely(root + hair, far);
+            else surely(-far, root - hair);
+            return;
+        }
+        const Ext vertex = -b / (Ext(2) * a);
+        const Ext atVertex = c - b * b / (Ext(4) * a);
+        const bool opensUp = zero < a;
+        if (!(absolute(atVertex) > eta)) {
+            // Nearly touching: f is within eta of zero only near the vertex.
+            const Ext hair = Ext(2) * squareRoot(Ext(2) * eta / absolute(a));
+            zone(vertex - hair, vertex + hair);
+            if (opensUp) {
+                surely(-far, vertex - hair);
+                surely(vertex + hair, far);
+            }
+            return;
+        }
+        if ((zero < atVertex) == opensUp) {
+            if (opensUp) surely(-far, far);
+            return;
+        }
+        const Ext root = squareRoot(b * b - Ext(4) * a * c);
+        const Ext q = (b < zero ? -(b - root) : -(b + root)) / Ext(2);
+        Ext x1 = q / a, x2 = c / q;
+        if (x2 < x1) std::swap(x1, x2);
+        const Ext hair = Ext(4) * eta / root;
+        zone(x1 - hair, x1 + hair);
+        zone(x2 - hair, x2 + hair);
+        if (opensUp) {
+            surely(-far, x1 - hair);
+            surely(x2 + hair, far);
+        } else {
+            surely(x1 + hair, x2 - hair);
+        }
+    }
+
+    const std::vector<EnvelopeRow>& rows_;
+    Ext allowance_;
+    bool above_;
+    std::vector<Ext> starts_, ends_;  // of the intervals where a row is surely beyond, open
+    std::vector<Zone> zones_;         // where a row's M decides, closed
+};
+
+// The stationary point beside sample `best` where w is more extreme than
+// there (larger for `down`, smaller otherwise).
+DeflectionPoint refined(const DeflectionCurve& curve, Ext EI, const std::vector<EnvelopeSample>& samples,
+                        std::size_t best, DeflectionPoint point, bool down) {
+    const std::size_t from = best > 0 ? best - 1 : best;
+    const std::size_t to = std::min(best + 1, samples.size() - 1);
+    for (std::size_t k = from; k < to; ++k) {
+        const Ext a(samples[k].x), b(samples[k + 1].x);
+        if ((curve.EIslope(a) < zero) == (curve.EIslope(b) < zero)) continue;
+        const Ext x = slopeRoot(curve, a, b);
+        const Ext w = curve.EIw(x) / EI;
+        if (down ? w > point.w : w < point.w) point = DeflectionPoint{x, w};
+    }
+    return point;
+}
+
+// A row's largest downward and largest upward deflection, each where there
+// is one: a row may bend both ways, and its larger |w| alone would hide the
+// other.
+RowDeflection rowDeflection(const DeflectionCurve& curve, Ext EI,
+                            const std::vector<EnvelopeSample>& samples) {
+    RowDeflection d;
+    if (samples.empty()) return d;
+    std::size_t largest = 0, smallest = 0;
+    Ext wLargest(0.0), wSmallest(0.0);
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        const Ext w = curve.EIw(Ext(samples[k].x)) / EI;
+        if (w > wLargest) wLargest = w, largest = k;
+        if (w < wSmallest) wSmallest = w, smallest = k;
+    }
+    if (wLargest > zero)
+        d.down = refined(curve, EI, samples, largest, {Ext(samples[largest].x), wLargest}, true);
+    if (wSmallest < zero)
+        d.up = refined(curve, EI, samples, smallest, {Ext(samples[smallest].x), wSmallest}, false);
+    return d;
+}
+
 // Merges abscissas that are one zero worked out from two rows.
 std::vector<Ext> distinct(std::vector<Ext> xs, Ext L) {
     std::sort(xs.begin(), xs.end(), [](Ext a, Ext b) { return a < b; });
@@ -107,10 +272,22 @@ std::vector<Ext> distinct(std::vector<Ext> xs, Ext L) {
 
 }  // namespace
 
-Envelope computeEnvelope(const std::string& Ltext, const CombinationTable& table, char separator) {
+std::vector<bool> detail::anyRowBeyond(const std::vector<EnvelopeRow>& rows, Ext allowance, Ext L, bool above,
+                                       const std::vector<Ext>& xs) {
+    return RowsBeyond(rows, allowance, L, above).at(xs);
+}
+
+Envelope computeEnvelope(const std::string& Ltext, const CombinationTable& table, char separator,
+                         const EnvelopeProgress& progress) {
     if (table.rows.empty()) throw Error(messages::noCombinationRows);
     Envelope env;
-    std::vector<FormReading> readings;
+    // Work in passes over the rows: reading them, the samples, the deflection.
+    const auto rowCount = static_cast<std::int64_t>(table.rows.size());
+    const std::int64_t work = rowCount * (table.EI.empty() ? 2 : 3);
+    auto done = [&progress, work](std::int64_t units) {
+        if (progress) progress(units, work);
+    };
+    env.rows.reserve(table.rows.size());
     for (const CombinationRow& row : table.rows) {
         FormReading reading = rowReading(Ltext, row, separator);
         EnvelopeRow r;
@@ -124,8 +301,12 @@ Envelope computeEnvelope(const std::string& Ltext, const CombinationTable& table
         r.exact = exactResults(r.inputs, reading);
         r.checks = runChecks(reading, separator, std::nullopt);
         r.failed = anyCheckFailed(r.checks);
+        // Only a failed row's checks are told; the others' would make the
+        // memory grow with the rows many times over.
         if (r.failed) env.failedRows.push_back(static_cast<std::int32_t>(env.rows.size()));
+        else r.checks = std::vector<CheckLine>();  // its buffer too
         env.rows.push_back(std::move(r));
+        done(static_cast<std::int64_t>(env.rows.size()));
     }
     const double Ld = env.rows.front().inputs.L;
     if (!(Ld > 0)) throw Error(messages::spanNotPositive);
@@ -153,6 +334,7 @@ Envelope computeEnvelope(const std::string& Ltext, const CombinationTable& table
             if (r == 0 || V < s.Vmin) s.Vmin = V, s.rowVmin = row;
         }
         env.samples.push_back(s);
+        done(rowCount + rowCount * (wide + 1) / (last + 1));
     }
 
     // Sampled extremes (a tie goes to the later sample, as the labels') and
@@ -189,20 +371,31 @@ Envelope computeEnvelope(const std::string& Ltext, const CombinationTable& table
         }
     }
     const Ext allowance = scale / Ext(1000000000000.0);
+    std::vector<Ext> candidates;
+    for (const EnvelopeRow& row : env.rows)
+        for (int k = 0; k < row.exact.zeroCount; ++k) candidates.push_back(row.exact.zeros[k]);
+    std::sort(candidates.begin(), candidates.end(), [](Ext a, Ext b) { return a < b; });
+    const std::vector<bool> positive = detail::anyRowBeyond(env.rows, allowance, L, true, candidates);
+    const std::vector<bool> negative = detail::anyRowBeyond(env.rows, allowance, L, false, candidates);
     std::vector<Ext> maxZeros, minZeros;
-    for (const EnvelopeRow& row : env.rows) {
-        for (int k = 0; k < row.exact.zeroCount; ++k) {
-            const Ext z = row.exact.zeros[k];
-            bool nonePositive = true, noneNegative = true;
-            for (const EnvelopeRow& other : env.rows) {
-                // A row's M at a support within its typed rounding is that support's zero.
-                const Ext M = momentAsTyped(other.inputs, other.exact, z);
-                if (M > allowance) nonePositive = false;
-                if (M < -allowance) noneNegative = false;
-            }
-            if (nonePositive) maxZeros.push_back(z);
-            if (noneNegative) minZeros.push_back(z);
+    // At a support a row's M within its typed rounding is that support's
+    // zero: the rule's one exception, asked of every row once per end.
+    auto atSupport = [&](Ext z, bool above) {
+        for (const EnvelopeRow& row : env.rows) {
+            const Ext M = momentAsTyped(row.inputs, row.exact, z);
+            if (above ? M > allowance : M < -allowance) return true;
         }
+        return false;
+    };
+    const bool leftAbove = atSupport(zero, true), leftBelow = atSupport(zero, false);
+    const bool rightAbove = atSupport(L, true), rightBelow = atSupport(L, false);
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        const Ext z = candidates[k];
+        const bool left = !(z < zero || z > zero), right = !(z < L || z > L);
+        const bool beyondAbove = left ? leftAbove : right ? rightAbove : bool(positive[k]);
+        const bool beyondBelow = left ? leftBelow : right ? rightBelow : bool(negative[k]);
+        if (!beyondAbove) maxZeros.push_back(z);
+        if (!beyondBelow) minZeros.push_back(z);
     }
     env.maxZeros = distinct(maxZeros, L);
     env.minZeros = distinct(minZeros, L);
@@ -240,44 +433,40 @@ Envelope computeEnvelope(const std::string& Ltext, const CombinationTable& table
         }
         DeflectionResult def;
         def.EI = Ext(EIvalue);
-        def.sampledMax.assign(env.samples.size(), 0.0);
+        def.rows.reserve(env.rows.size());
         for (std::size_t r = 0; r < env.rows.size(); ++r) {
             const DeflectionCurve curve(env.rows[r].inputs);
-            std::size_t best = 0;
-            Ext bestW(0.0);
-            for (std::size_t k = 0; k < env.samples.size(); ++k) {
-                const Ext w = curve.EIw(Ext(env.samples[k].x)) / def.EI;
-                const double stored = w.store();
-                if (r == 0 || stored > def.sampledMax[k]) def.sampledMax[k] = stored;
-                if (absolute(w) > absolute(bestW)) bestW = w, best = k;
-            }
-            RowDeflection d{Ext(env.samples.empty() ? 0.0 : env.samples[best].x), bestW};
-            // The stationary point beside the largest sample.
-            const std::size_t from = best > 0 ? best - 1 : best;
-            const std::size_t to = std::min(best + 1, env.samples.size() - 1);
-            for (std::size_t k = from; k < to; ++k) {
-                const Ext a(env.samples[k].x), b(env.samples[k + 1].x);
-                if ((curve.EIslope(a) < zero) == (curve.EIslope(b) < zero)) continue;
-                const Ext x = slopeRoot(curve, a, b);
-                const Ext w = curve.EIw(x) / def.EI;
-                if (absolute(w) > absolute(d.w)) d = RowDeflection{x, w};
-            }
+            const RowDeflection d = rowDeflection(curve, def.EI, env.samples);
             def.rows.push_back(d);
             const auto index = static_cast<std::int32_t>(r);
-            if (r == 0 || d.w > def.largest.value) def.largest = GoverningValue{d.x, d.w, index};
-            if (env.rows[r].kind == RowKind::quasiPermanent &&
-                (!def.quasiPermanent || d.w > def.quasiPermanent->value))
-                def.quasiPermanent = GoverningValue{d.x, d.w, index};
+            const RowKind kind = env.rows[r].kind;
+            done(2 * rowCount + index + 1);
+            // The limits are for service; an ultimate row's loads on an
+            // uncracked section describe no state of the beam.
+            if (kind == RowKind::ultimate) {
+                ++def.ultimateRows;
+                continue;
+            }
+            if (d.down && (!def.down || d.down->w > def.down->value))
+                def.down = GoverningValue{d.down->x, d.down->w, index};
+            if (d.up && (!def.up || d.up->w < def.up->value))
+                def.up = GoverningValue{d.up->x, d.up->w, index};
+            if (kind == RowKind::quasiPermanent) {
+                def.quasiPermanentRows = true;
+                if (d.down && (!def.quasiPermanent || d.down->w > def.quasiPermanent->value))
+                    def.quasiPermanent = GoverningValue{d.down->x, d.down->w, index};
+            }
         }
         def.limit250 = L / Ext(250);
         def.limit500 = L / Ext(500);
         if (def.quasiPermanent) {
-            const Ext w = absolute(def.quasiPermanent->value);
+            const Ext w = def.quasiPermanent->value;
             def.within250 = !(w > def.limit250);
             def.within500 = !(w > def.limit500);
         }
         env.deflection = def;
     }
+    done(work);
     return env;
 }
 
@@ -388,16 +577,16 @@ std::vector<EnvelopeItem> envelopeSummary(const Envelope& env, char separator) {
     if (env.deflection) {
         const DeflectionResult& d = *env.deflection;
         const Ext mm(1000);
-        auto inMm = [&](GoverningValue g) {
-            g.value = g.value * mm;
+        // Millimetres, the upward one as a size: its caption gives the direction.
+        auto inMm = [&](std::optional<GoverningValue> g) {
+            if (g) g->value = absolute(g->value * mm);
             return g;
         };
-        governing(deflection, std::string("massima ") + envelopeTexts::deflectionLabel, inMm(d.largest),
-                  "mm");
-        if (d.quasiPermanent) {
-            governing(deflection,
-                      std::string("massima ") + envelopeTexts::deflectionLabel + ", quasi permanente",
-                      inMm(*d.quasiPermanent), "mm");
+        const std::string label = std::string("massima ") + envelopeTexts::deflectionLabel;
+        governing(deflection, label + " verso il basso", inMm(d.down), "mm");
+        governing(deflection, label + " verso l'alto", inMm(d.up), "mm");
+        if (d.quasiPermanentRows) {
+            governing(deflection, label + " verso il basso, quasi permanente", inMm(d.quasiPermanent), "mm");
             items.push_back({deflection,
                              std::string("L/250 = ") + number(d.limit250 * mm) + " mm",
                              d.within250 ? "verificata" : "non verificata",
@@ -418,6 +607,8 @@ std::vector<EnvelopeItem> envelopeSummary(const Envelope& env, char separator) {
                              {},
                              {}});
         }
+        if (d.ultimateRows > 0)
+            items.push_back({deflection, "combinazioni SLU", envelopeTexts::ultimateLeftOut, {}, {}, {}});
     }
 
     auto sampledExtreme = [&](const std::string& caption, const std::optional<SampledExtreme>& e) {

@@ -29,13 +29,17 @@
 //     EI·w(x) = C·x − Ts·x³/6 + Ms·x²/2 + Q·x⁴/24,
 //     C = (Ts·L³/6 − Ms·L²/2 − Q·L⁴/24)/L;
 //   the end rotations follow from the end moments, nothing else is assumed.
-//   The largest |w| of each row at the root of w' found by bisection between
-//   the samples; the elastic deflection of an uncracked section.
+//   Each row's largest downward and largest upward w, at the roots of w'
+//   found by bisection between the samples; the elastic deflection of an
+//   uncracked section. The envelope's two leave out the ultimate rows (the
+//   limits are for service); L/250 and L/500 apply to the largest downward
+//   w of the quasi-permanent rows.
 // - Every row's own checks run (runChecks, no labels); a row beyond a
 //   tolerance is named in the verdict.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,18 +93,27 @@ struct FaceValues {
     std::optional<SectionValues> atD;  // at d from the face, where d is given and lies within the span
 };
 
+struct DeflectionPoint {
+    Ext x{0.0}, w{0.0};  // m (w positive downwards)
+};
+
+// A row's largest downward w (w > 0) and largest upward one (w < 0), where
+// it has one.
 struct RowDeflection {
-    Ext x{0.0}, w{0.0};  // the largest |w| and where, m (w positive downwards)
+    std::optional<DeflectionPoint> down, up;
 };
 
 struct DeflectionResult {
-    Ext EI{0.0};                                   // kN·m²
-    std::vector<RowDeflection> rows;               // one per row, in the rows' order
-    GoverningValue largest;                        // the largest downward w over the rows
-    std::optional<GoverningValue> quasiPermanent;  // the largest over the quasi-permanent rows
+    Ext EI{0.0};                      // kN·m²
+    std::vector<RowDeflection> rows;  // one per row, in the rows' order
+    // Over the rows but the ultimate ones: the largest downward w and the
+    // largest upward (the smallest w).
+    std::optional<GoverningValue> down, up;
+    std::int32_t ultimateRows = 0;  // left out of down and up
+    bool quasiPermanentRows = false;
+    std::optional<GoverningValue> quasiPermanent;  // the largest downward w over the quasi-permanent rows
     Ext limit250{0.0}, limit500{0.0};              // L/250, L/500
-    bool within250 = true, within500 = true;       // of the quasi-permanent row
-    std::vector<double> sampledMax;                // largest w over the rows at each sample, m
+    bool within250 = true, within500 = true;       // of quasiPermanent
 };
 
 struct Envelope {
@@ -123,7 +136,20 @@ struct Envelope {
 // Throws Error: L or a row's Q, Ms or Ts that does not read (the message names
 // the row), L not above zero, no rows, a width, d or EI that does not read or
 // is negative (EI must be above zero), faces that overlap.
-Envelope computeEnvelope(const std::string& L, const CombinationTable& table, char separator);
+// Called now and then with the work done and the whole work (the last call
+// with the two equal), so that a front end can show a long envelope's progress.
+using EnvelopeProgress = std::function<void(std::int64_t done, std::int64_t total)>;
+
+Envelope computeEnvelope(const std::string& L, const CombinationTable& table, char separator,
+                         const EnvelopeProgress& progress = {});
+
+namespace detail {
+// For each x of `xs` (ascending, within [0, L]), whether some row's M lies
+// above `allowance` there (`above`) or below −allowance: the answer of
+// asking every row, in time n log n in the rows and the abscissas.
+std::vector<bool> anyRowBeyond(const std::vector<EnvelopeRow>& rows, Ext allowance, Ext L, bool above,
+                               const std::vector<Ext>& xs);
+}  // namespace detail
 
 // The largest and smallest M and V over the rows at any x, exact (ties to
 // the earlier row): for a table, a drawing or a hover at the front ends.
@@ -141,6 +167,8 @@ inline constexpr const char* linearity =
     "Il problema \u00e8 lineare: combinare le azioni di estremit\u00e0 dei casi di carico combina i loro "
     "effetti lungo tutta la campata.";
 inline constexpr const char* deflectionLabel = "freccia elastica della sezione non fessurata";
+inline constexpr const char* ultimateLeftOut =
+    "escluse dalla freccia, che si confronta con i limiti sulle combinazioni SLE";
 inline constexpr const char* curveMmax = "M massimo";
 inline constexpr const char* curveMmin = "M minimo";
 inline constexpr const char* curveVmax = "V massimo";

@@ -51,6 +51,8 @@ void writeStandardStreamsAsBytes() {
     }
 }
 
+bool standardErrorIsTerminal() { return ::_isatty(::_fileno(stderr)) != 0; }
+
 #else
 
 void openMissingStandardStreams() {
@@ -68,6 +70,8 @@ void openMissingStandardStreams() {
 
 // Bytes as written already.
 void writeStandardStreamsAsBytes() {}
+
+bool standardErrorIsTerminal() { return ::isatty(2) == 1; }
 
 #endif
 

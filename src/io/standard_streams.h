@@ -15,4 +15,7 @@ void openMissingStandardStreams();
 // own code page back at the end, as the console is shared with the shell.
 void writeStandardStreamsAsBytes();
 
+// Whether standard error is a terminal, where a person watches a long run.
+bool standardErrorIsTerminal();
+
 }  // namespace menutrave

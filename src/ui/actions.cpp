@@ -429,6 +429,9 @@ void WindowActions::editCombinations() {
     hooks.keep = [this](const CombinationTable& table) { combinations_ = table; };
     hooks.saveTable = [this](const Envelope& envelope) { saveTableOf(&envelope); };
     hooks.saveAnnotated = [this](const Envelope& envelope) { saveAnnotatedDxfOf(&envelope); };
+    hooks.progress = [this](std::int64_t done, std::int64_t total) {
+        window_->showWorkProgress(done, total);
+    };
     hooks.chooseCasesFile = [this](QWidget* parent) -> std::optional<std::string> {
         const std::optional<QString> chosen =
             openPrompt_(OpenRequest{parent, QString::fromUtf8(casesFileKind.offeredName),

@@ -261,7 +261,7 @@ void CombinationsDialog::rowsFromCases(const std::string& path) {
 void CombinationsDialog::calculate() {
     const CombinationTable table = typedTable();
     hooks_.keep(table);
-    envelope_ = computeEnvelope(hooks_.span(), table, separator_);
+    envelope_ = computeEnvelope(hooks_.span(), table, separator_, hooks_.progress);
     showEnvelope();
 }
 

@@ -29,6 +29,7 @@ public:
         std::function<void(const CombinationTable&)> keep;  // every edit that reads
         std::function<void(const Envelope&)> saveTable, saveAnnotated;
         std::function<void()> showCurrentError;  // inside a catch block
+        EnvelopeProgress progress;               // a long envelope's, now and then
         // The path of a file of load cases, none when the user cancels.
         std::function<std::optional<std::string>(QWidget* parent)> chooseCasesFile;
     };

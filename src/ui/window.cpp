@@ -477,6 +477,18 @@ void Ttmenutrave::setBarPosition(std::int32_t position) {
     }
 }
 
+void Ttmenutrave::showWorkProgress(std::int64_t done, std::int64_t total) {
+    // Thousandths: the bar's range is 32 bits, the work's is not.
+    constexpr std::int32_t steps = 1000;
+    const bool first = !sinceWorkShown_.isValid(), last = !(done < total);
+    if (!first && !last && sinceWorkShown_.elapsed() < barRepaintMs) return;
+    barra->setMaximum(steps);
+    barra->setValue(total > 0 ? static_cast<std::int32_t>(done * steps / total) : steps);
+    barra->repaint();
+    if (last) sinceWorkShown_.invalidate();
+    else sinceWorkShown_.restart();
+}
+
 Surface& Ttmenutrave::surface() {
     if (!surface_) {
         // The area's actual pixels, also on a scaled display.

@@ -107,6 +107,9 @@ public:
     void showMaxPosition(const std::string& text) override;
     void setBarMaximum(std::int32_t maximum) override;
     void setBarPosition(std::int32_t position) override;
+    // Other long work (the envelope of many rows) on the same bar, repainted
+    // now and then as "calcola" does; the bar ends full.
+    void showWorkProgress(std::int64_t done, std::int64_t total);
     Surface& surface() override;
     DxfDocument& document() override;
 
@@ -172,6 +175,7 @@ private:
     bool shownOnce_ = false;
     Pending pending_;
     QElapsedTimer sinceBarShown_;
+    QElapsedTimer sinceWorkShown_;
 };
 
 }  // namespace menutrave::ui

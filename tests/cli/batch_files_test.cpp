@@ -638,6 +638,35 @@ TEST_F(BatchFiles, EnvelopeOfTheThreeSpanExample) {
     EXPECT_EQ(o.out.find("Freccia"), std::string::npos);  // no EI, no deflection
 }
 
+// A long envelope shows how far it has gone on a terminal, on standard
+// error, and nowhere else: standard output is the results either way.
+TEST_F(BatchFiles, LongEnvelopeShowsItsProgressOnATerminalOnly) {
+    if (access("/usr/bin/script", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/script for a terminal";
+    std::string rows;
+    for (int k = 0; k < 2000; ++k) rows += "C" + std::to_string(k + 1) + ";10;0;0;30;30\n";
+    std::ofstream(path("r.csv"), std::ios::binary) << rows;
+    const Outcome piped = run({"--sep", ",", "--combinazioni", "r.csv", "6"});
+    ASSERT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(piped.err, "");
+    ASSERT_NE(piped.out.find("2000 combinazioni"), std::string::npos) << piped.out;
+
+    auto quoted = [](const std::string& word) {
+        std::string q = "'";
+        for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return q + "'";
+    };
+    std::string command;
+    for (const std::string& word : testing::calcCommand()) command += quoted(word) + " ";
+    command += "--sep , --combinazioni r.csv 6 > out.txt";
+    testing::RunSettings settings;
+    settings.cwd = folder_.path();
+    const Outcome shown =
+        testing::runProgram({"/usr/bin/script"}, {"-qec", command, "/dev/null"}, streams_.path(), settings);
+    ASSERT_EQ(shown.exitCode, 0) << shown.out << shown.err;
+    EXPECT_NE(shown.out.find("menutrave-calc: inviluppo, 100%"), std::string::npos) << shown.out;
+    EXPECT_EQ(readFile(path("out.txt")), piped.out);
+}
+
 TEST_F(BatchFiles, TableGainsTheEnvelopesColumns) {
     // The saved file's fields are the first row of the three-span example and
     // its table's row; at mid-span the envelope is, by hand, 40,625 (q on the

@@ -4,9 +4,12 @@
 // come from and evaluated in long double here, never taken from the code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "command/envelope.h"
 
@@ -72,6 +75,112 @@ TEST(Envelope, EachCaseGovernsOneHalf) {
     EXPECT_NEAR(env.sampledMinZeros[0], 1.6, 0.0100001);
     EXPECT_NEAR(env.sampledMinZeros[1], 4.0, 0.0100001);
     EXPECT_TRUE(env.failedRows.empty()) << envelopeVerdict(env);
+}
+
+// The rule for the zero crossings asks whether any row's M lies beyond the
+// allowance at a row's zero. Asked of every row it takes the square of the
+// rows; the answer must stay that of asking every row, also where rows meet
+// at one point, touch the allowance, or have no load.
+TEST(Envelope, AnyRowBeyondAnswersAsAskingEveryRow) {
+    const double L = 6;
+    std::uint64_t state = 12345;
+    auto uniform = [&state](double from, double to) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return from + (to - from) * static_cast<double>(state >> 11) / 9007199254740992.0;
+    };
+    auto hundredths = [](double v) { return std::round(v * 100) / 100; };
+    // Groups of rows, each asked alone and all together.
+    std::vector<std::vector<EnvelopeRow>> groups(4);
+    auto add = [&groups, L](std::size_t group, double Q, double Ms, double Ts) {
+        EnvelopeRow r;
+        r.inputs = BeamInputs{L, Q, Ms, Ts};
+        groups[group].push_back(r);
+    };
+    for (int k = 0; k < 200; ++k) {
+        // Pinned at the right end as typed: M(L) is only the rounding of Ts.
+        const double Q = hundredths(uniform(5, 60)), Ms = hundredths(uniform(0, 150));
+        add(0, Q, Ms, hundredths(Q * L / 2 + Ms / L));
+        // Pinned at the left end: every zero at 0.
+        add(1, Q, 0, hundredths(uniform(0, 200)));
+        // Anything, upward loads among them.
+        add(2, hundredths(uniform(-40, 60)), hundredths(uniform(-150, 150)), hundredths(uniform(-200, 200)));
+    }
+    for (int k = 0; k < 50; ++k) add(3, 20, 45, 60);  // the same row many times
+    add(3, 0, 0, 0);                                  // no action at all
+    add(3, 0, -0.5, 0);                               // constant M
+    add(3, 0, 12, 8);                                 // no load: straight M
+    add(3, 10, 50, 0);                                // hogging everywhere, its vertex at 0
+    std::vector<EnvelopeRow> all;
+    for (const auto& g : groups) all.insert(all.end(), g.begin(), g.end());
+    // Alone, each row's own boundary is the answer's.
+    for (std::size_t k = 0; k < all.size(); k += 15) groups.push_back({all[k]});
+    groups.push_back(all);
+    const double allowances[] = {0.0, 1e-10, 0.01};
+    std::size_t beyond = 0, within = 0;
+    for (double allowanceValue : allowances) {
+        const Ext allowance(allowanceValue);
+        for (std::vector<EnvelopeRow> rows : groups) {
+            // Rows whose largest M is the allowance itself, or a hair either side.
+            for (double nudge : {-1e-9, 0.0, 1e-9}) {
+                EnvelopeRow r;
+                r.inputs = BeamInputs{L, 16, 50 - allowanceValue - nudge, 40};  // largest M at 2,5: 50 − Ms
+                rows.push_back(r);
+            }
+            std::vector<Ext> xs;
+            for (EnvelopeRow& r : rows) {
+                r.exact = exactResults(r.inputs);
+                for (int k = 0; k < r.exact.zeroCount; ++k) {
+                    const Ext z = r.exact.zeros[k];
+                    for (double step : {-1e-12, -1e-17, -2e-19, 0.0, 2e-19, 1e-17, 1e-12})
+                        xs.push_back(z + Ext(step) * (z + Ext(1.0)));
+                }
+            }
+            for (int k = 0; k <= 600; ++k) xs.push_back(Ext(k * 0.01));
+            for (bool above : {true, false}) {
+                // Where one row's answer turns as computed, the two neighbouring
+                // abscissas: there rounding decides.
+                for (const EnvelopeRow& r : rows) {
+                    auto beyondAt = [&](Ext x) {
+                        const Ext M = momentAt(r.inputs, x);
+                        return above ? M > allowance : M < -allowance;
+                    };
+                    for (int k = 0; k < 600; ++k) {
+                        Ext lo(k * 0.01), hi((k + 1) * 0.01);
+                        const bool atLo = beyondAt(lo);
+                        if (atLo == beyondAt(hi)) continue;
+                        for (;;) {
+                            const Ext mid = (lo + hi) / Ext(2);
+                            if (!(lo < mid) || !(mid < hi)) break;
+                            (beyondAt(mid) == atLo ? lo : hi) = mid;
+                        }
+                        xs.push_back(lo);
+                        xs.push_back(hi);
+                    }
+                }
+            }
+            std::sort(xs.begin(), xs.end(), [](Ext a, Ext b) { return a < b; });
+            for (bool above : {true, false}) {
+                const std::vector<bool> got = detail::anyRowBeyond(rows, allowance, Ext(L), above, xs);
+                ASSERT_EQ(got.size(), xs.size());
+                std::size_t differ = 0;
+                for (std::size_t k = 0; k < xs.size(); ++k) {
+                    bool expected = false;
+                    for (const EnvelopeRow& r : rows) {
+                        const Ext M = momentAt(r.inputs, xs[k]);
+                        if (above ? M > allowance : M < -allowance) expected = true;
+                    }
+                    (expected ? beyond : within) += 1;
+                    if (got[k] != expected && differ++ < 5)
+                        ADD_FAILURE()
+                            << "x = " << value(xs[k]) << (above ? " above " : " below ") << allowanceValue
+                            << " in " << rows.size() << " rows: expected " << expected;
+                }
+            }
+        }
+    }
+    // Both answers occur often, so neither is given blindly.
+    EXPECT_GT(beyond, 1000u);
+    EXPECT_GT(within, 1000u);
 }
 
 TEST(Envelope, SupportFacesAndDistanceD) {
@@ -211,9 +320,10 @@ TEST(Deflection, ClosedForms) {
         t.rows = {row(c.name, "10", c.Ms, "", c.Ts, "")};
         t.EI = "10000";
         const Envelope env = computeEnvelope("6", t, ',');
-        ASSERT_TRUE(env.deflection) << c.name;
-        EXPECT_NEAR(value(env.deflection->rows[0].w), c.w, 1e-15L) << c.name;
-        EXPECT_NEAR(value(env.deflection->rows[0].x), c.x, 1e-9L) << c.name;
+        ASSERT_TRUE(env.deflection && env.deflection->rows[0].down) << c.name;
+        EXPECT_NEAR(value(env.deflection->rows[0].down->w), c.w, 1e-15L) << c.name;
+        EXPECT_NEAR(value(env.deflection->rows[0].down->x), c.x, 1e-9L) << c.name;
+        EXPECT_FALSE(env.deflection->rows[0].up) << c.name;  // w ≥ 0 all along
     }
     EXPECT_NEAR(1 / ((39 + 55 * std::sqrt(33.0L)) / 65536), 184.634L, 0.001L);
     EXPECT_NEAR(1 - propped, 0.4215L, 0.0001L);
@@ -229,18 +339,97 @@ TEST(Deflection, QuasiPermanentRowAgainstTheLimits) {
     const Envelope env = computeEnvelope("6", t, ',');
     ASSERT_TRUE(env.deflection && env.deflection->quasiPermanent);
     EXPECT_EQ(env.deflection->quasiPermanent->row, 1);
-    EXPECT_EQ(env.deflection->largest.row, 0);
+    // The ultimate row deflects more, but no limit is for it.
+    ASSERT_TRUE(env.deflection->down);
+    EXPECT_EQ(env.deflection->down->row, 1);
+    EXPECT_EQ(env.deflection->ultimateRows, 1);
     EXPECT_NEAR(value(env.deflection->quasiPermanent->value), 5 * 10 * 1296.0L / (384 * 10000), 1e-15L);
     EXPECT_TRUE(env.deflection->within250);
     EXPECT_FALSE(env.deflection->within500);
     const std::string text = envelopeText(env, ',');
     EXPECT_NE(text.find("L/250 = 24 mm: verificata"), std::string::npos) << text;
     EXPECT_NE(text.find("L/500 = 12 mm: non verificata"), std::string::npos) << text;
-    EXPECT_NE(
-        text.find(
-            "freccia elastica della sezione non fessurata, quasi permanente: 16,875 mm in x = 3 m (QP)"),
-        std::string::npos)
+    EXPECT_NE(text.find("freccia elastica della sezione non fessurata verso il basso, quasi permanente: "
+                        "16,875 mm in x = 3 m "
+                        "(QP)"),
+              std::string::npos)
         << text;
+}
+
+// A row with a hogging left end bends up near it and down further on, its
+// upward |w| the larger: L 6, Q 10, Ms 72, Ts 42 (M(6) = 0). Beside it a
+// light simply supported row, 5·0,5·L⁴/384EI = 0,84375 mm down at mid-span,
+// and an ultimate row that deflects far more. The largest downward w is
+// the first row's, though its largest |w| is upward.
+TEST(Deflection, DownwardAndUpwardApart) {
+    const long double L = 6, EI = 10000;
+    CombinationTable t;
+    t.rows = {row("A", "10", "72", "0", "42", "18", RowKind::quasiPermanent),
+              row("B", "0,5", "0", "0", "1,5", "1,5", RowKind::quasiPermanent),
+              row("SLU", "14", "0", "0", "42", "42", RowKind::ultimate)};
+    t.EI = "10000";
+    const Envelope env = computeEnvelope("6", t, ',');
+    ASSERT_TRUE(env.deflection);
+    const DeflectionResult& d = *env.deflection;
+    // Row A's w from its closed form, on a fine grid.
+    auto wA = [&](long double x) {
+        const long double Q = 10, Ms = 72, Ts = 42;
+        const long double C = (Ts * L * L * L / 6 - Ms * L * L / 2 - Q * L * L * L * L / 24) / L;
+        return (C * x - Ts * x * x * x / 6 + Ms * x * x / 2 + Q * x * x * x * x / 24) / EI;
+    };
+    long double down = 0, xDown = 0, up = 0, xUp = 0;
+    for (int k = 0; k <= 600000; ++k) {
+        const long double x = L * k / 600000, w = wA(x);
+        if (w > down) down = w, xDown = x;
+        if (w < up) up = w, xUp = x;
+    }
+    ASSERT_GT(-up, down);  // the row's largest |w| is upward
+    ASSERT_TRUE(d.down && d.up);
+    EXPECT_EQ(d.down->row, 0);
+    EXPECT_NEAR(value(d.down->value), down, 1e-12L);
+    EXPECT_NEAR(value(d.down->x), xDown, 2e-5L);
+    EXPECT_EQ(d.up->row, 0);
+    EXPECT_NEAR(value(d.up->value), up, 1e-12L);
+    EXPECT_NEAR(value(d.up->x), xUp, 2e-5L);
+    // B alone bends down only.
+    ASSERT_TRUE(d.rows[1].down);
+    EXPECT_FALSE(d.rows[1].up);
+    EXPECT_NEAR(value(d.rows[1].down->w), 5 * 0.5L * L * L * L * L / (384 * EI), 1e-15L);
+    // The limits take the downward one of the quasi-permanent rows.
+    ASSERT_TRUE(d.quasiPermanent);
+    EXPECT_EQ(d.quasiPermanent->row, 0);
+    EXPECT_NEAR(value(d.quasiPermanent->value), down, 1e-12L);
+    // Sizes in mm, the direction in the caption; the ultimate row left out
+    // and said so.
+    const std::string text = envelopeText(env, ',');
+    const std::string label = "massima freccia elastica della sezione non fessurata";
+    for (const std::string& line : {label + " verso il basso: 1,93", label + " verso l'alto: 2,46",
+                                    label + " verso il basso, quasi permanente: 1,93",
+                                    std::string("combinazioni SLU: ") + envelopeTexts::ultimateLeftOut})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    for (const EnvelopeItem& item : envelopeSummary(env, ','))
+        if (item.group == envelopeGroups[2]) {
+            EXPECT_NE(item.row, "SLU") << itemText(item);
+        }
+}
+
+TEST(Envelope, ReportsItsProgressToTheEnd) {
+    CombinationTable t = twoCaseSpan();
+    t.EI = "10000";
+    std::vector<std::pair<std::int64_t, std::int64_t>> calls;
+    computeEnvelope("6", t, ',',
+                    [&calls](std::int64_t done, std::int64_t total) { calls.emplace_back(done, total); });
+    ASSERT_GT(calls.size(), 2u);
+    for (std::size_t k = 0; k < calls.size(); ++k) {
+        EXPECT_EQ(calls[k].second, calls.front().second);
+        EXPECT_GE(calls[k].first, 0);
+        EXPECT_LE(calls[k].first, calls[k].second);
+        if (k > 0) {
+            EXPECT_GE(calls[k].first, calls[k - 1].first);
+        }
+    }
+    EXPECT_EQ(calls.back().first, calls.back().second);
+    EXPECT_LT(calls.front().first, calls.front().second);
 }
 
 TEST(Envelope, EveryRowIsCheckedAndAFailingOneNamed) {

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -203,6 +204,22 @@ TEST_F(CombinationsTest, EnvelopeOfTheThreeSpanExampleIsTheBatchCommands) {
     expectBatchCommands(verdict, summary, "--combinazioni '" + std::string(EXAMPLE_FILE) + "' 5");
     // The zero crossings the bars are cut at are among them.
     EXPECT_NE(summary.find("nullo della curva di M massimo"), std::string::npos);
+}
+
+// The envelope's work moves the window's bar, which ends full.
+TEST_F(CombinationsTest, TheBarFollowsTheEnvelope) {
+    setSpan("5");
+    auto* bar = window->findChild<QProgressBar*>(QString::fromLatin1(form::progressBar.name));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->value(), bar->minimum());
+    openDialog([&](CombinationsDialog& d) {
+        QApplication::clipboard()->setText(QString::fromStdString(example));
+        in<QPushButton>(d, "incollaRighe")->click();
+        in<QPushButton>(d, "calcolaInviluppo")->click();
+    });
+    ASSERT_TRUE(shown.empty()) << shown.front().text.toStdString();
+    EXPECT_GT(bar->maximum(), bar->minimum());
+    EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 // The rows written from load cases replace the table's, and give the
