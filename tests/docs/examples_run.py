@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Every example of menutrave-calc in the guide and the README runs as shown,
-against the example files the project ships.
+against the example files the project ships, and the guide's usage block is
+the one --help prints.
 
     examples_run.py SOURCE_DIR PROGRAM
 
@@ -22,6 +23,7 @@ import tempfile
 
 DOCUMENTS = ["docs/guida.md", "README.md"]
 OUTPUT_OPTIONS = {"--dxf", "--png", "--dxf-quotato", "--tabella", "--relazione"}
+GUIDE_USAGE_SECTION = "## 10. "
 
 
 def fenced_blocks(text):
@@ -119,6 +121,29 @@ def help_text(program):
     return run.stdout.decode("utf-8")
 
 
+def usage_forms(help):
+    """The command's forms at the head of its --help, without the "uso:"."""
+    forms = []
+    for line in help.splitlines():
+        form = re.sub(r"^\w+:\s+", "", line) if not forms else line.strip()
+        if not form.startswith("menutrave-calc "):
+            break
+        forms.append(form)
+    return forms
+
+
+def guide_usage_problems(text, forms):
+    section = text[text.index(GUIDE_USAGE_SECTION):]
+    section = section[:section.index("\n## ", 1)]
+    for _, lines in fenced_blocks(section):
+        if lines and lines[0].startswith("menutrave-calc "):
+            if [line.strip() for line in lines] == forms:
+                return []
+            return ["docs/guida.md section 10 gives the forms\n%s\n--help gives\n%s" %
+                    ("\n".join(lines), "\n".join(forms))]
+    return ["docs/guida.md section 10 has no usage block"]
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
@@ -129,6 +154,8 @@ def main():
     for document in DOCUMENTS:
         with open(os.path.join(source, document), encoding="utf-8") as f:
             text = f.read()
+        if document == "docs/guida.md":
+            problems += guide_usage_problems(text, usage_forms(help))
         for example in examples(document, text):
             if "--relazione" in example[1] and not with_report:
                 continue  # a build without the report
