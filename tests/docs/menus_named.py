@@ -13,7 +13,8 @@ import os
 import re
 import sys
 
-from options_named import printed_text
+sys.dont_write_bytecode = True  # nothing written into the source tree
+from options_named import printed_text  # noqa: E402
 
 TABLE = "src/command/menu.h"
 DOCUMENTS = ["README.md", "docs/guida.md", "docs/man/menutrave.1"]
