@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 
 .PHONY: deps deps-run configure build test run bench bench-soft bench-ratios package clean cross-deps native-calc cross-arm64 \
-        cross-windows web serve bench-web web-screenshots
+        cross-windows web serve bench-web web-screenshots report-picture
 
 deps:
 	@bash scripts/install-deps.sh
@@ -58,6 +58,10 @@ bench-web: build
 web-screenshots: web
 	bash tests/web/npm-ci.sh $(BUILD)/tests/web/npm
 	NODE_PATH=$(CURDIR)/$(BUILD)/tests/web/npm/node_modules node scripts/web-screenshots.js build-web docs
+
+# The report's first page in docs/relazione.png, from a clean checkout.
+report-picture: configure
+	bash scripts/report-picture.sh $(BUILD)
 
 # Tries the page on this machine only: http://localhost:8000/
 PORT ?= 8000

@@ -69,6 +69,7 @@ for f in /usr/bin/menutrave /usr/bin/menutrave-calc /usr/share/applications/menu
          /usr/share/metainfo/org.example.menutrave.metainfo.xml \
          /usr/share/man/man1/menutrave.1.gz /usr/share/man/man1/menutrave-calc.1.gz \
          $doc/copyright $doc/changelog.gz $doc/README.md.gz $doc/guida.md.gz \
+         $doc/esempi/tre-campate.csv $doc/esempi/tre-campate.trave \
          /usr/share/icons/hicolor/scalable/apps/menutrave.svg \
          "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/menutrave/menutrave-relazione.so"; do
   check "contains $f" grep -qx -- "$f" "$work/files"

@@ -22,6 +22,7 @@
 #include "command/equilibrium.h"
 #include "command/load_cases.h"
 #include "command/memory_window.h"
+#include "command/program.h"
 #include "command/saved_inputs.h"
 #include "command/tolerance.h"
 #include "command/value_table.h"
@@ -83,55 +84,65 @@ struct OptionSpec {
 };
 constexpr OptionSpec optionTable[] = {
     {"--sep", "C", Takes::separator, nullptr,
-     "decimal separator of inputs and results, one punctuation\nmark such as , or . (default: the "
-     "locale's)\n"},
-    {"--dxf", "FILE", Takes::text, &Options::dxfPath, "save the DXF drawing to FILE\n"},
-    {"--png", "FILE", Takes::text, &Options::pngPath, "save the diagram to FILE as a PNG image\n"},
-    {"--md", "TEXT", Takes::text, &Options::mdText, "the right end moment Md (kN\u00b7m), read as typed\n"},
-    {"--td", "TEXT", Takes::text, &Options::tdText, "the right end shear Td (kN), read as typed\n"},
+     "separatore decimale di dati e risultati, un segno di\npunteggiatura come , o . (predefinito: quello "
+     "delle\n"
+     "impostazioni locali)\n"},
+    {"--dxf", "FILE", Takes::text, &Options::dxfPath, "salva il disegno DXF in FILE\n"},
+    {"--png", "FILE", Takes::text, &Options::pngPath, "salva il diagramma in FILE come immagine PNG\n"},
+    {"--md", "TESTO", Takes::text, &Options::mdText,
+     "il momento Md all'estremo destro (kN\u00b7m), letto come\nscritto\n"},
+    {"--td", "TESTO", Takes::text, &Options::tdText,
+     "il taglio Td all'estremo destro (kN), letto come scritto\n"},
     {"--dati", "FILE", Takes::text, &Options::dataPath,
-     "read L, Q, Ms, Md, Ts and Td from a saved .trave file\ninstead of the operands\n"},
-    {"--opera", "TEXT", Takes::text, &Options::opera, "the work the report is for (over --dati's)\n"},
-    {"--elemento", "TEXT", Takes::text, &Options::elemento, "the structural element (over --dati's)\n"},
-    {"--combinazione", "TEXT", Takes::text, &Options::combinazione,
-     "the load combination of the end actions (over --dati's)\n"},
-    {"--progettista", "TEXT", Takes::text, &Options::progettista, "the designer (over --dati's)\n"},
+     "legge L, Q, Ms, Md, Ts e Td da un file .trave salvato\ninvece che dai dati\n"},
+    {"--opera", "TESTO", Takes::text, &Options::opera,
+     "l'opera della relazione (prevale su quella di --dati)\n"},
+    {"--elemento", "TESTO", Takes::text, &Options::elemento,
+     "l'elemento strutturale (prevale su quello di --dati)\n"},
+    {"--combinazione", "TESTO", Takes::text, &Options::combinazione,
+     "la combinazione di carico delle azioni di estremit\u00e0\n(prevale su quella di --dati)\n"},
+    {"--progettista", "TESTO", Takes::text, &Options::progettista,
+     "il progettista (prevale su quello di --dati)\n"},
     {"--controlli", nullptr, Takes::flag, nullptr,
-     "print the checks after the results, their verdict first;\nexit status 3 when a check fails\n",
+     "scrive i controlli dopo i risultati, l'esito per primo;\nstato di uscita 3 se un controllo \u00e8 "
+     "fuori "
+     "tolleranza\n",
      &Options::checks},
     {"--da-equilibrio", nullptr, Takes::flag, nullptr,
-     "Ts = Q\u00b7L/2 + (Ms \u2212 Md)/L and Td = Q\u00b7L \u2212 Ts: print them\nfirst and use them for "
-     "every "
-     "output (operands L Q Ms\nand --md, or --dati)\n",
+     "Ts = Q\u00b7L/2 + (Ms - Md)/L e Td = Q\u00b7L - Ts: li scrive per\nprimi e li usa per ogni risultato e "
+     "file (dati L Q Ms\ne --md, oppure --dati)\n",
      &Options::fromEquilibrium},
     {"--dxf-quotato", "FILE", Takes::text, &Options::annotatedPath,
-     "save the annotated drawing (DXF R12) to FILE\n"},
+     "salva il disegno quotato (DXF R12) in FILE\n"},
     {"--scala", "N", Takes::text, &Options::scaleText,
-     "the annotated drawing's scale 1:N, a whole number from 1\nto 1000, written N or 1:N (default: 50)\n"},
-    {"--tabella", "FILE", Takes::text, &Options::tablePath, "save the table of x, M and V (CSV) to FILE\n"},
+     "la scala 1:N del disegno quotato, un numero intero da 1\na 1000, scritto N o 1:N (predefinita: 50)\n"},
+    {"--tabella", "FILE", Takes::text, &Options::tablePath, "salva la tabella di x, M e V (CSV) in FILE\n"},
 #ifdef MENUTRAVE_REPORT_PDF
-    {"--relazione", "FILE", Takes::text, &Options::reportPath, "save the calculation report (PDF) to FILE\n"},
+    {"--relazione", "FILE", Takes::text, &Options::reportPath,
+     "salva la relazione di calcolo (PDF) in FILE\n"},
 #endif
     {"--passo", "S", Takes::text, &Options::stepText,
-     "the table's step in m, written with the separator, a\nmultiple of 0.0001 (default: 0.1 m)\n"},
+     "il passo della tabella in m, scritto con il separatore,\nmultiplo di 0,0001 (predefinito: 0,1 m)\n"},
     {"--combinazioni", "FILE", Takes::text, &Options::combinationsPath,
-     "the envelope over the load combinations in FILE (one a\nline: nome; Q; Ms; Md; Ts; Td[; tipo]) on the "
-     "span L\n(the one operand, or --dati's): print its extremes,\nzero crossings, face values and "
-     "deflection\n"},
+     "l'inviluppo delle combinazioni di carico in FILE (una\nper riga: nome; Q; Ms; Md; Ts; Td[; tipo]) "
+     "sulla "
+     "luce L\n(il solo dato, oppure quella di --dati): ne scrive\nestremi, nulli, valori alle facce e "
+     "freccia\n"},
     {"--casi", "FILE", Takes::text, &Options::casesPath,
-     "as --combinazioni, the rows written from the load cases\nin FILE (caso; categoria; Q; Ms; Md; Ts; Td) "
-     "by NTC 2018\n\u00a72.5.3\n"},
+     "come --combinazioni, con le righe scritte dai casi di\ncarico in FILE (caso; categoria; Q; Ms; Md; Ts; "
+     "Td)\nsecondo le NTC 2018 \u00a72.5.3\n"},
     {"--appoggio-sinistro", "B", Takes::text, &Options::widthLeft,
-     "the left support's width in m, its face at B/2\n(default 0)\n"},
+     "la larghezza dell'appoggio sinistro in m, con la faccia\na B/2 (predefinita: 0)\n"},
     {"--appoggio-destro", "B", Takes::text, &Options::widthRight,
-     "the right support's width in m, its face at B/2\n(default 0)\n"},
-    {"--distanza-d", "D", Takes::text, &Options::distanceD, "V also at D m from each support's face\n"},
-    {"--ei", "EI", Takes::text, &Options::EI, "the bending stiffness in kN\u00b7m\u00b2: the deflection\n"},
+     "la larghezza dell'appoggio destro in m, con la faccia\na B/2 (predefinita: 0)\n"},
+    {"--distanza-d", "D", Takes::text, &Options::distanceD,
+     "V anche a D m dalla faccia di ciascun appoggio\n"},
+    {"--ei", "EI", Takes::text, &Options::EI, "la rigidezza flessionale in kN\u00b7m\u00b2: la freccia\n"},
     {"--nuclei", "N", Takes::text, &Options::coresText,
-     "split a long span's samples between at most N threads\nwhere --dxf is the only file of the samples, "
-     "a whole\nnumber from 1 to 256 (default: one per core)\n"},
-    {"--help", nullptr, Takes::help, nullptr, "show this text\n"},
-    {"--version", nullptr, Takes::version, nullptr, "show the version\n"},
+     "divide i punti di una campata lunga tra al pi\u00f9 N thread\nquando il file di --dxf \u00e8 l'unico "
+     "fatto dai punti,\nun numero intero da 1 a 256 (predefinito: uno per\nnucleo)\n"},
+    {"--help", nullptr, Takes::help, nullptr, "mostra questo testo\n"},
+    {"--version", nullptr, Takes::version, nullptr, "mostra la versione\n"},
 };
 
 const OptionSpec* findOption(std::string_view arg) {
@@ -144,13 +155,14 @@ const OptionSpec* findOption(std::string_view arg) {
 std::string usageText() {
     constexpr std::size_t helpColumn = 21;
     std::string text =
-        "usage: menutrave-calc [options] [--] L Q Ms Ts\n"
-        "       menutrave-calc [options] --da-equilibrio --md Md [--] L Q Ms\n"
-        "       menutrave-calc [options] --dati FILE.trave\n"
-        "       menutrave-calc [options] --combinazioni FILE (or --casi FILE) [--] L\n"
-        "Runs the \"calcola\" command on the span L (m), the load Q (kN/m), the left\n"
-        "end moment Ms (kN\u00b7m) and the left end shear Ts (kN), read as typed, and\n"
-        "prints the five results.\n";
+        "uso: menutrave-calc [opzioni] [--] L Q Ms Ts\n"
+        "     menutrave-calc [opzioni] --da-equilibrio --md Md [--] L Q Ms\n"
+        "     menutrave-calc [opzioni] --dati FILE.trave\n"
+        "     menutrave-calc [opzioni] --combinazioni FILE (o --casi FILE) [--] L\n"
+        "Esegue il comando \u00abcalcola\u00bb sulla campata di luce L (m), con il carico\n"
+        "Q (kN/m), il momento Ms (kN\u00b7m) e il taglio Ts (kN) all'estremo sinistro,\n"
+        "letti come scritti, e scrive i cinque risultati.\n"
+        "Opzioni:\n";
     for (const OptionSpec& option : optionTable) {
         std::string line = std::string("  ") + option.name;
         if (option.value) line.append(" ").append(option.value);
@@ -164,8 +176,8 @@ std::string usageText() {
         }
     }
     return text +
-           "Options come before the operands, which may begin with '-' (-0,02).\n"
-           "All files are written, or none.\n";
+           "Le opzioni vanno prima dei dati, che possono cominciare con '-' (-0,02).\n"
+           "I file si salvano tutti, o nessuno.\n";
 }
 
 // Characters, not bytes: "é" is one, and refused for what it is.
@@ -176,10 +188,10 @@ std::size_t characterCount(std::string_view text) {
 }
 
 char namedSeparator(const std::string& value) {
-    constexpr const char* rule = "one punctuation mark such as , or . (not + - ; \" ' or \\)";
-    if (characterCount(value) != 1) throw UsageError{std::string("--sep takes exactly ") + rule};
+    constexpr const char* rule = "un solo segno di punteggiatura come , o . (non + - ; \" ' o \\)";
+    if (characterCount(value) != 1) throw UsageError{std::string("--sep vuole ") + rule};
     if (value.size() != 1 || !acceptedSeparator(value[0]))
-        throw UsageError{"--sep '" + value + "' cannot be a decimal separator: it takes " + rule};
+        throw UsageError{"--sep '" + value + "' non pu\u00f2 essere il separatore decimale: serve " + rule};
     return value[0];
 }
 
@@ -193,7 +205,7 @@ unsigned coreCount(const std::string& text) {
         else if (count <= mostCores) count = count * 10 + static_cast<unsigned>(c - '0');
     }
     if (!digits || count < 1 || count > mostCores)
-        throw UsageError{"--nuclei takes a whole number from 1 to " + std::to_string(mostCores) + ", not '" +
+        throw UsageError{"--nuclei vuole un numero intero da 1 a " + std::to_string(mostCores) + ", non '" +
                          text + "'"};
     return count;
 }
@@ -222,27 +234,28 @@ Options parseArguments(const std::vector<std::string>& args, Request& request) {
                     request = option->takes == Takes::help ? Request::help : Request::version;
                     return options;
                 case Takes::flag:
-                    if (options.*(option->flag)) throw UsageError{"option " + name + " given twice"};
+                    if (options.*(option->flag))
+                        throw UsageError{"l'opzione " + name + " \u00e8 scritta due volte"};
                     options.*(option->flag) = true;
                     continue;
                 case Takes::separator:
                 case Takes::text:
                     break;
             }
-            if (i + 1 >= argc) throw UsageError{"option " + name + " needs a value"};
+            if (i + 1 >= argc) throw UsageError{"manca il valore dell'opzione " + name};
             const std::string value = args[++i];
             if (option->takes == Takes::separator) {
-                if (options.separator) throw UsageError{"option " + name + " given twice"};
+                if (options.separator) throw UsageError{"l'opzione " + name + " \u00e8 scritta due volte"};
                 options.separator = namedSeparator(value);
             } else {
                 auto& slot = options.*(option->text);
-                if (slot) throw UsageError{"option " + name + " given twice"};
+                if (slot) throw UsageError{"l'opzione " + name + " \u00e8 scritta due volte"};
                 slot = value;
             }
             continue;
         }
         if (arg.size() > 2 && arg.substr(0, 2) == "--") {
-            throw UsageError{"unknown option " + std::string(arg)};
+            throw UsageError{"opzione sconosciuta: " + std::string(arg)};
         }
         break;
     }
@@ -250,40 +263,38 @@ Options parseArguments(const std::vector<std::string>& args, Request& request) {
     if (options.coresText) options.cores = coreCount(*options.coresText);
     const bool envelope = options.combinationsPath || options.casesPath;
     if (options.combinationsPath && options.casesPath)
-        throw UsageError{"--combinazioni and --casi cannot go together"};
+        throw UsageError{"--combinazioni e --casi non vanno insieme"};
     if (!envelope && (options.widthLeft || options.widthRight || options.distanceD || options.EI))
         throw UsageError{
-            "--appoggio-sinistro, --appoggio-destro, --distanza-d and --ei need --combinazioni or "
+            "--appoggio-sinistro, --appoggio-destro, --distanza-d e --ei vogliono --combinazioni o "
             "--casi"};
     if (envelope) {
         if (options.dxfPath || options.pngPath || options.reportPath || options.checks ||
             options.fromEquilibrium || options.mdText || options.tdText)
             throw UsageError{
-                "--combinazioni and --casi take only --sep, --dati, --tabella, --dxf-quotato and the "
-                "envelope's "
-                "options"};
+                "con --combinazioni e --casi valgono solo --sep, --dati, --tabella, --dxf-quotato e le "
+                "opzioni dell'inviluppo"};
         if ((options.tablePath || options.annotatedPath) && !options.dataPath)
             throw UsageError{
-                "--tabella and --dxf-quotato with --combinazioni or --casi need --dati: its fields are their "
-                "row"};
-        if (options.scaleText && !options.annotatedPath) throw UsageError{"--scala needs --dxf-quotato"};
-        if (options.stepText && !options.tablePath) throw UsageError{"--passo needs --tabella"};
+                "--tabella e --dxf-quotato con --combinazioni o --casi vogliono --dati: i suoi campi ne sono "
+                "la riga"};
+        if (options.scaleText && !options.annotatedPath) throw UsageError{"--scala vuole --dxf-quotato"};
+        if (options.stepText && !options.tablePath) throw UsageError{"--passo vuole --tabella"};
         if (options.dataPath ? !options.operands.empty() : options.operands.size() != 1)
-            throw UsageError{"expected one operand with --combinazioni or --casi: L (or --dati)"};
+            throw UsageError{"con --combinazioni o --casi serve un solo dato: L (oppure --dati)"};
         return options;
     }
     if (options.dataPath) {
-        if (!options.operands.empty()) throw UsageError{"no operands with --dati: the file gives them"};
-        if (options.mdText || options.tdText) throw UsageError{"--md and --td cannot go with --dati"};
+        if (!options.operands.empty()) throw UsageError{"nessun dato con --dati: li d\u00e0 il file"};
+        if (options.mdText || options.tdText) throw UsageError{"--md e --td non vanno con --dati"};
     } else if (options.fromEquilibrium) {
-        if (options.operands.size() != 3)
-            throw UsageError{"expected three operands with --da-equilibrio: L Q Ms"};
-        if (options.tdText) throw UsageError{"--td cannot go with --da-equilibrio, which works it out"};
+        if (options.operands.size() != 3) throw UsageError{"con --da-equilibrio servono tre dati: L Q Ms"};
+        if (options.tdText) throw UsageError{"--td non va con --da-equilibrio, che lo ricava"};
     } else if (options.operands.size() != 4) {
-        throw UsageError{"expected four operands: L Q Ms Ts"};
+        throw UsageError{"servono quattro dati: L Q Ms Ts"};
     }
-    if (options.stepText && !options.tablePath) throw UsageError{"--passo needs --tabella"};
-    if (options.scaleText && !options.annotatedPath) throw UsageError{"--scala needs --dxf-quotato"};
+    if (options.stepText && !options.tablePath) throw UsageError{"--passo vuole --tabella"};
+    if (options.scaleText && !options.annotatedPath) throw UsageError{"--scala vuole --dxf-quotato"};
     return options;
 }
 
@@ -548,7 +559,9 @@ int main(int argc, char** argv) {
             return std::fflush(stdout) == 0 ? 0 : exitFailure;
         }
     } catch (const UsageError& e) {
-        write(stderr, "menutrave-calc: " + visibleText(e.problem) + "\n" + usageText());
+        // The problem and where to read the usage: the whole text would bury it.
+        write(stderr,
+              "menutrave-calc: " + visibleText(e.problem) + "\n" + code::usageHint("menutrave-calc") + "\n");
         return exitUsage;
     }
 

@@ -7,10 +7,20 @@
 #include <QMessageBox>
 #include <QTranslator>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "calc/display.h"
 #include "calc/failure.h"
+#include "command/program.h"
 
 namespace menutrave::ui {
+
+namespace {
+// As menutrave-calc's for wrong usage.
+constexpr int usageExitCode = 2;
+}  // namespace
 
 void describeProgram() {
     QCoreApplication::setApplicationName(QStringLiteral("menutrave"));
@@ -45,14 +55,30 @@ void processCommandLine(QCoreApplication& app) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("costruisce il grafico del momento e calcola il momento in campata"));
-    // Qt's own help option describes itself in English and adds Qt's
-    // options: the window has none of its own to offer.
+    // Qt's own options describe themselves in English where its translations
+    // are missing, and its help adds Qt's options: the window has its own two.
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Mostra queste informazioni ed esce."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Mostra la versione ed esce."));
     parser.addOption(help);
-    parser.addVersionOption();
-    parser.process(app);
+    parser.addOption(version);
+    if (!parser.parse(app.arguments())) {
+        // As menutrave-calc says it: the problem, and where the usage is.
+        const QStringList unknown = parser.unknownOptionNames();
+        std::string problem = parser.errorText().toStdString();
+        if (!unknown.isEmpty()) {
+            const QString& name = unknown.first();
+            problem =
+                "opzione sconosciuta: " + std::string(name.size() == 1 ? "-" : "--") + name.toStdString();
+        }
+        const std::string text =
+            "menutrave: " + visibleText(problem) + "\n" + code::usageHint("menutrave") + "\n";
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::exit(usageExitCode);
+    }
     if (parser.isSet(help)) parser.showHelp(0);
+    if (parser.isSet(version)) parser.showVersion();
 }
 
 Application::Application(int& argc, char** argv)

@@ -24,7 +24,7 @@ void installItalianTranslations(QCoreApplication& app);
 bool asksOnlyForText(int argc, char** argv);
 
 // Handles the command line: prints and exits for --help, --version and an
-// unknown option.
+// unknown option (that one with status 2, and one line pointing to --help).
 void processCommandLine(QCoreApplication& app);
 
 class Application : public QApplication {

@@ -267,7 +267,7 @@ TEST_F(BatchFiles, QuotedTextsShowControlCharactersEscaped) {
          "",
          {"--\x1b[2J", "4,6", "70,75", "37,31", "129,19"},
          2,
-         "menutrave-calc: unknown option --\\x1b[2J\n"},
+         "menutrave-calc: opzione sconosciuta: --\\x1b[2J\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

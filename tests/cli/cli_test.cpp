@@ -279,31 +279,41 @@ TEST_F(CalcCommand, FailedOutputIsAnError) {
 struct UsageCase {
     const char* name;
     std::vector<std::string> args;
+    std::string problem;  // as the first line of standard error gives it
 };
 void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
 
+const std::string fourOperands = "servono quattro dati: L Q Ms Ts";
+const std::string separatorRule = "un solo segno di punteggiatura come , o . (non + - ; \" ' o \\)";
+
 const UsageCase usageErrors[] = {
-    {"NoOperands", {}},
-    {"ThreeOperands", {"4,6", "70,75", "37,31"}},
-    {"FiveOperands", {"4,6", "70,75", "37,31", "129,19", "0"}},
-    {"SepWithoutValue", {"--sep"}},
-    {"DxfWithoutValue", {"--sep", ",", "--dxf"}},
-    {"PngWithoutValue", {"--png"}},
-    {"EmptySep", {"--sep", "", "4,6", "70,75", "37,31", "129,19"}},
-    {"TwoCharacterSep", {"--sep", ",,", "4,6", "70,75", "37,31", "129,19"}},
-    {"TwoByteSep", {"--sep", "\xC2\xB7", "4,6", "70,75", "37,31", "129,19"}},  // U+00B7
-    {"UnknownOption", {"--verbose", "4,6", "70,75", "37,31", "129,19"}},
-    {"SepTwice", {"--sep", ",", "--sep", ".", "4,6", "70,75", "37,31", "129,19"}},
-    {"OptionAfterDoubleDash", {"--", "--sep", ",", "4,6", "70,75", "37,31", "129,19"}},
+    {"NoOperands", {}, fourOperands},
+    {"ThreeOperands", {"4,6", "70,75", "37,31"}, fourOperands},
+    {"FiveOperands", {"4,6", "70,75", "37,31", "129,19", "0"}, fourOperands},
+    {"SepWithoutValue", {"--sep"}, "manca il valore dell'opzione --sep"},
+    {"DxfWithoutValue", {"--sep", ",", "--dxf"}, "manca il valore dell'opzione --dxf"},
+    {"PngWithoutValue", {"--png"}, "manca il valore dell'opzione --png"},
+    {"EmptySep", {"--sep", "", "4,6", "70,75", "37,31", "129,19"}, "--sep vuole " + separatorRule},
+    {"TwoCharacterSep", {"--sep", ",,", "4,6", "70,75", "37,31", "129,19"}, "--sep vuole " + separatorRule},
+    {"TwoByteSep",
+     {"--sep", "\xC2\xB7", "4,6", "70,75", "37,31", "129,19"},  // U+00B7
+     "--sep '\xC2\xB7' non pu\u00f2 essere il separatore decimale: serve " + separatorRule},
+    {"UnknownOption", {"--verbose", "4,6", "70,75", "37,31", "129,19"}, "opzione sconosciuta: --verbose"},
+    {"SepTwice",
+     {"--sep", ",", "--sep", ".", "4,6", "70,75", "37,31", "129,19"},
+     "l'opzione --sep \u00e8 scritta due volte"},
+    {"OptionAfterDoubleDash", {"--", "--sep", ",", "4,6", "70,75", "37,31", "129,19"}, fourOperands},
 };
 
 class Usage : public CalcCommand, public ::testing::WithParamInterface<UsageCase> {};
 
-TEST_P(Usage, IsRefusedWithTheUsageText) {
+// The problem in Italian and where to read the usage, not the whole text
+// over it.
+TEST_P(Usage, IsRefusedWithTheProblemAndAPointerToHelp) {
     const Outcome o = run(GetParam().args);
     EXPECT_EQ(o.exitCode, 2);
     EXPECT_EQ(o.out, "");
-    EXPECT_NE(o.err.find("usage: menutrave-calc"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err, "menutrave-calc: " + GetParam().problem + "\nPer l'uso: menutrave-calc --help\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Usage, ::testing::ValuesIn(usageErrors),
@@ -333,7 +343,7 @@ TEST_P(NamedSeparator, IsOnePunctuationMarkOutsideNumbersAndFields) {
     std::vector<std::string> args{"--sep", c.sep};
     for (const char* text : {"4,6", "70,75", "37,31", "129,19"}) args.push_back(replaced(text, ',', c.sep));
     const Outcome o = run(args);
-    const std::string rule = "one punctuation mark such as , or . (not + - ; \" ' or \\)";
+    const std::string& rule = separatorRule;
     switch (c.verdict) {
         case SeparatorCase::accepted: {
             const Outcome comma = run(withSep(",", defaultInputs));
@@ -348,13 +358,12 @@ TEST_P(NamedSeparator, IsOnePunctuationMarkOutsideNumbersAndFields) {
             EXPECT_EQ(o.out, "");
             EXPECT_EQ(o.err.substr(0, o.err.find('\n') + 1),
                       std::string("menutrave-calc: --sep '") + c.shown +
-                          "' cannot be a decimal separator: it takes " + rule + "\n");
+                          "' non pu\u00f2 essere il separatore decimale: serve " + rule + "\n");
             break;
         case SeparatorCase::notOne:
             EXPECT_EQ(o.exitCode, 2);
             EXPECT_EQ(o.out, "");
-            EXPECT_EQ(o.err.substr(0, o.err.find('\n') + 1),
-                      "menutrave-calc: --sep takes exactly " + rule + "\n");
+            EXPECT_EQ(o.err.substr(0, o.err.find('\n') + 1), "menutrave-calc: --sep vuole " + rule + "\n");
             break;
     }
 }
@@ -398,7 +407,7 @@ TEST_F(CalcCommand, VersionGoesToStandardOutput) {
 TEST_F(CalcCommand, HelpGoesToStandardOutput) {
     const Outcome o = run({"--sep", ",", "--help"});
     EXPECT_EQ(o.exitCode, 0);
-    EXPECT_EQ(o.out.rfind("usage: menutrave-calc", 0), 0u) << o.out;
+    EXPECT_EQ(o.out.rfind("uso: menutrave-calc", 0), 0u) << o.out;
     EXPECT_EQ(o.err, "");
 }
 

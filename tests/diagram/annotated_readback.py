@@ -113,8 +113,19 @@ def crosses(segment, box):
     return t0 < t1
 
 
-def check_layout(calc, folder, expect):
+def monospace_ezdxf():
+    """ezdxf measuring every text with its own monospace font: each character
+    as wide as the text is high. Where Matplotlib is installed ezdxf would
+    measure with the fonts Matplotlib finds instead (none for the drawing's
+    "txt"), and the boxes, hence the verdicts, would depend on the machine."""
     import ezdxf
+
+    ezdxf.options.use_matplotlib = False
+    return ezdxf
+
+
+def check_layout(calc, folder, expect):
+    ezdxf = monospace_ezdxf()
     from ezdxf import bbox
 
     for name, args, scale, present, absent in CASES:
@@ -134,7 +145,7 @@ def check_layout(calc, folder, expect):
         # Units and the user's separator in every text.
         for t in written:
             expect(not re.search(r"KN|metri|\*|\d\.\d", t), "%s: %r" % (name, t))
-        # ezdxf's own text boxes (each character as wide as the text is high).
+        # ezdxf's own text boxes, whatever else is installed.
         boxes = []
         for t in texts:
             e = bbox.extents([t])
@@ -169,7 +180,7 @@ def check_layout(calc, folder, expect):
 
 
 def check_ezdxf(calc, folder):
-    import ezdxf
+    ezdxf = monospace_ezdxf()
 
     failures = []
 

@@ -1382,5 +1382,23 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay) {
     EXPECT_EQ(unknown.out, "");
 }
 
+// Wrong usage as menutrave-calc answers it: the problem in Italian and one
+// line pointing to --help, whatever Qt's translations say.
+TEST(CommandLine, UnknownOptionIsNamedWithAPointerToHelp) {
+    menutrave::testing::TempFolder scratch("menutrave-args");
+    menutrave::testing::RunSettings offscreen;
+    offscreen.environment = {"LC_ALL=C", "QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + scratch.path()};
+    offscreen.limitAddressSpace = false;
+    for (const auto& [arg, named] : {std::pair<std::string, std::string>{"--boh", "--boh"},
+                                     {"-x", "-x"},
+                                     {"--boh\x1b[2J", "--boh\\x1b[2J"}}) {
+        const menutrave::testing::Outcome o =
+            runProgram({MENUTRAVE_BINARY}, {arg}, scratch.path(), offscreen);
+        EXPECT_EQ(o.exitCode, 2) << arg;
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err, "menutrave: opzione sconosciuta: " + named + "\nPer l'uso: menutrave --help\n");
+    }
+}
+
 }  // namespace
 }  // namespace menutrave::ui
