@@ -3,7 +3,8 @@
 // worked out by the core in the worker and drawn here. Every text comes from
 // the core: the dialog as the page was written, the rest through the worker.
 import {
-  core, enqueue, separator, typedNow, ShownError, saveOutput, addFileKind, offerFile, fileOpener, textsPlaced,
+  core, enqueue, separator, typedNow, showError, ShownError, saveOutput, addFileKind, offerFile, fileOpener,
+  textsPlaced, checkFileSize,
 } from './menutrave.js';
 
 const $ = (id) => document.getElementById(id);
@@ -21,14 +22,38 @@ function keepTable(table) {
     // a browser that keeps nothing: the rows last until the page closes
   }
 }
-function keptTable() {
+function keptText() {
   try {
-    const table = JSON.parse(window.localStorage.getItem(keptKey));
-    if (table && Array.isArray(table.ends) && Array.isArray(table.rows)) return table;
+    return window.localStorage.getItem(keptKey);
   } catch (error) {
-    // nothing usable kept
+    return null;
   }
-  return null;
+}
+function forgetTable() {
+  try {
+    window.localStorage.removeItem(keptKey);
+  } catch (error) {
+    // nothing kept anyway
+  }
+}
+const isText = (t) => typeof t === 'string';
+// The table kept, { table } as the dialog holds one, or { refused } with the
+// message that drops it; the text is measured
+// against the core's limit before it is read.
+async function keptTable(text) {
+  const checked = await core.ask('fileSizeCheck', { fileKind: 'keptTable', size: new TextEncoder().encode(text).length, name: '' });
+  if (!checked.ok) return { refused: checked.message };
+  let table = null;
+  try {
+    table = JSON.parse(text);
+  } catch (error) {
+    // as below
+  }
+  if (!table || !Array.isArray(table.ends) || !Array.isArray(table.rows) || !table.ends.every(isText)
+      || !table.rows.every((r) => Array.isArray(r) && r.every(isText))) {
+    return { refused: await core.text('keptRowsNotTable') };
+  }
+  return { table };
 }
 
 const cellsOf = (tr) => Array.from(tr.querySelectorAll('[data-colonna]'));
@@ -105,6 +130,7 @@ body.addEventListener('paste', (event) => {
 
 // Rows written by the core from a file of load cases replace the table's.
 async function rowsFromCases(file) {
+  await checkFileSize(file, 'loadCases');
   const bytes = new Uint8Array(await file.arrayBuffer());
   const result = await core.ask('rowsFromCases', { name: file.name, bytes, separator });
   if (!result.ok) throw new ShownError(result.message);
@@ -115,12 +141,22 @@ $('invDaCasi').addEventListener('click', fileOpener(addFileKind('invDaCasi'), $(
 
 // The rows kept in the browser, else the core's (none): once the core is
 // ready, and again whenever a saved file is opened (its rows replace them).
+// A kept table that does not read as one (the core's checks, as for a file's)
+// is dropped, once, with a word.
 textsPlaced.then(async () => {
-  const kept = keptTable();
-  if (kept) {
-    showTable(kept);
-    await core.ask('setCombinations', { table: shownTable() });
-  } else showTable((await core.ask('combinations')).table);
+  const text = keptText();
+  let refused = null;
+  if (text !== null) {
+    const kept = await keptTable(text);
+    const set = kept.table ? await core.ask('setCombinations', { table: kept.table, kept: true }) : { ok: false, message: kept.refused };
+    if (set.ok) showTable(kept.table);
+    else refused = set.message;
+  }
+  if (text === null || refused !== null) showTable((await core.ask('combinations')).table);
+  if (refused !== null) {
+    forgetTable();
+    enqueue(() => showError(refused));
+  }
   document.documentElement.dataset.combinazioni = 'pronte';
 }, () => {});
 document.addEventListener('menutrave-aperto', () => {

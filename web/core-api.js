@@ -57,6 +57,46 @@
       return decoder.decode(core.HEAPU8.subarray(p, p + size));
     }
 
+    // The texts a cell function of the core has just left, each read by its
+    // size: a text holding any character stays one text.
+    function answerCells() {
+      return Array.from({ length: core._menutrave_cell_count() }, (_, k) => {
+        const p = core._menutrave_cell(k);
+        return decoder.decode(core.HEAPU8.subarray(p, p + core._menutrave_cell_size(k)));
+      });
+    }
+
+    // Calls `f` with `texts` as two arrays of 32-bit words in the module, the
+    // texts' addresses and their sizes, freeing them after.
+    function withCells(texts, f) {
+      const pointers = [];
+      try {
+        const table = copied(new Uint8Array(8 * Math.max(texts.length, 1)));
+        pointers.push(table);
+        texts.forEach((t, k) => {
+          const bytes = encoder.encode(t);
+          const p = copied(bytes);
+          pointers.push(p);
+          core.HEAPU32[table / 4 + k] = p;
+          core.HEAP32[table / 4 + texts.length + k] = bytes.length;
+        });
+        return f(table, table + 4 * texts.length);
+      } finally {
+        pointers.forEach((p) => core._free(p));
+      }
+    }
+
+    // Calls `f` with `numbers` as an array of 32-bit words in the module.
+    function withWords(numbers, f) {
+      const p = copied(new Uint8Array(4 * Math.max(numbers.length, 1)));
+      try {
+        numbers.forEach((n, k) => { core.HEAP32[p / 4 + k] = n; });
+        return f(p);
+      } finally {
+        core._free(p);
+      }
+    }
+
     // The bytes a file function of the core has just left.
     function answerBytes(size) {
       const p = core._menutrave_answer();
@@ -218,12 +258,20 @@
       // is a group's { title } or a line's { caption, values, outcome,
       // verdict } (the core's Verdict number); or { ok: false, message }.
       checks(typed, separator) {
-        const size = withTyped(typed, (texts, sizes) => core._menutrave_checks(texts, sizes, separator.charCodeAt(0)));
-        if (size < 0) return { ok: false, message: message() };
-        const [head, ...records] = answer(size).split('\x1e').map((r) => r.split('\x1f'));
-        const rows = records.map((f) => (f[0] === 'g' ? { title: f[1] }
-          : { caption: f[1], values: f[2], outcome: f[3], verdict: Number(f[4]) }));
-        return { ok: true, verdict: head[0], failed: head[1] === '1', rows };
+        const count = withTyped(typed, (texts, sizes) => core._menutrave_checks(texts, sizes, separator.charCodeAt(0)));
+        if (count < 0) return { ok: false, message: message() };
+        const [verdict, failed, ...cells] = answerCells();
+        const rows = [];
+        for (let k = 0; k < cells.length;) {
+          if (cells[k] === 'g') {
+            rows.push({ title: cells[k + 1] });
+            k += 2;
+          } else {
+            rows.push({ caption: cells[k + 1], values: cells[k + 2], outcome: cells[k + 3], verdict: Number(cells[k + 4]) });
+            k += 5;
+          }
+        }
+        return { ok: true, verdict, failed: failed === '1', rows };
       },
 
       // The window's copy of its results: the labels of the last
@@ -288,6 +336,14 @@
       // The message when the page could not load `name`, a file the report
       // needs, for `reason`.
       reportFileMissing(name, reason) { return answer(withTexts([name, reason], core._menutrave_report_file_missing)); },
+      // The same when the file `name` was of another version of the page.
+      reportOfAnotherVersion(name) { return answer(withTexts([name], core._menutrave_report_of_another_version)); },
+      // What the page says when the server holds another version: { notice,
+      // button, others } (others: the other open pages keep the old one).
+      newVersionTexts() {
+        const [notice, button, others] = [0, 1, 2].map((k) => answer(core._menutrave_new_version_text(k)));
+        return { notice, button, others };
+      },
 
       // The name a file with extension `suffix` is saved under when `name`
       // is offered or typed.
@@ -302,47 +358,73 @@
     // ---- the combinations' dialog ----
     // A table is { ends: [the span's ends' texts], rows: [[nome, Q, Ms, Md,
     // Ts, Td, tipo], ...] }; the core keeps the one the next save writes.
+    // Every cell goes to the core and back as a text of its own.
     function envelopeApi() {
-      const recordMark = '\x1e';
-      const cellMark = '\x1f';
-      const rowsOf = (records) => records.map((r) => r.split(cellMark));
-      const tableOf = (text) => {
-        const [ends, ...rows] = text.split(recordMark);
-        return { ends: ends.split(cellMark), rows: rowsOf(rows) };
+      const endCount = 4;
+      const columns = 7;
+      const rowsOf = (cells) => {
+        const rows = [];
+        for (let k = 0; k < cells.length; k += columns) rows.push(cells.slice(k, k + columns));
+        return rows;
       };
       return {
-        combinations() { return tableOf(answer(core._menutrave_combinations())); },
-        setCombinations(table) {
-          const text = [table.ends.join(cellMark), ...table.rows.map((r) => r.join(cellMark))].join(recordMark);
-          const size = withTexts([text], core._menutrave_set_combinations);
+        combinations() {
+          core._menutrave_combinations();
+          const cells = answerCells();
+          return { ends: cells.slice(0, endCount), rows: rowsOf(cells.slice(endCount)) };
+        },
+        // `table` as the dialog holds it: each row an array of at most
+        // `columns` texts. { ok } or { ok: false, message } (the table kept
+        // as it was). With `kept`, a table the browser kept.
+        setCombinations(table, kept = false) {
+          const ends = Array.from({ length: endCount }, (_, k) => String(table.ends[k] === undefined ? '' : table.ends[k]));
+          const texts = ends.concat(table.rows.flat().map(String));
+          const size = withCells(texts, (pointers, sizes) => withWords(table.rows.map((r) => r.length),
+            (rowCells) => core._menutrave_set_combinations(pointers, sizes, rowCells, table.rows.length, kept ? 1 : 0)));
           return size < 0 ? { ok: false, message: message() } : { ok: true };
         },
-        // The rows of a text pasted from a spreadsheet.
+        // What the page says of a kept table that is no table.
+        keptRowsNotTable() { return answer(core._menutrave_kept_rows_not_table()); },
+        // Whether a file of `size` bytes may be read as `kind` ('savedInputs',
+        // 'loadCases' or 'keptTable', the table the browser keeps): { ok } or
+        // { ok: false, message }.
+        fileSizeCheck(kind, size, name) {
+          const which = { savedInputs: 0, loadCases: 1, keptTable: 2 }[kind];
+          const ok = withTexts([name], (p, n) => core._menutrave_file_size_check(which, size, p, n)) === 1;
+          return ok ? { ok } : { ok, message: message() };
+        },
         // The rows written from the load cases of the file `name` holding
         // `bytes`, as parseCombinationRows gives them.
         rowsFromCases(name, bytes, separator) {
-          const size = withTexts([name, bytes], (...args) => core._menutrave_rows_from_cases(...args, separator.charCodeAt(0)));
-          return size < 0 ? { ok: false, message: message() } : { ok: true, rows: rowsOf(answer(size).split(recordMark)) };
+          const count = withTexts([name, bytes], (...args) => core._menutrave_rows_from_cases(...args, separator.charCodeAt(0)));
+          return count < 0 ? { ok: false, message: message() } : { ok: true, rows: rowsOf(answerCells()) };
         },
+        // The rows of a text pasted from a spreadsheet.
         parseCombinationRows(text, separator) {
-          const size = withTexts([text], (...args) => core._menutrave_parse_combination_rows(...args, separator.charCodeAt(0)));
-          return size < 0 ? { ok: false, message: message() } : { ok: true, rows: rowsOf(answer(size).split(recordMark)) };
+          const count = withTexts([text], (...args) => core._menutrave_parse_combination_rows(...args, separator.charCodeAt(0)));
+          return count < 0 ? { ok: false, message: message() } : { ok: true, rows: rowsOf(answerCells()) };
         },
         // The envelope of the kept table on the span of `typed`: { ok,
         // verdict, failed, heading, lines ({ group } or { item }), zeros ({
         // curve: 'M' largest or 'm' smallest, x, text }), curves ({ x, Mmax,
         // Mmin, Vmax, Vmin } as Float64Arrays), L } or { ok: false, message }.
         envelope(typed, separator) {
-          const size = withTyped(typed, (texts, sizes) => core._menutrave_envelope(texts, sizes, separator.charCodeAt(0)));
-          if (size < 0) return { ok: false, message: message() };
-          const [head, ...records] = answer(size).split(recordMark).map((r) => r.split(cellMark));
+          const count = withTyped(typed, (texts, sizes) => core._menutrave_envelope(texts, sizes, separator.charCodeAt(0)));
+          if (count < 0) return { ok: false, message: message() };
+          const [verdict, failed, ...cells] = answerCells();
+          const records = [];
+          for (let k = 0; k < cells.length;) {
+            const length = cells[k] === 'z' ? 3 : 2;
+            records.push(cells.slice(k, k + length));
+            k += length;
+          }
           const n = core._menutrave_envelope_sample_count();
           const values = core.HEAPF64.slice(core._menutrave_envelope_curves() / 8,
             core._menutrave_envelope_curves() / 8 + 5 * n + records.filter((f) => f[0] === 'z').length);
           const curves = {};
           ['x', 'Mmax', 'Mmin', 'Vmax', 'Vmin'].forEach((name, k) => { curves[name] = values.slice(k * n, (k + 1) * n); });
           let zero = 5 * n;
-          const result = { ok: true, verdict: head[0], failed: head[1] === '1', heading: '', lines: [], zeros: [], curves,
+          const result = { ok: true, verdict, failed: failed === '1', heading: '', lines: [], zeros: [], curves,
             L: core._menutrave_envelope_span() };
           for (const f of records) {
             if (f[0] === 'h') result.heading = f[1];

@@ -86,12 +86,14 @@ class Core {
     this.pending = new Map();
     this.nextId = 1;
     this.onProgress = () => {};
+    this.onOtherVersion = () => {};
     // Settles with what the core says before any command: the fields' names.
     this.ready = new Promise((resolve, reject) => {
       this.worker.onmessage = (event) => {
         const reply = event.data;
         if (reply.kind === 'ready') resolve(reply);
         else if (reply.kind === 'progress') this.onProgress(reply.maximum, reply.position);
+        else if (reply.kind === 'otherVersion') this.onOtherVersion();
         else if (reply.id !== undefined && this.pending.has(reply.id)) {
           const { resolve: done, reject: fail } = this.pending.get(reply.id);
           this.pending.delete(reply.id);
@@ -613,9 +615,17 @@ function saveOutput(buttonId, file, extra = () => ({})) {
   });
 }
 
+// A file larger than the core reads is refused before any byte of it is
+// read, as the batch command refuses it.
+async function checkFileSize(file, fileKind) {
+  const checked = await core.ask('fileSizeCheck', { fileKind, size: file.size, name: file.name });
+  if (!checked.ok) throw new ShownError(checked.message);
+}
+
 // The file's texts put into the fields, as typed; the results stay as they
 // are, marked as not those of the fields.
 async function openInputsFrom(file) {
+  await checkFileSize(file, 'savedInputs');
   const bytes = new Uint8Array(await file.arrayBuffer());
   const result = await core.ask('openInputs', { name: file.name, bytes, separator });
   if (!result.ok) throw new ShownError(result.message);
@@ -877,16 +887,78 @@ coarsePointer.addEventListener('change', fitWindow);
 fitWindow();
 watchPixelRatio();
 firstControl.focus();
+// ---- another version on the server ----
+// The page goes on with the files of its own version; it offers the new one,
+// which its service worker takes once no other page keeps the old one.
+
+let movingOn = false;
+async function offerNewVersion() {
+  if ($('nuovaVersione')) return;
+  const texts = (await core.ask('newVersionTexts')).texts;
+  const notice = document.createElement('div');
+  notice.id = 'nuovaVersione';
+  notice.setAttribute('role', 'status');
+  const words = document.createElement('span');
+  words.textContent = texts.notice;
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.id = 'usaNuovaVersione';
+  button.textContent = texts.button;
+  notice.append(words, ' ', button);
+  document.body.prepend(notice);
+  button.addEventListener('click', async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    const waiting = registration && registration.waiting;
+    if (!waiting) {
+      // Nothing kept of the old version: the server's files, all of one version.
+      if (!navigator.serviceWorker.controller) window.location.reload();
+      else if (registration) registration.update().catch(() => {});
+      return;
+    }
+    movingOn = true;
+    const reply = new MessageChannel();
+    reply.port1.onmessage = (event) => {
+      if (event.data === 'altre-pagine') {
+        movingOn = false;
+        words.textContent = texts.others;
+      }
+    };
+    waiting.postMessage({ kind: 'menutrave-attiva' }, [reply.port2]);
+  });
+}
+
+function watchVersions(registration) {
+  const offerWhenInstalled = (worker) => {
+    const installed = () => {
+      if (worker.state === 'installed' && navigator.serviceWorker.controller) offerNewVersion();
+    };
+    installed();
+    worker.addEventListener('statechange', installed);
+  };
+  if (registration.waiting) offerWhenInstalled(registration.waiting);
+  registration.addEventListener('updatefound', () => {
+    if (registration.installing) offerWhenInstalled(registration.installing);
+  });
+}
+
+core.onOtherVersion = () => offerNewVersion();
 textsPlaced.then(() => {
   document.documentElement.dataset.stato = 'pronto';
   // Once ready, so as not to slow the first load: the files kept for use with
   // no network. Only where the browser allows it (http(s), a secure context).
   if ('serviceWorker' in navigator && window.isSecureContext && /^https?:$/.test(window.location.protocol)) {
-    navigator.serviceWorker.register('service-worker.js').catch(() => {});
+    navigator.serviceWorker.addEventListener('message', (event) => {
+      if (event.data && event.data.kind === 'menutrave-altra-versione') offerNewVersion();
+    });
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (movingOn) window.location.reload();
+    });
+    navigator.serviceWorker.register('service-worker.js').then(watchVersions, () => {});
   }
 }, (error) => showError(String(error.message || error)));
 
 // What the page's other dialogs share with it.
 export {
   core, enqueue, separator, typedNow, showError, ShownError, saveOutput, addFileKind, offerFile, fileOpener, textsPlaced,
+  checkFileSize,
 };

@@ -26,13 +26,6 @@ let reportTools = null;
 function loadReportTools(api) {
   if (reportTools) return reportTools;
   const load = async () => {
-    for (const name of ['pdf-lib.min.js', 'fontkit.umd.min.js', 'relazione.js']) {
-      try {
-        importScripts(reportDir + name);
-      } catch (error) {
-        throw new MissingFile(reportDir + name, error);
-      }
-    }
     const fetched = async (name) => {
       let response;
       try {
@@ -40,9 +33,22 @@ function loadReportTools(api) {
       } catch (error) {
         throw new MissingFile(reportDir + name, error);
       }
+      // The service worker's refusal of a file of another version.
+      if (response.status === 409) throw new OtherVersion(reportDir + name);
       if (!response.ok) throw new MissingFile(reportDir + name, `${response.status} ${response.statusText}`);
       return response;
     };
+    for (const name of ['pdf-lib.min.js', 'fontkit.umd.min.js', 'relazione.js']) {
+      const script = await (await fetched(name)).blob();
+      const address = URL.createObjectURL(new Blob([script], { type: 'text/javascript' }));
+      try {
+        importScripts(address);
+      } catch (error) {
+        throw new MissingFile(reportDir + name, error);
+      } finally {
+        URL.revokeObjectURL(address);
+      }
+    }
     const names = await (await fetched('caratteri.json')).json();
     const fonts = await Promise.all(names.map(async (name) => new Uint8Array(await (await fetched(name)).arrayBuffer())));
     if (fonts.length !== api.reportFaceCount()) throw new MissingFile(`${reportDir}caratteri.json`, 'caratteri');
@@ -63,6 +69,13 @@ class MissingFile extends Error {
   }
 }
 
+class OtherVersion extends Error {
+  constructor(name) {
+    super(name);
+    this.file = name;
+  }
+}
+
 // The report's PDF bytes, or the message to show.
 async function reportPdf(api, request) {
   let fonts;
@@ -70,6 +83,10 @@ async function reportPdf(api, request) {
     fonts = await loadReportTools(api);
   } catch (error) {
     if (error instanceof MissingFile) return { ok: false, message: api.reportFileMissing(error.file, error.message) };
+    if (error instanceof OtherVersion) {
+      self.postMessage({ kind: 'otherVersion' });
+      return { ok: false, message: api.reportOfAnotherVersion(error.file) };
+    }
     throw error;
   }
   const made = api.report(request.typed, request.separator, request.project || {}, request.date);
@@ -148,7 +165,16 @@ const handlers = {
     return { reply: { kind: 'table', table: api.combinations() }, transfer: [] };
   },
   setCombinations(api, request) {
-    return { reply: { kind: 'set', ...api.setCombinations(request.table) }, transfer: [] };
+    return { reply: { kind: 'set', ...api.setCombinations(request.table, request.kept) }, transfer: [] };
+  },
+  newVersionTexts(api) {
+    return { reply: { kind: 'texts', texts: api.newVersionTexts() }, transfer: [] };
+  },
+  keptRowsNotTable(api) {
+    return { reply: { kind: 'text', text: api.keptRowsNotTable() }, transfer: [] };
+  },
+  fileSizeCheck(api, request) {
+    return { reply: { kind: 'sizeChecked', ...api.fileSizeCheck(request.fileKind, request.size, request.name) }, transfer: [] };
   },
   rowsFromCases(api, request) {
     return { reply: { kind: 'rows', ...api.rowsFromCases(request.name, request.bytes, request.separator) }, transfer: [] };

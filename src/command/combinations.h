@@ -122,6 +122,11 @@ inline const char* const noCombinationRows = "nessuna combinazione nel testo";
 inline const char* const missingCell = "manca il valore";
 std::string unknownRowKind(const std::string& text);
 std::string cellNotKept(const std::string& what);
+// The page's table kept in the browser, when it does not read as a table.
+inline std::string keptRowsDropped(const std::string& problem) {
+    return "le combinazioni conservate nel browser non sono state riprese: " + problem;
+}
+inline const char* const keptRowsNotTable = "non formano una tabella";
 }  // namespace messages
 
 }  // namespace menutrave

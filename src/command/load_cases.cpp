@@ -275,7 +275,7 @@ std::vector<CombinationRow> combinationRowsOfFile(const std::string& name, std::
 
 std::vector<CombinationRow> readCombinationRows(const std::string& path, RowsSource source, char separator) {
     return combinationRowsOfFile(
-        path, readSmallFile(path, 16 << 20, "file troppo grande per una tabella di combinazioni"), source,
+        path, readSmallFile(path, combinationFileMaximumSize, messages::tooLargeForCombinations), source,
         separator);
 }
 

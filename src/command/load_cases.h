@@ -28,6 +28,7 @@
 // action's category is one of the short names of psiTable.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -143,6 +144,11 @@ WrittenCombinations combinationsFromCases(const LoadCases& cases, char separator
 enum class RowsSource { combinations, loadCases };
 // Of a text already read; throws Error naming the line at fault.
 std::vector<CombinationRow> combinationRowsOf(std::string_view text, RowsSource source, char separator);
+// The largest file of rows read, and what a larger one is told.
+inline constexpr std::size_t combinationFileMaximumSize = 16 << 20;
+namespace messages {
+inline const char* const tooLargeForCombinations = "file troppo grande per una tabella di combinazioni";
+}
 // Of the file at `path`; throws Error naming the file, then the problem.
 std::vector<CombinationRow> readCombinationRows(const std::string& path, RowsSource source, char separator);
 // Of the file `name` already read as `content` (the page's).

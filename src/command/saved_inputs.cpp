@@ -19,7 +19,7 @@ constexpr const char* header = "# menutrave: dati della trave";
 constexpr std::string_view projectMark = "#@";
 // Six short lines: anything much larger is not one of these files.
 // Room for a table of combinations beside the six fields.
-constexpr std::size_t maximumSize = 1 << 20;
+constexpr std::size_t maximumSize = savedInputsMaximumSize;
 
 // Each field under its symbol, in the form's order.
 constexpr const auto& slots = form::fields;

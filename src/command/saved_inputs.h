@@ -26,6 +26,7 @@
 // (combinationSection).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,10 @@ std::string savedInputsText(const TypedTexts& texts, const ProjectData& project 
 // touched (it throws as savedInputsText).
 FileToSave savedInputsFile(const std::string& path, const TypedTexts& texts, const ProjectData& project = {},
                            const CombinationTable& combinations = {});
+
+// The largest saved inputs file read: the window, the batch command and the
+// page refuse a larger one before reading it.
+inline constexpr std::size_t savedInputsMaximumSize = 1 << 20;
 
 struct SavedData {
     TypedTexts texts;

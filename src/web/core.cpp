@@ -80,6 +80,16 @@ int answered(std::string text) {
     return static_cast<int>(answer.size());
 }
 
+// What the last of the cell functions below gave: texts the page reads one by
+// one with their sizes, so that no text, whatever it holds, runs into the
+// next (menutrave_cell_count, menutrave_cell, menutrave_cell_size).
+std::vector<std::string> cells;
+
+int answeredCells(std::vector<std::string> given) {
+    cells = std::move(given);
+    return static_cast<int>(cells.size());
+}
+
 struct Export {
     DxfDocument::WritePosition at;
     std::string part;
@@ -325,25 +335,37 @@ int answeredOrFailed(Make make) {
     return -1;
 }
 
-// The checks as records ('\x1e' between them) of fields ('\x1f' between
-// them): first the verdict and 1 when a check failed; then "g" and a group's
-// title before its lines; each line "c", caption, its terms one a line, the
-// outcome (verdict and note, one a line) and the verdict's number.
-std::string checksRecords(const std::vector<CheckLine>& lines) {
-    constexpr char record = '\x1e', field = '\x1f';
-    std::string out = checksVerdict(lines) + field + (anyCheckFailed(lines) ? "1" : "0");
+// Runs `make` for the cells' answer: their count, or -1 with
+// menutrave_message().
+template <typename Make>
+int cellsOrFailed(Make make) {
+    message.clear();
+    try {
+        return answeredCells(make());
+    } catch (...) {
+        message = shownMessageOfCurrentException();
+    }
+    return -1;
+}
+
+// The checks as cells: first the verdict and "1" when a check failed; then
+// "g" and a group's title before its lines; each line "c", caption, its terms
+// one a line, the outcome (verdict and note, one a line) and the verdict's
+// number.
+std::vector<std::string> checksCells(const std::vector<CheckLine>& lines) {
+    std::vector<std::string> out{checksVerdict(lines), anyCheckFailed(lines) ? "1" : "0"};
     std::optional<CheckGroup> group;
     for (const CheckLine& line : lines) {
         if (group != groupOf(line.kind)) {
             group = groupOf(line.kind);
-            out += record + std::string("g") + field + groupTitle(*group);
+            out.insert(out.end(), {"g", groupTitle(*group)});
         }
         std::string values;
         for (const CheckTerm& term : line.terms) values += (values.empty() ? "" : "\n") + termText(term);
         std::string outcome = verdictText(line.verdict);
         if (!line.note.empty()) outcome += (outcome.empty() ? "" : "\n") + line.note;
-        out += record + std::string("c") + field + line.caption + field + values + field + outcome + field +
-               std::to_string(static_cast<int>(line.verdict));
+        out.insert(out.end(),
+                   {"c", line.caption, values, outcome, std::to_string(static_cast<int>(line.verdict))});
     }
     return out;
 }
@@ -353,10 +375,21 @@ std::string checksRecords(const std::vector<CheckLine>& lines) {
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE int menutrave_checks(const char* const* texts, const int* sizes, int separator) {
-    return answeredOrFailed([&] {
+    return cellsOrFailed([&] {
         const TypedTexts typed = typedTexts(texts, sizes);
-        return checksRecords(runChecksOn(typed, static_cast<char>(separator), shearsOriginOf(typed)));
+        return checksCells(runChecksOn(typed, static_cast<char>(separator), shearsOriginOf(typed)));
     });
+}
+
+// The cells of the last cell function: how many, and each one's bytes.
+EMSCRIPTEN_KEEPALIVE int menutrave_cell_count() { return static_cast<int>(cells.size()); }
+EMSCRIPTEN_KEEPALIVE const char* menutrave_cell(int which) {
+    return which >= 0 && which < menutrave_cell_count() ? cells[static_cast<std::size_t>(which)].data() : "";
+}
+EMSCRIPTEN_KEEPALIVE int menutrave_cell_size(int which) {
+    return which >= 0 && which < menutrave_cell_count()
+               ? static_cast<int>(cells[static_cast<std::size_t>(which)].size())
+               : 0;
 }
 
 // The labels the window shows now beside the exact values of the fields.
@@ -429,6 +462,8 @@ EMSCRIPTEN_KEEPALIVE int menutrave_saved_inputs(const char* const* texts, const 
 EMSCRIPTEN_KEEPALIVE int menutrave_open_inputs(const char* name, int nameSize, const char* content,
                                                int contentSize, int separator) {
     return answeredOrFailed([&] {
+        if (static_cast<std::size_t>(std::max(contentSize, 0)) > savedInputsMaximumSize)
+            throw Error(messages::fileProblem(text(name, nameSize), messages::tooLargeForBeamData));
         SavedData data;
         try {
             data = parseSavedData(text(content, contentSize), static_cast<char>(separator));
@@ -443,6 +478,21 @@ EMSCRIPTEN_KEEPALIVE int menutrave_open_inputs(const char* name, int nameSize, c
             lines += "@" + std::string(f.key) + "\t" + data.project.*f.text + "\n";
         return lines;
     });
+}
+
+// Whether the page may read the file `name` of `size` bytes that it opens as
+// `kind` (0 saved inputs, 1 load cases), asked before reading it: 1, or 0
+// with menutrave_message() as the batch command refuses the same file. Kind 2
+// is the table the page keeps in the browser, bounded as the saved inputs
+// that carry it.
+EMSCRIPTEN_KEEPALIVE int menutrave_file_size_check(int kind, double size, const char* name, int nameSize) {
+    message.clear();
+    const double limit = static_cast<double>(kind == 1 ? combinationFileMaximumSize : savedInputsMaximumSize);
+    if (size <= limit) return 1;
+    const char* problem = kind == 1 ? messages::tooLargeForCombinations : messages::tooLargeForBeamData;
+    message = shownMessage(kind == 2 ? messages::keptRowsDropped(problem)
+                                     : messages::fileProblem(text(name, nameSize), problem));
+    return 0;
 }
 
 // The name a file of extension `suffix` is saved under when `name` was typed
@@ -466,54 +516,25 @@ std::array<std::unique_ptr<report::FontMetrics>, report::faceCount>& reportFonts
 
 // The combinations' dialog: the table it edits is the one the saved inputs
 // keep (openedCombinations), the envelope of the last "Calcola inviluppo"
-// stays for the diagram's hover. Tables go as records ('\x1e' between them)
-// of cells ('\x1f' between them): first the span's ends (widths, d, EI), then
-// one record a row (nome, Q, Ms, Md, Ts, Td, tipo).
+// stays for the diagram's hover. Tables go as cells: first the span's ends
+// (widths, d, EI), then each row's (nome, Q, Ms, Md, Ts, Td, tipo).
 namespace {
 
-constexpr char recordMark = '\x1e', cellMark = '\x1f';
-
-std::vector<std::string> split(std::string_view text, char mark) {
-    std::vector<std::string> parts;
-    std::size_t at = 0;
-    for (std::size_t next; (next = text.find(mark, at)) != std::string_view::npos; at = next + 1)
-        parts.emplace_back(text.substr(at, next - at));
-    parts.emplace_back(text.substr(at));
-    return parts;
+void appendRowCells(std::vector<std::string>& out, const CombinationRow& row) {
+    for (std::string& cell : envelopeDialog::rowCells(row)) out.push_back(std::move(cell));
 }
 
-std::string rowRecord(const CombinationRow& row) {
-    const std::vector<std::string> cells = envelopeDialog::rowCells(row);
-    std::string out = cells.front();
-    for (std::size_t k = 1; k < cells.size(); ++k) out += cellMark + cells[k];
+std::vector<std::string> rowsCells(const std::vector<CombinationRow>& rows) {
+    std::vector<std::string> out;
+    for (const CombinationRow& row : rows) appendRowCells(out, row);
     return out;
 }
 
-std::string rowRecords(const std::vector<CombinationRow>& rows) {
-    std::string out;
-    for (std::size_t k = 0; k < rows.size(); ++k)
-        out += (k == 0 ? "" : std::string(1, recordMark)) + rowRecord(rows[k]);
+std::vector<std::string> tableCells(const CombinationTable& table) {
+    std::vector<std::string> out;
+    for (const envelopeDialog::SpanField& f : envelopeDialog::spanFields) out.push_back(table.*f.text);
+    for (const CombinationRow& row : table.rows) appendRowCells(out, row);
     return out;
-}
-
-std::string tableRecords(const CombinationTable& table) {
-    std::string out;
-    // Every end has its cell, empty ones too, so each reads back in its place.
-    for (const envelopeDialog::SpanField& f : envelopeDialog::spanFields)
-        out += (&f == envelopeDialog::spanFields ? "" : std::string(1, cellMark)) + table.*f.text;
-    for (const CombinationRow& row : table.rows) out += recordMark + rowRecord(row);
-    return out;
-}
-
-CombinationTable tableOfRecords(std::string_view text) {
-    CombinationTable table;
-    const std::vector<std::string> records = split(text, recordMark);
-    const std::vector<std::string> ends = split(records.front(), cellMark);
-    for (std::size_t k = 0; k < std::size(envelopeDialog::spanFields) && k < ends.size(); ++k)
-        table.*envelopeDialog::spanFields[k].text = ends[k];
-    for (std::size_t r = 1; r < records.size(); ++r)
-        table.rows.push_back(envelopeDialog::rowOfCells(split(records[r], cellMark)));
-    return table;
 }
 
 std::optional<Envelope>& lastEnvelope() {
@@ -555,6 +576,24 @@ EMSCRIPTEN_KEEPALIVE int menutrave_report_file_missing(const char* name, int nam
         messages::moduleMissing(text(name, nameSize), messages::trimmedReason(text(reason, reasonSize)))));
 }
 
+// A file the report needs was refused: the server holds another version of
+// the page.
+EMSCRIPTEN_KEEPALIVE int menutrave_report_of_another_version(const char* name, int nameSize) {
+    return answered(
+        shownMessage(messages::moduleMissing(text(name, nameSize), messages::moduleOfAnotherVersion)));
+}
+
+// The page's notice when the server holds another version: 0 the notice, 1
+// its button, 2 what it says while other pages keep the old one.
+EMSCRIPTEN_KEEPALIVE int menutrave_new_version_text(int which) {
+    static const char* const texts[] = {
+        "\u00c8 disponibile una nuova versione della pagina: questa continua con la sua, senza mescolarle.",
+        "Usa la nuova versione",
+        "Chiudi le altre pagine di menutrave ancora aperte, poi usa la nuova versione.",
+    };
+    return answered(which >= 0 && which < 3 ? texts[which] : "");
+}
+
 // The font file of face `which` (report::Face's order): 1, or -1 with
 // menutrave_message().
 EMSCRIPTEN_KEEPALIVE int menutrave_report_font(int which, const char* bytes, int size) {
@@ -592,23 +631,52 @@ EMSCRIPTEN_KEEPALIVE int menutrave_report(const char* const* texts, const int* s
     });
 }
 
-// The dialog's table, as the records above.
-EMSCRIPTEN_KEEPALIVE int menutrave_combinations() { return answered(tableRecords(openedCombinations())); }
+// The dialog's table, as the cells above.
+EMSCRIPTEN_KEEPALIVE int menutrave_combinations() { return answeredCells(tableCells(openedCombinations())); }
 
-// The dialog's table replaces the one the next save keeps. 0, or -1 with
-// menutrave_message() (a "tipo" the core does not know).
-EMSCRIPTEN_KEEPALIVE int menutrave_set_combinations(const char* records, int size) {
-    return answeredOrFailed([&] {
-        openedCombinations() = tableOfRecords(text(records, size));
-        return std::string();
-    });
+// The dialog's table replaces the one the next save keeps: the cells of the
+// span's ends (one each), then `rows` rows of rowCells[r] cells each, as
+// the cells above. 0, or -1 with menutrave_message() (a row of more cells
+// than columns, a "tipo" the core does not know), the table as it was. With
+// `kept`, the table is the one the browser kept, and the message says so.
+EMSCRIPTEN_KEEPALIVE int menutrave_set_combinations(const char* const* texts, const int* sizes,
+                                                    const int* rowCells, int rows, int kept) {
+    message.clear();
+    try {
+        CombinationTable table;
+        std::size_t at = 0;
+        for (const envelopeDialog::SpanField& f : envelopeDialog::spanFields) {
+            table.*f.text = text(texts[at], sizes[at]);
+            ++at;
+        }
+        for (int r = 0; r < rows; ++r) {
+            const std::size_t count = rowCells[r] > 0 ? static_cast<std::size_t>(rowCells[r]) : 0;
+            if (count > std::size(rowColumns))
+                throw Error(messages::combinationColumns(static_cast<std::size_t>(r) + 1, count));
+            std::vector<std::string> row;
+            for (std::size_t k = 0; k < count; ++k, ++at) row.push_back(text(texts[at], sizes[at]));
+            table.rows.push_back(envelopeDialog::rowOfCells(std::move(row)));
+        }
+        openedCombinations() = std::move(table);
+        return 0;
+    } catch (const Error& e) {
+        message = shownMessage(kept ? messages::keptRowsDropped(e.message()) : e.message());
+    } catch (...) {
+        message = shownMessageOfCurrentException();
+    }
+    return -1;
 }
 
-// The rows of a text pasted from a spreadsheet, as the records above without
-// the first, or -1 with menutrave_message().
+// The browser kept something that is no table of the dialog.
+EMSCRIPTEN_KEEPALIVE int menutrave_kept_rows_not_table() {
+    return answered(shownMessage(messages::keptRowsDropped(messages::keptRowsNotTable)));
+}
+
+// The rows of a text pasted from a spreadsheet, as the cells above without
+// the ends, or -1 with menutrave_message().
 EMSCRIPTEN_KEEPALIVE int menutrave_parse_combination_rows(const char* pasted, int size, int separator) {
-    return answeredOrFailed(
-        [&] { return rowRecords(parseCombinationRows(text(pasted, size), static_cast<char>(separator))); });
+    return cellsOrFailed(
+        [&] { return rowsCells(parseCombinationRows(text(pasted, size), static_cast<char>(separator))); });
 }
 
 // The rows written from the load cases of the file `name` holding
@@ -616,32 +684,35 @@ EMSCRIPTEN_KEEPALIVE int menutrave_parse_combination_rows(const char* pasted, in
 // menutrave_message() naming the file.
 EMSCRIPTEN_KEEPALIVE int menutrave_rows_from_cases(const char* name, int nameSize, const char* content,
                                                    int size, int separator) {
-    return answeredOrFailed([&] {
-        return rowRecords(combinationRowsOfFile(text(name, nameSize), text(content, size),
-                                                RowsSource::loadCases, static_cast<char>(separator)));
+    return cellsOrFailed([&] {
+        if (static_cast<std::size_t>(std::max(size, 0)) > combinationFileMaximumSize)
+            throw Error(messages::fileProblem(text(name, nameSize), messages::tooLargeForCombinations));
+        return rowsCells(combinationRowsOfFile(text(name, nameSize), text(content, size),
+                                               RowsSource::loadCases, static_cast<char>(separator)));
     });
 }
 
-// The envelope of the dialog's table on the span of the typed L: records of
-// the verdict and 1 when a row failed; "h" and the heading; "g" and a group's
-// title before its items; "i" and an item's line; "z" with 'M' or 'm' and
-// the text of a zero crossing of the largest or smallest M, in the order of
-// the curves' values (menutrave_envelope_curves). -1 with menutrave_message().
+// The envelope of the dialog's table on the span of the typed L, as cells:
+// the verdict and "1" when a row failed; then records of a kind and a fixed
+// number of cells: "h" and the heading; "g" and a group's title before its
+// items; "i" and an item's line; "z" with "M" or "m" and the text of a zero
+// crossing of the largest or smallest M, in the order of the curves' values
+// (menutrave_envelope_curves). -1 with menutrave_message().
 EMSCRIPTEN_KEEPALIVE int menutrave_envelope(const char* const* texts, const int* sizes, int separator) {
     lastEnvelope().reset();
     envelopeCurveValues().clear();
-    return answeredOrFailed([&] {
+    return cellsOrFailed([&] {
         const char sep = static_cast<char>(separator);
         const Envelope& env = lastEnvelope().emplace(envelopeOf(typedTexts(texts, sizes), sep));
-        std::string out = envelopeVerdict(env) + cellMark + (env.failedRows.empty() ? "0" : "1");
-        out += recordMark + std::string("h") + cellMark + envelopeHeading(env, sep);
+        std::vector<std::string> out{envelopeVerdict(env), env.failedRows.empty() ? "0" : "1"};
+        out.insert(out.end(), {"h", envelopeHeading(env, sep)});
         const char* group = nullptr;
         for (const EnvelopeItem& item : envelopeSummary(env, sep)) {
             if (item.group != group) {
                 group = item.group;
-                out += recordMark + std::string("g") + cellMark + group;
+                out.insert(out.end(), {"g", group});
             }
-            out += recordMark + std::string("i") + cellMark + itemText(item);
+            out.insert(out.end(), {"i", itemText(item)});
         }
         std::vector<double>& v = envelopeCurveValues();
         for (double EnvelopeSample::*value :
@@ -651,7 +722,7 @@ EMSCRIPTEN_KEEPALIVE int menutrave_envelope(const char* const* texts, const int*
         for (const auto& [zeros, mark] : {std::pair{&env.maxZeros, "M"}, std::pair{&env.minZeros, "m"}}) {
             for (const Ext& z : *zeros) {
                 v.push_back(z.store());
-                out += recordMark + std::string("z") + cellMark + mark + cellMark + summaryNumber(z, sep);
+                out.insert(out.end(), {"z", mark, summaryNumber(z, sep)});
             }
         }
         return out;

@@ -269,6 +269,120 @@ check('a paste that does not read is refused with the core\'s message', async ({
   await page.close();
 });
 
+// Names holding the characters a text joined by separators would split at
+// (and the last rows' values as a spreadsheet's).
+const oddRows = [
+  ['a\x1fb', '35', '68,75', '68,75', '87,5', '87,5', 'SLU'],
+  ['c\x1ed', '20', '80,64', '', '50', '', 'SLE frequente'],
+  ['e\x1e\x1ff', '12', '40', '40', '30', '30', ''],
+];
+
+check('names holding any character stay in their cells: the rows shown are the ones the core keeps and saves', async ({ browser, url }) => {
+  const page = await openPage(browser, `${url}?sep=,`);
+  const fieldLines = ['L = 5', 'Q = 35', 'Ms = 68,75', 'Md = 68,75', 'Ts = 87,5', 'Td = 87,5'];
+  const rowLines = oddRows.map((r) => `#@ inviluppo.riga = ${r.join('; ')}`);
+  const file = Buffer.from(`${['# menutrave: dati della trave', ...fieldLines, ...rowLines].join('\n')}\n`);
+  await page.evaluate((bytes) => { window.nextOpened = { name: 'nomi.trave', bytes }; }, Array.from(file));
+  await command(page, () => page.click('#azioneApriDati'));
+  await page.waitForFunction((n) => document.querySelectorAll('#invRighe tbody tr').length === n, {}, oddRows.length);
+  assert.deepStrictEqual(await shownRows(page), oddRows);
+  // An edit sends the table as shown to the core: what it saves is the same
+  // rows, the edited cell aside.
+  await page.click('#azioneCombinazioni');
+  await page.waitForFunction(() => document.getElementById('combinazioni').open);
+  await setValue(page, '#invRighe tbody tr:nth-child(1) [data-colonna="1"]', '36');
+  const edited = oddRows.map((r, k) => (k === 0 ? [r[0], '36', ...r.slice(2)] : r));
+  assert.deepStrictEqual(await shownRows(page), edited);
+  const saved = (await saveThrough(page, 'azioneSalvaDati', 'nomi.trave')).toString('utf8');
+  const savedRows = saved.split('\n').filter((l) => l.startsWith('#@ inviluppo.riga = '))
+    .map((l) => l.slice('#@ inviluppo.riga = '.length).split(';').map((c) => c.trim()));
+  assert.deepStrictEqual(savedRows, edited);
+  await page.close();
+});
+
+check('a file larger than the core reads is refused before it is read, in the batch command\'s words', async ({ browser, url }) => {
+  const page = await openPage(browser, `${url}?sep=,`);
+  // Any read of a file's bytes is counted.
+  await page.evaluate(() => {
+    window.bytesRead = 0;
+    for (const method of ['arrayBuffer', 'text', 'stream']) {
+      const original = Blob.prototype[method];
+      Blob.prototype[method] = function read(...args) {
+        window.bytesRead += this.size;
+        return original.apply(this, args);
+      };
+    }
+  });
+  // The limits of the batch command: 1 MiB of saved inputs, 16 MiB of rows.
+  const cases = [
+    { button: 'azioneApriDati', name: 'grande.trave', size: (1 << 20) + 1, args: ['--dati', 'grande.trave'] },
+    { button: 'invDaCasi', name: 'casi.csv', size: (16 << 20) + 1, args: ['--casi', 'casi.csv', '5'] },
+    // A file far beyond either limit costs no reading either.
+    { button: 'azioneApriDati', name: 'enorme.trave', size: 50 << 20, args: ['--dati', 'enorme.trave'] },
+  ];
+  for (const { button, name, size, args } of cases) {
+    fs.writeFileSync(path.join(work, name), Buffer.alloc(size, '#'));
+    const run = spawnSync(path.resolve(calc), ['--sep', ',', ...args],
+      { cwd: work, encoding: 'utf8', env: { ...process.env, LC_ALL: 'C' } });
+    assert.strictEqual(run.status, 1, run.stderr);
+    const expected = run.stderr.trim();
+    fs.rmSync(path.join(work, name));
+    const inDialog = button.startsWith('inv');
+    if (inDialog !== await page.$eval('#combinazioni', (d) => d.open)) {
+      await page.click(inDialog ? '#azioneCombinazioni' : '#invChiudi');
+      await page.waitForFunction((open) => document.getElementById('combinazioni').open === open, {}, inDialog);
+    }
+    await page.evaluate((n, bytes) => { window.nextOpened = { file: new File([new Uint8Array(bytes)], n) }; }, name, size);
+    const before = await page.evaluate(commandsEnded);
+    await page.click(`#${button}`);
+    await page.waitForFunction(() => document.getElementById('errore').open);
+    assert.strictEqual(await page.$eval('#erroremessaggio', (e) => e.textContent), expected, name);
+    await page.click('#erroreok');
+    await page.waitForFunction(`(${commandsEnded})() > ${before}`);
+    assert.strictEqual(await page.evaluate(() => window.bytesRead), 0, name);
+  }
+  await page.close();
+});
+
+check('a table kept in the browser that is no table, or larger than a file may be, is dropped once with a word', async ({ browser, url }) => {
+  const big = { ends: ['', '', '', ''], rows: Array.from({ length: 100000 }, (_, k) => [`r${k}`, '1', '1', '', '1', '', '']) };
+  const kept = [
+    '{"rows":[null]}',
+    '{"ends":[],"rows":[null]}',
+    '{"ends":[1],"rows":[]}',
+    '{"ends":[],"rows":[["a","1","1","1","1","1","SLU","in più"]]}',
+    '{"ends":[],"rows":[["a","1","1","1","1","1","nessuno"]]}',
+    'non JSON',
+    JSON.stringify(big),
+  ];
+  const page = await openPage(browser, `${url}?sep=,`);
+  for (const text of kept) {
+    const what = text.slice(0, 60);
+    await page.evaluate((t) => window.localStorage.setItem('menutrave.combinazioni', t), text);
+    await page.reload();
+    await page.waitForSelector('html[data-stato="pronto"][data-combinazioni="pronte"]');
+    await page.waitForFunction(() => document.getElementById('errore').open);
+    assert.match(await page.$eval('#erroremessaggio', (e) => e.textContent),
+      /^le combinazioni conservate nel browser non sono state riprese: ./,
+      `${what}: ${await page.$eval('#erroremessaggio', (e) => e.textContent)}`);
+    await page.click('#erroreok');
+    await page.waitForFunction(() => !document.getElementById('errore').open);
+    // The dialog works with the core's table, and the next load finds
+    // nothing to drop.
+    assert.deepStrictEqual(await shownRows(page), [['', '', '', '', '', '', '']], `${what}: ${JSON.stringify(await shownRows(page))}`);
+    await page.click('#azioneCombinazioni');
+    await page.waitForFunction(() => document.getElementById('combinazioni').open);
+    await setValue(page, '#invIncolla', exampleText);
+    await command(page, () => page.click('#invLeggi'));
+    assert.deepStrictEqual(await shownRows(page), exampleRows, what);
+    await page.reload();
+    await page.waitForSelector('html[data-stato="pronto"][data-combinazioni="pronte"]');
+    assert.strictEqual(await page.$eval('#errore', (d) => d.open), false, what);
+    assert.deepStrictEqual(await shownRows(page), exampleRows, what);
+  }
+  await page.close();
+});
+
 async function main() {
   const { browser, reason } = await launchChromium();
   if (!browser) {

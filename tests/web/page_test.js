@@ -1048,6 +1048,57 @@ check('installable, and after one visit the page works with no network', async (
   await page.close();
 });
 
+check('a page keeps to its own version: a file of another on the server is refused, not used, and the new one offered', async ({ browser }) => {
+  // A server of its own, whose files move on to another version while the
+  // page is open: another report writer, and the service worker that lists it.
+  const folder = fs.mkdtempSync(path.join(work, 'sito-'));
+  fs.cpSync(site, folder, { recursive: true });
+  const server = await serve(folder);
+  try {
+    const page = await openPage(browser, `${server.url}?sep=,`);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 120000 });
+    const writer = path.join(folder, 'relazione', 'relazione.js');
+    const oldHash = crypto.createHash('sha256').update(fs.readFileSync(writer)).digest('hex');
+    const second = 'seconda versione';
+    fs.appendFileSync(writer, `\nself.menutraveReportPdf = { writePdf: async () => new TextEncoder().encode('${second}') };\n`);
+    const newHash = crypto.createHash('sha256').update(fs.readFileSync(writer)).digest('hex');
+    const worker = path.join(folder, 'service-worker.js');
+    const listed = fs.readFileSync(worker, 'utf8');
+    assert.ok(listed.includes(oldHash));
+    fs.writeFileSync(worker, listed.replace(oldHash, newHash).replace(/menutrave-[0-9a-f]{16}/, 'menutrave-0123456789abcdef'));
+
+    // The first report of the open page: its writer is not on the server any
+    // more; the next version's is refused, nothing is written.
+    const count = await page.evaluate(() => window.savedFiles.length);
+    await page.click('#azioneRelazione');
+    await page.waitForFunction(() => document.getElementById('errore').open);
+    assert.match(await page.$eval('#erroremessaggio', (e) => e.textContent), /"relazione\/relazione\.js": /);
+    assert.ok(await page.evaluate((c) => window.savedFiles.slice(c).every((f) => !f.closed), count));
+    await page.click('#erroreok');
+    await page.waitForSelector('#nuovaVersione');
+    // Nothing of the other version was kept under this one.
+    const kept = await page.evaluate(async () => {
+      const names = await caches.keys();
+      return Promise.all(names.map(async (name) => [name, (await (await caches.open(name)).keys())
+        .map((r) => new URL(r.url).pathname)]));
+    });
+    const own = kept.find(([name]) => name !== 'menutrave-0123456789abcdef');
+    assert.ok(own && !own[1].includes('/relazione/relazione.js'), JSON.stringify(kept));
+
+    // Taking the new version: the page reloads with it, whose report is its own.
+    await page.waitForFunction(async () => Boolean((await navigator.serviceWorker.getRegistration()).waiting),
+      { timeout: 120000 });
+    await Promise.all([page.waitForNavigation(), page.click('#usaNuovaVersione')]);
+    await page.waitForSelector('html[data-stato="pronto"]');
+    const saved = await pickedSave(page, () => page.click('#azioneRelazione'), 'relazione.pdf', { whole: true });
+    assert.strictEqual(saved.bytes.toString('utf8'), second);
+    assert.deepStrictEqual(await page.evaluate(() => caches.keys()), ['menutrave-0123456789abcdef']);
+    await page.close();
+  } finally {
+    server.close();
+  }
+});
+
 // ---- the menu and the touch layout ----
 
 check('the menu bar runs its entries by mouse, by keyboard and by their shortcuts', async ({ browser, url }) => {

@@ -99,6 +99,7 @@ int main() {
     print(messages::unknownRowKind("x"));
     print(messages::combinationCell(1, "Ms", "x"));
     print(messages::noCombinationRows);
+    print(messages::keptRowsDropped(messages::keptRowsNotTable));
 
     namespace m = messages;
     print(m::invalidFloat("x"));

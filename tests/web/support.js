@@ -257,10 +257,15 @@ function fakeFilePickers() {
       },
     };
   };
-  // An open picker that hands the page window.nextOpened ({ name, bytes }).
+  // An open picker that hands the page window.nextOpened ({ name, bytes }),
+  // or a File made in the page (window.nextOpened.file).
   window.showOpenFilePicker = async () => {
     if (!navigator.userActivation.isActive || handlingClick === 0) {
       throw new DOMException('Must be handling a user gesture to show a file picker.', 'SecurityError');
+    }
+    if (window.nextOpened.file) {
+      const { file } = window.nextOpened;
+      return [{ name: file.name, getFile: async () => file }];
     }
     const { name, bytes } = window.nextOpened;
     return [{ name, getFile: async () => new File([new Uint8Array(bytes)], name) }];
