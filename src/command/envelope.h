@@ -128,8 +128,9 @@ Envelope computeEnvelope(const std::string& L, const CombinationTable& table, ch
 // the earlier row): for a table, a drawing or a hover at the front ends.
 SectionValues envelopeAt(const Envelope& envelope, Ext x);
 
-// The sampled curves for the annotated drawing, at most
-// annotatedMaxSegments + 1 points (every k-th sample, and the last).
+// The annotated drawing's envelope: the sampled curves, at most
+// annotatedMaxSegments + 1 points (every k-th sample, and the last), and the
+// exact extremes and zeros with their rows' names.
 EnvelopeCurves envelopeCurves(const Envelope& envelope);
 
 // What the front ends show, in the window's words.
@@ -140,10 +141,10 @@ inline constexpr const char* linearity =
     "Il problema \u00e8 lineare: combinare le azioni di estremit\u00e0 dei casi di carico combina i loro "
     "effetti lungo tutta la campata.";
 inline constexpr const char* deflectionLabel = "freccia elastica della sezione non fessurata";
-inline constexpr const char* curveMmax = "M massimo";
-inline constexpr const char* curveMmin = "M minimo";
-inline constexpr const char* curveVmax = "V massimo";
-inline constexpr const char* curveVmin = "V minimo";
+inline constexpr const char* curveMmax = envelopePalette[0].caption;
+inline constexpr const char* curveMmin = envelopePalette[1].caption;
+inline constexpr const char* curveVmax = envelopePalette[2].caption;
+inline constexpr const char* curveVmin = envelopePalette[3].caption;
 inline constexpr const char* sampledTitle = "Valori campionati ogni 0,01 m";
 }  // namespace envelopeTexts
 
