@@ -4,7 +4,7 @@
 // the core: the dialog as the page was written, the rest through the worker.
 import {
   core, enqueue, separator, typedNow, showError, ShownError, saveOutput, addFileKind, offerFile, fileOpener,
-  textsPlaced, checkFileSize,
+  textsPlaced, checkFileSize, projectNow,
 } from './menutrave.js';
 
 const $ = (id) => document.getElementById(id);
@@ -190,9 +190,9 @@ function showSummary(result) {
 }
 
 // The diagram: M above (sagging downwards, on the side of the bottom bars),
-// V below; the curve of the largest values red, of the smallest blue; the
-// zero crossings of the M curves marked on the axis with their abscissas.
-const colours = { max: '#c0392b', min: '#1f5fbf', axis: '#000000', cursor: '#555555' };
+// V below; each curve in the colour the core's palette gives it; the zero
+// crossings of the M curves marked on the axis with their abscissas.
+const colours = { axis: '#000000', cursor: '#555555' };
 const margin = { left: 12, right: 12, top: 20, gap: 28, bottom: 8 };
 
 function geometry(canvas) {
@@ -217,8 +217,10 @@ function drawEnvelope(hover = null) {
   const plotWidth = g.width - margin.left - margin.right;
   const px = (x) => margin.left + (L > 0 ? (x / L) * plotWidth : 0);
   const panels = [
-    { top: margin.top, max: curves.Mmax, min: curves.Mmin, down: true, names: names.slice(0, 2) },
-    { top: margin.top + g.panel + margin.gap, max: curves.Vmax, min: curves.Vmin, down: false, names: names.slice(2, 4) },
+    { top: margin.top, max: curves.Mmax, min: curves.Mmin, down: true, names: names.slice(0, 2),
+      colours: shown.colours.slice(0, 2) },
+    { top: margin.top + g.panel + margin.gap, max: curves.Vmax, min: curves.Vmin, down: false, names: names.slice(2, 4),
+      colours: shown.colours.slice(2, 4) },
   ];
   c.font = '12px "menutrave sans", sans-serif';
   c.textBaseline = 'bottom';
@@ -237,7 +239,7 @@ function drawEnvelope(hover = null) {
     c.moveTo(px(0), panel.py(0));
     c.lineTo(px(L), panel.py(0));
     c.stroke();
-    [[panel.max, colours.max], [panel.min, colours.min]].forEach(([values, colour]) => {
+    [[panel.max, panel.colours[0]], [panel.min, panel.colours[1]]].forEach(([values, colour]) => {
       c.strokeStyle = colour;
       c.lineWidth = 2;
       c.beginPath();
@@ -247,15 +249,15 @@ function drawEnvelope(hover = null) {
       }
       c.stroke();
     });
-    c.fillStyle = colours.max;
+    c.fillStyle = panel.colours[0];
     c.fillText(panel.names[0], margin.left, panel.top - 4);
-    c.fillStyle = colours.min;
+    c.fillStyle = panel.colours[1];
     c.fillText(panel.names[1], margin.left + c.measureText(panel.names[0]).width + 16, panel.top - 4);
   }
   const m = panels[0];
   c.textBaseline = 'top';
   for (const zero of shown.zeros) {
-    const colour = zero.curve === 'M' ? colours.max : colours.min;
+    const colour = zero.curve === 'M' ? m.colours[0] : m.colours[1];
     c.fillStyle = colour;
     c.beginPath();
     c.arc(px(zero.x), m.py(0), 4, 0, 2 * Math.PI);
@@ -327,7 +329,8 @@ for (const id of ['invTabella', 'invDxfQuotato']) {
 }
 $('invTabella').addEventListener('click', () => saveOutput('invTabella', 'envelopeTable'));
 $('invDxfQuotato').addEventListener('click',
-  () => saveOutput('invDxfQuotato', 'envelopeDxf', () => ({ scale: Number($('invScala').value) })));
+  () => saveOutput('invDxfQuotato', 'envelopeDxf',
+    () => ({ scale: Number($('invScala').value), project: projectNow })));
 
 // ---- the dialog ----
 

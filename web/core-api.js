@@ -283,8 +283,9 @@
 
       // The files of `typed` as the window saves them: { ok, bytes } or
       // { ok: false, message }.
-      annotatedDxf(typed, separator, scale) {
-        const size = withTyped(typed, (texts, sizes) => core._menutrave_annotated_dxf(texts, sizes, separator.charCodeAt(0), scale));
+      annotatedDxf(typed, separator, scale, project = {}) {
+        const size = withTyped(typed, (texts, sizes) => withProject(project, (projectTexts, projectSizes) =>
+          core._menutrave_annotated_dxf(texts, sizes, projectTexts, projectSizes, separator.charCodeAt(0), scale)));
         return size < 0 ? { ok: false, message: message() } : { ok: true, bytes: answerBytes(size) };
       },
       defaultDrawingScale() { return core._menutrave_default_drawing_scale(); },
@@ -407,7 +408,9 @@
         // The envelope of the kept table on the span of `typed`: { ok,
         // verdict, failed, heading, lines ({ group } or { item }), zeros ({
         // curve: 'M' largest or 'm' smallest, x, text }), curves ({ x, Mmax,
-        // Mmin, Vmax, Vmin } as Float64Arrays), L } or { ok: false, message }.
+        // Mmin, Vmax, Vmin } as Float64Arrays), colours (CSS, the core's
+        // palette: M largest, M smallest, V largest, V smallest), L } or {
+        // ok: false, message }.
         envelope(typed, separator) {
           const count = withTyped(typed, (texts, sizes) => core._menutrave_envelope(texts, sizes, separator.charCodeAt(0)));
           if (count < 0) return { ok: false, message: message() };
@@ -425,12 +428,13 @@
           ['x', 'Mmax', 'Mmin', 'Vmax', 'Vmin'].forEach((name, k) => { curves[name] = values.slice(k * n, (k + 1) * n); });
           let zero = 5 * n;
           const result = { ok: true, verdict, failed: failed === '1', heading: '', lines: [], zeros: [], curves,
-            L: core._menutrave_envelope_span() };
+            colours: [], L: core._menutrave_envelope_span() };
           for (const f of records) {
             if (f[0] === 'h') result.heading = f[1];
             else if (f[0] === 'g') result.lines.push({ group: f[1] });
             else if (f[0] === 'i') result.lines.push({ item: f[1] });
             else if (f[0] === 'z') result.zeros.push({ curve: f[1], x: values[zero++], text: f[2] });
+            else if (f[0] === 'c') result.colours.push(f[1]);
           }
           return result;
         },
@@ -441,8 +445,9 @@
           const size = withTyped(typed, (texts, sizes) => core._menutrave_envelope_table(texts, sizes, separator.charCodeAt(0)));
           return size < 0 ? { ok: false, message: message() } : { ok: true, bytes: answerBytes(size) };
         },
-        envelopeDxf(typed, separator, scale) {
-          const size = withTyped(typed, (texts, sizes) => core._menutrave_envelope_dxf(texts, sizes, separator.charCodeAt(0), scale));
+        envelopeDxf(typed, separator, scale, project = {}) {
+          const size = withTyped(typed, (texts, sizes) => withProject(project, (projectTexts, projectSizes) =>
+            core._menutrave_envelope_dxf(texts, sizes, projectTexts, projectSizes, separator.charCodeAt(0), scale)));
           return size < 0 ? { ok: false, message: message() } : { ok: true, bytes: answerBytes(size) };
         },
       };

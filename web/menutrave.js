@@ -688,7 +688,8 @@ function fileOpener(kind, input, use) {
 $('azioneControlli').addEventListener('click', () => enqueue(controlliClick));
 $('azioneCopiaRisultati').addEventListener('click', () => enqueue(copiaClick));
 $('azioneDxfQuotato').addEventListener('click',
-  () => saveOutput('azioneDxfQuotato', 'annotatedDxf', () => ({ scale: Number($('scalaDisegno').value) })));
+  () => saveOutput('azioneDxfQuotato', 'annotatedDxf',
+    () => ({ scale: Number($('scalaDisegno').value), project: projectNow })));
 $('azioneTabella').addEventListener('click', () => saveOutput('azioneTabella', 'valueTable'));
 $('azioneSalvaDati').addEventListener('click', () => saveOutput('azioneSalvaDati', 'savedInputs', () => ({ project: projectNow })));
 $('azioneRelazione').addEventListener('click',
@@ -960,5 +961,5 @@ textsPlaced.then(() => {
 // What the page's other dialogs share with it.
 export {
   core, enqueue, separator, typedNow, showError, ShownError, saveOutput, addFileKind, offerFile, fileOpener, textsPlaced,
-  checkFileSize,
+  checkFileSize, projectNow,
 };

@@ -138,12 +138,12 @@ const handlers = {
   async file(api, request) {
     const { typed, separator, scale, project } = request;
     const made = await {
-      annotatedDxf: () => api.annotatedDxf(typed, separator, scale),
+      annotatedDxf: () => api.annotatedDxf(typed, separator, scale, project || {}),
       valueTable: () => api.valueTable(typed, separator),
       savedInputs: () => api.savedInputs(typed, project || {}, separator),
       report: () => reportPdf(api, request),
       envelopeTable: () => api.envelopeTable(typed, separator),
-      envelopeDxf: () => api.envelopeDxf(typed, separator, scale),
+      envelopeDxf: () => api.envelopeDxf(typed, separator, scale, project || {}),
     }[request.file]();
     return { reply: { kind: 'file', ...made }, transfer: made.ok ? [made.bytes.buffer] : [] };
   },

@@ -269,14 +269,14 @@ Options parseArguments(const std::vector<std::string>& args, Request& request) {
             "--appoggio-sinistro, --appoggio-destro, --distanza-d e --ei vogliono --combinazioni o "
             "--casi"};
     if (envelope) {
-        if (options.dxfPath || options.pngPath || options.reportPath || options.checks ||
-            options.fromEquilibrium || options.mdText || options.tdText)
+        if (options.dxfPath || options.pngPath || options.checks || options.fromEquilibrium ||
+            options.mdText || options.tdText)
             throw UsageError{
-                "con --combinazioni e --casi valgono solo --sep, --dati, --tabella, --dxf-quotato e le "
-                "opzioni dell'inviluppo"};
-        if ((options.tablePath || options.annotatedPath) && !options.dataPath)
+                "con --combinazioni e --casi valgono solo --sep, --dati, --tabella, --dxf-quotato, "
+                "--relazione, i dati del progetto e le opzioni dell'inviluppo"};
+        if ((options.tablePath || options.reportPath) && !options.dataPath)
             throw UsageError{
-                "--tabella e --dxf-quotato con --combinazioni o --casi vogliono --dati: i suoi campi ne sono "
+                "--tabella e --relazione con --combinazioni o --casi vogliono --dati: i suoi campi ne sono "
                 "la riga"};
         if (options.scaleText && !options.annotatedPath) throw UsageError{"--scala vuole --dxf-quotato"};
         if (options.stepText && !options.tablePath) throw UsageError{"--passo vuole --tabella"};
@@ -312,7 +312,6 @@ SavedData typedData(const Options& options, char separator) {
                      {}};
 }
 
-#ifdef MENUTRAVE_REPORT_PDF
 // The file's project data, each given option over its text.
 ProjectData projectData(const Options& options, const ProjectData& saved) {
     ProjectData project = saved;
@@ -324,6 +323,7 @@ ProjectData projectData(const Options& options, const ProjectData& saved) {
     return project;
 }
 
+#ifdef MENUTRAVE_REPORT_PDF
 // The report's date, dd/mm/yyyy in local time.
 std::string today() {
     const std::time_t now = std::time(nullptr);
@@ -366,16 +366,28 @@ private:
 // Rows from this many on make a run long enough to show its progress.
 constexpr std::size_t progressFromRows = 2000;
 
+// The annotated drawing of an envelope: the rows' span, the project data.
+FileToSave envelopeDrawingFile(const Options& options, const Envelope& envelope, const ProjectData& project,
+                               char separator) {
+    const int scale = options.scaleText ? drawingScale(*options.scaleText) : defaultDrawingScale;
+    AnnotatedInputs annotated{BeamInputs{envelope.L, 0, 0, 0}, std::nullopt, std::nullopt, separator, scale};
+    annotated.envelope = envelopeCurves(envelope);
+    annotated.project = project::projectLines(project);
+    return annotatedDxfFile(*options.annotatedPath, annotated);
+}
+
 // Rows, what a saved file keeps beside them, and each given option over it.
 int runEnvelope(const Options& options, char separator) {
     std::string L;
     CombinationTable table;
     TypedTexts fields;
+    ProjectData project;
     if (options.dataPath) {
         SavedData saved = readSavedData(*options.dataPath, separator);
         fields = saved.texts;
         L = fields.L.value_or(std::string());
         table = std::move(saved.combinations);
+        project = saved.project;
     } else {
         L = options.operands[0];
     }
@@ -393,25 +405,23 @@ int runEnvelope(const Options& options, char separator) {
         TerminalProgress progress(table.rows.size() >= progressFromRows && standardErrorIsTerminal());
         return computeEnvelope(L, table, separator, std::ref(progress));
     }();
-    // The file's fields are the row of the table and of the drawing; the
-    // envelope beside it.
+    project = projectData(options, project);
+    // The drawing is the envelope's; the file's fields are the row of the
+    // table and of the report, the envelope beside it.
     std::vector<FileToSave> files;
-    if (options.tablePath || options.annotatedPath) {
+    if (options.annotatedPath) files.push_back(envelopeDrawingFile(options, envelope, project, separator));
+    if (options.tablePath) {
         const FormReading reading = readForm(fields, separator);
-        const BeamInputs in = reading.beamInputs();
-        if (options.annotatedPath) {
-            const int scale = options.scaleText ? drawingScale(*options.scaleText) : defaultDrawingScale;
-            const AnnotatedInputs annotated{
-                in,    reading.Md.value,         reading.Td.value,        separator,
-                scale, supportRounding(reading), envelopeCurves(envelope)};
-            files.push_back(annotatedDxfFile(*options.annotatedPath, annotated));
-        }
-        if (options.tablePath) {
-            const double step = options.stepText ? tableStep(*options.stepText, separator) : defaultTableStep;
-            files.push_back(valueTableFile(*options.tablePath, in, step, separator, std::nullopt,
-                                           supportRounding(reading), &envelope));
-        }
+        const double step = options.stepText ? tableStep(*options.stepText, separator) : defaultTableStep;
+        files.push_back(valueTableFile(*options.tablePath, reading.beamInputs(), step, separator,
+                                       std::nullopt, supportRounding(reading), &envelope));
     }
+#ifdef MENUTRAVE_REPORT_PDF
+    if (options.reportPath) {
+        const report::ReportRequest request{fields, separator, today(), project, table, ShearsOrigin::typed};
+        files.push_back({*options.reportPath, report::loadedPdfContent(request)});
+    }
+#endif
     saveFiles(files);
     write(stdout, envelopeText(envelope, separator));
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) throw Error(messages::streamWriteError);
@@ -438,6 +448,11 @@ int run(const Options& options) {
     if (options.combinationsPath || options.casesPath) return runEnvelope(options, separator);
     SavedData data = typedData(options, separator);
     TypedTexts& texts = data.texts;
+    const ProjectData project = projectData(options, data.project);
+    // A saved file's rows: every output of the run tells their envelope too.
+    std::optional<Envelope> envelope;
+    if (!data.combinations.rows.empty())
+        envelope = computeEnvelope(texts.L.value_or(std::string()), data.combinations, separator);
     std::string out;
     if (options.fromEquilibrium) {
         // In place of any typed Ts and Td, for every output that follows.
@@ -495,25 +510,27 @@ int run(const Options& options) {
     }
 #ifdef MENUTRAVE_REPORT_PDF
     if (options.reportPath) {
-        const report::ReportRequest request{
-            texts, separator, today(), projectData(options, data.project), data.combinations, shears};
+        const report::ReportRequest request{texts, separator, today(), project, data.combinations, shears};
         files.push_back({*options.reportPath,
                          report::loadedPdfContent(report::buildReport(request, reading, *passed, *curve))});
     }
 #endif
     const BeamInputs in = reading.beamInputs();
-    if (options.annotatedPath) {
+    if (options.annotatedPath && envelope) {
+        files.push_back(envelopeDrawingFile(options, *envelope, project, separator));
+    } else if (options.annotatedPath) {
         // Md and Td are only named in the drawing's title: one that does not
         // read is left out.
         const int scale = options.scaleText ? drawingScale(*options.scaleText) : defaultDrawingScale;
-        const AnnotatedInputs annotated{in,    reading.Md.value,        reading.Td.value, separator,
-                                        scale, supportRounding(reading)};
+        AnnotatedInputs annotated{in,    reading.Md.value,        reading.Td.value, separator,
+                                  scale, supportRounding(reading)};
+        annotated.project = project::projectLines(project);
         files.push_back(annotatedDxfFile(*options.annotatedPath, annotated));
     }
     if (options.tablePath) {
         const double step = options.stepText ? tableStep(*options.stepText, separator) : defaultTableStep;
         files.push_back(valueTableFile(*options.tablePath, in, step, separator, passed->labels,
-                                       supportRounding(reading)));
+                                       supportRounding(reading), envelope ? &*envelope : nullptr));
     }
     saveFiles(files);
     if (!passed)  // a save writes every file
@@ -529,6 +546,13 @@ int run(const Options& options) {
         out += checksText(lines);
         failed = anyCheckFailed(lines);
         verdict = checksVerdict(lines);
+    }
+    if (envelope) {
+        out += envelopeText(*envelope, separator);
+        if (!envelope->failedRows.empty()) {
+            verdict += (verdict.empty() ? "" : "\nmenutrave-calc: ") + envelopeVerdict(*envelope);
+            failed = true;
+        }
     }
     write(stdout, out);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) throw Error(messages::streamWriteError);

@@ -483,6 +483,18 @@ EnvelopeCurves envelopeCurves(const Envelope& envelope) {
         c.Vmin.push_back(s.Vmin);
         if (k + stride >= count && k + 1 != count) k = count - 1 - stride;
     }
+    const auto named = [&envelope](const GoverningValue& g) {
+        return EnvelopeValue{g.x, g.value, envelope.rows[static_cast<std::size_t>(g.row)].name};
+    };
+    c.rows = envelope.rows.size();
+    if (envelope.sagging) c.sagging = named(*envelope.sagging);
+    if (envelope.hogging) c.hogging = named(*envelope.hogging);
+    // V of each row is linear: its largest and smallest over the rows lie at an end.
+    const SectionValues left = envelopeAt(envelope, zero), right = envelopeAt(envelope, Ext(envelope.L));
+    c.shearMax = named(right.Vmax.value > left.Vmax.value ? right.Vmax : left.Vmax);
+    c.shearMin = named(right.Vmin.value < left.Vmin.value ? right.Vmin : left.Vmin);
+    c.maxZeros = envelope.maxZeros;
+    c.minZeros = envelope.minZeros;
     return c;
 }
 

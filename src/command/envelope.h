@@ -155,8 +155,9 @@ std::vector<bool> anyRowBeyond(const std::vector<EnvelopeRow>& rows, Ext allowan
 // the earlier row): for a table, a drawing or a hover at the front ends.
 SectionValues envelopeAt(const Envelope& envelope, Ext x);
 
-// The sampled curves for the annotated drawing, at most
-// annotatedMaxSegments + 1 points (every k-th sample, and the last).
+// The annotated drawing's envelope: the sampled curves, at most
+// annotatedMaxSegments + 1 points (every k-th sample, and the last), and the
+// exact extremes and zeros with their rows' names.
 EnvelopeCurves envelopeCurves(const Envelope& envelope);
 
 // What the front ends show, in the window's words.
@@ -169,10 +170,10 @@ inline constexpr const char* linearity =
 inline constexpr const char* deflectionLabel = "freccia elastica della sezione non fessurata";
 inline constexpr const char* ultimateLeftOut =
     "escluse dalla freccia, che si confronta con i limiti sulle combinazioni SLE";
-inline constexpr const char* curveMmax = "M massimo";
-inline constexpr const char* curveMmin = "M minimo";
-inline constexpr const char* curveVmax = "V massimo";
-inline constexpr const char* curveVmin = "V minimo";
+inline constexpr const char* curveMmax = envelopePalette[0].caption;
+inline constexpr const char* curveMmin = envelopePalette[1].caption;
+inline constexpr const char* curveVmax = envelopePalette[2].caption;
+inline constexpr const char* curveVmin = envelopePalette[3].caption;
 inline constexpr const char* sampledTitle = "Valori campionati ogni 0,01 m";
 }  // namespace envelopeTexts
 

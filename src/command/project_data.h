@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace menutrave {
 
@@ -36,6 +37,15 @@ inline constexpr Field fields[] = {
     {"combinazione", "Combinazione di carico", &ProjectData::combinazione},
     {"progettista", "Progettista", &ProjectData::progettista},
 };
+
+// "Caption: text", one a field that is not empty, in their order: for a
+// drawing's title block.
+inline std::vector<std::string> projectLines(const ProjectData& data) {
+    std::vector<std::string> lines;
+    for (const Field& f : fields)
+        if (!(data.*f.text).empty()) lines.push_back(std::string(f.caption) + ": " + data.*f.text);
+    return lines;
+}
 
 }  // namespace project
 

@@ -50,7 +50,9 @@ std::string codePage1252(const std::string& utf8) {
         for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k)
             code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
         i += length;
-        if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) out += static_cast<char>(code);
+        // A line break would end the group's value: typed texts reach the title block.
+        if (code < 0x20 || code == 0x7F) out += ' ';
+        else if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) out += static_cast<char>(code);
         else if (code == 0x2014) out += '\x97';
         else if (code == 0x2212) out += '-';
         else out += '?';
@@ -301,6 +303,8 @@ std::string annotatedDxfText(const AnnotatedInputs& inputs) {
     moment.push_back({spanX, zero});
     const std::optional<EnvelopeCurves>& envelope = inputs.envelope;
     if (envelope) {
+        // The envelope's curves stand for the row's.
+        momentLow = momentHigh = zero;
         for (const std::vector<double>* curve : {&envelope->Mmax, &envelope->Mmin})
             for (const double M : *curve) {
                 momentLow = smaller(momentLow, zero - Ext(M));
@@ -333,15 +337,42 @@ std::string annotatedDxfText(const AnnotatedInputs& inputs) {
     const auto noteAt = [&](Ext x, Ext y, std::string text) {
         (y < zero ? below : above).push_back({x, y, std::move(text)});
     };
-    noteAt(zero, zero - exact.M0, endText("M(0)", zero, exact.M0, zeroAtLeft));
-    if (spanX > zero) noteAt(spanX, zero - exact.ML, endText("M(L)", endL, exact.ML, zeroAtRight));
-    if (interior(exact.sagging))
-        noteAt(exact.sagging->x * hundred, zero - exact.sagging->M,
-               "Mmax = " + shown(exact.sagging->M) + kNm + " in x = " + shown(exact.sagging->x) + " m");
-    if (interior(exact.hogging))
-        noteAt(exact.hogging->x * hundred, zero - exact.hogging->M,
-               "Mmin = " + shown(exact.hogging->M) + kNm + " in x = " + shown(exact.hogging->x) + " m");
-    for (Ext z : interiorZeros) noteAt(z * hundred, zero, "M = 0 in x = " + shown(z) + " m");
+    // The envelope's: each extreme with its row, and the zeros of both curves.
+    const auto governed = [&](const char* name, const EnvelopeValue& v, const char* unit) {
+        return std::string(name) + " = " + shown(v.value) + unit + " in x = " + shown(v.x) + " m (" + v.row +
+               ")";
+    };
+    const auto curveCaption = [](std::size_t k) { return std::string(envelopePalette[k].caption); };
+    if (envelope) {
+        interiorZeros.clear();
+        for (const auto& [zeros, k] :
+             {std::pair{&envelope->maxZeros, std::size_t{0}}, std::pair{&envelope->minZeros, std::size_t{1}}})
+            for (Ext z : *zeros) {
+                const std::string at = shown(z);
+                if (at == leftText || at == rightText) continue;
+                noteAt(z * hundred, zero, curveCaption(k) + " = 0 in x = " + at + " m");
+                if (std::none_of(interiorZeros.begin(), interiorZeros.end(),
+                                 [&](Ext other) { return shown(other) == at; }))
+                    interiorZeros.push_back(z);
+            }
+        std::sort(interiorZeros.begin(), interiorZeros.end(), [](Ext a, Ext b) { return a < b; });
+        if (envelope->sagging)
+            noteAt(envelope->sagging->x * hundred, zero - envelope->sagging->value,
+                   governed("Mmax", *envelope->sagging, kNm));
+        if (envelope->hogging)
+            noteAt(envelope->hogging->x * hundred, zero - envelope->hogging->value,
+                   governed("Mmin", *envelope->hogging, kNm));
+    } else {
+        noteAt(zero, zero - exact.M0, endText("M(0)", zero, exact.M0, zeroAtLeft));
+        if (spanX > zero) noteAt(spanX, zero - exact.ML, endText("M(L)", endL, exact.ML, zeroAtRight));
+        if (interior(exact.sagging))
+            noteAt(exact.sagging->x * hundred, zero - exact.sagging->M,
+                   "Mmax = " + shown(exact.sagging->M) + kNm + " in x = " + shown(exact.sagging->x) + " m");
+        if (interior(exact.hogging))
+            noteAt(exact.hogging->x * hundred, zero - exact.hogging->M,
+                   "Mmin = " + shown(exact.hogging->M) + kNm + " in x = " + shown(exact.hogging->x) + " m");
+        for (Ext z : interiorZeros) noteAt(z * hundred, zero, "M = 0 in x = " + shown(z) + " m");
+    }
     const int rowsAbove = arrangeRows(above, h), rowsBelow = arrangeRows(below, h);
 
     // From the top: title block, beam, notes above, moment diagram, notes
@@ -371,17 +402,25 @@ std::string annotatedDxfText(const AnnotatedInputs& inputs) {
     const auto shearNote = [&](Ext x, Ext V, std::string text) {
         (V < zero ? shearBelow : shearAbove).push_back({x, V, std::move(text)});
     };
-    shearNote(zero, V0, "V(0) = " + shown(V0) + kN);
-    if (spanX > zero) shearNote(spanX, VL, "V(L) = " + shown(VL) + kN);
-    if (in.Q != 0) {
-        const Ext x = Ext(in.Ts) / Ext(in.Q);
-        if (x > zero && x < endL) shearNote(x * hundred, zero, "V = 0 in x = " + shown(x) + " m");
-    }
-    const int shearRowsAbove = arrangeRows(shearAbove, h);
-    arrangeRows(shearBelow, h);
     Ext shearHigh = larger(zero, larger(V0, VL));
     Ext shearLow = smaller(zero, smaller(V0, VL));
     if (envelope) {
+        shearNote(envelope->shearMax.x * hundred, envelope->shearMax.value,
+                  governed("Vmax", envelope->shearMax, kN));
+        shearNote(envelope->shearMin.x * hundred, envelope->shearMin.value,
+                  governed("Vmin", envelope->shearMin, kN));
+    } else {
+        shearNote(zero, V0, "V(0) = " + shown(V0) + kN);
+        if (spanX > zero) shearNote(spanX, VL, "V(L) = " + shown(VL) + kN);
+        if (in.Q != 0) {
+            const Ext x = Ext(in.Ts) / Ext(in.Q);
+            if (x > zero && x < endL) shearNote(x * hundred, zero, "V = 0 in x = " + shown(x) + " m");
+        }
+    }
+    const int shearRowsAbove = arrangeRows(shearAbove, h);
+    arrangeRows(shearBelow, h);
+    if (envelope) {
+        shearHigh = shearLow = zero;
         for (const std::vector<double>* curve : {&envelope->Vmax, &envelope->Vmin})
             for (const double V : *curve) {
                 shearHigh = larger(shearHigh, Ext(V));
@@ -406,26 +445,65 @@ std::string annotatedDxfText(const AnnotatedInputs& inputs) {
     if (exact.zeroCount == 0) zerosLine = "M = 0: in nessun punto della campata";
     for (int k = 0; k < exact.zeroCount; ++k)
         zerosLine += (k ? " e " : "") + shown(exact.zeros[k]) + (k + 1 == exact.zeroCount ? " m" : "");
-    const std::vector<std::string> titleLines = {
-        "Valori esatti: " + extreme("Mmax", exact.sagging, "positivo") + "   " +
-            extreme("Mmin", exact.hogging, "negativo"),
-        zerosLine,
-        "M(0) = " + shown(exact.M0) + kNm + "   M(L) = " + shown(exact.ML) + kNm + "   V(0) = " + shown(V0) +
-            kN + "   V(L) = " + shown(VL) + kN,
-        inputsLine,
-        "Scala " + drawingScaleText(inputs.scale) + ", testi alti " + shown(Ext(2.5)) +
-            " mm; unit\u00e0 del disegno: x in cm lungo la trave (1 m = 100)",
-        std::string("M: 1") + kNm + " = 1 unit\u00e0, positivo in basso; V: 1" + kN +
-            " = 1 unit\u00e0, positivo in alto",
-    };
+    std::vector<std::string> titleLines = inputs.project;
+    if (envelope) {
+        const auto zerosOf = [&](std::size_t k, const std::vector<Ext>& zeros) {
+            std::string line = "Nulli della curva di " + curveCaption(k) +
+                               (k == 0 ? " (barre inferiori)" : " (barre superiori)");
+            if (zeros.empty()) return line + ": in nessun punto della campata";
+            line += ": x = ";
+            for (std::size_t z = 0; z < zeros.size(); ++z)
+                line += (z ? " e " : "") + shown(zeros[z]) + (z + 1 == zeros.size() ? " m" : "");
+            return line;
+        };
+        const auto extremeOf = [&](const char* name, const std::optional<EnvelopeValue>& v,
+                                   const char* sign) {
+            return v ? governed(name, *v, kNm) : std::string(name) + ": nessun momento " + sign;
+        };
+        titleLines.insert(
+            titleLines.end(),
+            {"Inviluppo di " + std::to_string(envelope->rows) + " combinazioni, L = " + shown(L) + " m",
+             "Valori esatti: " + extremeOf("Mmax", envelope->sagging, "positivo") + "   " +
+                 extremeOf("Mmin", envelope->hogging, "negativo"),
+             zerosOf(0, envelope->maxZeros), zerosOf(1, envelope->minZeros),
+             governed("Vmax", envelope->shearMax, kN) + "   " + governed("Vmin", envelope->shearMin, kN)});
+    } else {
+        titleLines.insert(titleLines.end(),
+                          {"Valori esatti: " + extreme("Mmax", exact.sagging, "positivo") + "   " +
+                               extreme("Mmin", exact.hogging, "negativo"),
+                           zerosLine,
+                           "M(0) = " + shown(exact.M0) + kNm + "   M(L) = " + shown(exact.ML) + kNm +
+                               "   V(0) = " + shown(V0) + kN + "   V(L) = " + shown(VL) + kN,
+                           inputsLine});
+    }
+    titleLines.insert(titleLines.end(),
+                      {"Scala " + drawingScaleText(inputs.scale) + ", testi alti " + shown(Ext(2.5)) +
+                           " mm; unit\u00e0 del disegno: x in cm lungo la trave (1 m = 100)",
+                       std::string("M: 1") + kNm + " = 1 unit\u00e0, positivo in basso; V: 1" + kN +
+                           " = 1 unit\u00e0, positivo in alto"});
     Ext titleY = beamY + Ext(3) * h;
+    if (envelope) {
+        // The legend, bottom entry first: a stroke of each curve's layer
+        // beside its caption, the stroke ending before the caption starts.
+        for (std::size_t k = std::size(envelopePalette); k-- > 0;) {
+            const EnvelopeCurveStyle& style = envelopePalette[k];
+            const Ext middle = titleY + h / Ext(3);
+            w.line(style.layer, zero, middle, h * Ext(2), middle);
+            w.text(layerTexts, h * Ext(3), titleY, h,
+                   std::string(style.caption) + ": layer " + style.layer + " (" + style.colour.name + ")");
+            titleY = titleY + pitch;
+        }
+        w.text(layerTexts, zero, titleY, h, "Legenda delle curve dell'inviluppo:");
+        titleY = titleY + pitch;
+    }
     for (auto line = titleLines.rbegin(); line != titleLines.rend(); ++line) {
         w.text(layerTexts, zero, titleY, h, *line);
         titleY = titleY + pitch;
     }
     const Ext titleHeight = h * Ext(1.5);
     w.text(layerTexts, zero, titleY + h / Ext(2), titleHeight,
-           "menutrave - diagrammi del momento e del taglio");
+           envelope ? "menutrave - inviluppo delle combinazioni"
+                    : "menutrave - diagrammi del momento e del taglio");
 
     // The beam: its axis and a simple support at each end.
     w.line(layerBeam, zero, beamY, spanX, beamY);
@@ -438,14 +516,22 @@ std::string annotatedDxfText(const AnnotatedInputs& inputs) {
 
     w.line(layerAxis, zero, zero, spanX, zero);
     w.text(layerTexts, zero - h, zero - h / Ext(3), h, std::string("M (") + (kNm + 1) + ")", true);
-    w.polyline(layerMoment, moment);
-    if (interior(exact.sagging)) {
-        const Ext X = exact.sagging->x * hundred;
-        w.line(layerMarks, X, zero, X, zero - exact.sagging->M);
-    }
-    if (interior(exact.hogging)) {
-        const Ext X = exact.hogging->x * hundred;
-        w.line(layerMarks, X, zero, X, zero - exact.hogging->M);
+    if (!envelope) {
+        w.polyline(layerMoment, moment);
+        if (interior(exact.sagging)) {
+            const Ext X = exact.sagging->x * hundred;
+            w.line(layerMarks, X, zero, X, zero - exact.sagging->M);
+        }
+        if (interior(exact.hogging)) {
+            const Ext X = exact.hogging->x * hundred;
+            w.line(layerMarks, X, zero, X, zero - exact.hogging->M);
+        }
+    } else {
+        for (const std::optional<EnvelopeValue>& m : {envelope->sagging, envelope->hogging}) {
+            if (!m || !(m->x > zero) || !(m->x < endL)) continue;
+            const Ext X = m->x * hundred;
+            w.line(layerMarks, X, zero, X, zero - m->value);
+        }
     }
     writeNotes(w, above, aboveEdge, true, h, pitch);
     writeNotes(w, below, belowEdge, false, h, pitch);
@@ -455,8 +541,9 @@ std::string annotatedDxfText(const AnnotatedInputs& inputs) {
 
     w.line(layerAxis, zero, shearAxis, spanX, shearAxis);
     w.text(layerTexts, zero - h, shearAxis - h / Ext(3), h, std::string("V (") + (kN + 1) + ")", true);
-    w.polyline(layerShear,
-               {{zero, shearAxis}, {zero, shearAxis + V0}, {spanX, shearAxis + VL}, {spanX, shearAxis}});
+    if (!envelope)
+        w.polyline(layerShear,
+                   {{zero, shearAxis}, {zero, shearAxis + V0}, {spanX, shearAxis + VL}, {spanX, shearAxis}});
     if (envelope) {
         const std::vector<double>* curves[] = {&envelope->Mmax, &envelope->Mmin, &envelope->Vmax,
                                                &envelope->Vmin};
@@ -467,7 +554,7 @@ std::string annotatedDxfText(const AnnotatedInputs& inputs) {
                 const Ext v((*curves[c])[k]);
                 vertices.push_back({Ext(envelope->x[k]) * hundred, shear ? shearAxis + v : zero - v});
             }
-            if (!vertices.empty()) w.polyline(envelopeLayers[c].name, vertices);
+            if (!vertices.empty()) w.polyline(envelopePalette[c].layer, vertices);
         }
     }
     writeNotes(w, shearAbove, shearAxis + shearHigh + h, true, h, pitch);
@@ -515,7 +602,7 @@ std::string annotatedDxfText(const AnnotatedInputs& inputs) {
     layer(head, layerDimensions, 4);
     layer(head, layerTexts, 7);
     if (envelope)
-        for (const EnvelopeLayer& l : envelopeLayers) layer(head, l.name, l.colour);
+        for (const EnvelopeCurveStyle& style : envelopePalette) layer(head, style.layer, style.colour.aci);
     head.pair(0, "ENDTAB");
     head.pair(0, "TABLE");
     head.pair(2, "STYLE");

@@ -12,7 +12,8 @@
 //   (the diagrams' axes), MOMENTO 1 (the moment outline, one POLYLINE),
 //   TAGLIO 5 (the shear outline, one POLYLINE), SEGNI 3 (marks and leaders
 //   at the annotated points), QUOTE 4 (dimension lines and their texts),
-//   TESTI 7 (every other TEXT).
+//   TESTI 7 (every other TEXT); with an envelope, one layer a curve in the
+//   colours of envelopePalette.
 // - Units: X in centimetres along the span (100 units per metre, as the plain
 //   export); the moment drawn as in the plain export, Y = -M at 1 unit per
 //   kN·m (sagging below the axis); the shear at 1 unit per kN, positive
@@ -28,12 +29,14 @@
 //   about a megabyte for any span.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "calc/exact.h"
 #include "calc/moment.h"
+#include "diagram/palette.h"
 #include "io/save.h"
 
 namespace menutrave {
@@ -49,19 +52,23 @@ inline constexpr const char* title = "DXF quotato";
 inline constexpr const char* prompt = "Scala del disegno (testi alti 2,5 mm sulla carta):";
 }  // namespace scaleDialog
 
-// The envelope over load combinations, sampled: drawn beside the row's own
-// diagrams on layers of their own (envelopeLayers: M largest and smallest,
-// V largest and smallest), and taken into the drawing's extents.
+// The envelope over load combinations. Where given, the drawing is the
+// envelope's in place of one row's: its four curves, sampled, on layers of
+// their own (envelopePalette), its exact extremes and zeros written on them
+// with the rows that give them, a legend of the curves, and the title block
+// telling the envelope's values, not a row's.
+struct EnvelopeValue {
+    Ext x{0.0}, value{0.0};
+    std::string row;  // the combination that gives it
+};
 struct EnvelopeCurves {
     std::vector<double> x;  // m, ascending
     std::vector<double> Mmax, Mmin, Vmax, Vmin;
+    std::size_t rows = 0;                           // how many combinations
+    std::optional<EnvelopeValue> sagging, hogging;  // the largest and smallest M, exact
+    EnvelopeValue shearMax, shearMin;               // the largest and smallest V, exact
+    std::vector<Ext> maxZeros, minZeros;            // of the curves of M, ascending
 };
-struct EnvelopeLayer {
-    const char* name;
-    int colour;
-};
-inline constexpr EnvelopeLayer envelopeLayers[] = {
-    {"INVILUPPO_M_MAX", 6}, {"INVILUPPO_M_MIN", 30}, {"INVILUPPO_V_MAX", 140}, {"INVILUPPO_V_MIN", 150}};
 
 struct AnnotatedInputs {
     BeamInputs in;
@@ -69,7 +76,8 @@ struct AnnotatedInputs {
     char separator = '.';                      // of the numbers in the texts
     int scale = defaultDrawingScale;           // 1:scale
     SupportRounding rounding{};                // a zero within it of a support is that support's
-    std::optional<EnvelopeCurves> envelope{};  // none: the drawing as without combinations
+    std::optional<EnvelopeCurves> envelope{};  // none: the drawing of the row alone
+    std::vector<std::string> project{};        // the project data, a line each, under the title
 };
 
 inline constexpr int annotatedMaxSegments = 10000;

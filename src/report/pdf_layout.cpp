@@ -11,6 +11,7 @@
 
 #include "calc/currency.h"
 #include "calc/error.h"
+#include "diagram/palette.h"
 
 namespace menutrave::report {
 
@@ -721,8 +722,8 @@ void drawPlot(Writer& w, const Diagram& d, const PlotStyle& style, char separato
 }
 
 constexpr Rgb warnColour{0.70, 0.42, 0.02};
-constexpr Rgb minimumColour{0.55, 0.12, 0.50};
-constexpr Rgb shearMinimumColour{0.05, 0.45, 0.30};
+// The envelope's curves in the palette every output shares.
+constexpr Rgb rgbOf(const CurveColour& c) { return {c.red / 255.0, c.green / 255.0, c.blue / 255.0}; }
 
 // The combinations, their envelope's values as the batch command prints
 // them, and both curves of M and of V.
@@ -765,26 +766,26 @@ void drawEnvelope(Writer& w, const EnvelopeChapter& e, char separator) {
         for (const std::string& line : group.lines) w.paragraph(line, 9, ink, false, 10);
     }
     w.ensure(250);
-    drawPlot(w, e.moment,
-             PlotStyle{momentColour, true, "M [kN\u00b7m]",
-                       "Inviluppo del momento: in blu la curva di M massimo, in viola quella di M minimo, "
-                       "sui campioni ogni " +
-                           std::string("0") + separator +
-                           "01 m; segnati i valori esatti degli estremi e dei punti di momento nullo.",
-                       false},
-             separator, 240, &e.momentMin, minimumColour);
-    w.ensure(230);
+    const CurveColour &largest = envelopePalette[0].colour, &smallest = envelopePalette[1].colour;
     drawPlot(
-        w, e.shear,
-        PlotStyle{shearColour, false, "V [kN]",
-                  "Inviluppo del taglio: in arancione la curva di V massimo, in verde quella di V minimo, "
-                  "sui campioni ogni " +
-                      std::string("0") + separator +
-                      "01 m, il taglio positivo sopra l'asse; segnati i valori esatti degli estremi e, "
-                      "dove la tabella li d\u00e0, quelli alle facce degli appoggi e a d dalle facce, "
-                      "della curva di valore assoluto maggiore.",
-                  true},
-        separator, 220, &e.shearMin, shearMinimumColour);
+        w, e.moment,
+        PlotStyle{rgbOf(largest), true, "M [kN\u00b7m]",
+                  std::string("Inviluppo del momento: in ") + largest.name + " la curva di M massimo, in " +
+                      smallest.name + " quella di M minimo, sui campioni ogni " + std::string("0") +
+                      separator + "01 m; segnati i valori esatti degli estremi e dei punti di momento nullo.",
+                  false},
+        separator, 240, &e.momentMin, rgbOf(smallest));
+    w.ensure(230);
+    drawPlot(w, e.shear,
+             PlotStyle{rgbOf(envelopePalette[2].colour), false, "V [kN]",
+                       std::string("Inviluppo del taglio: in ") + envelopePalette[2].colour.name +
+                           " la curva di V massimo, in " + envelopePalette[3].colour.name +
+                           " quella di V minimo, sui campioni ogni " + std::string("0") + separator +
+                           "01 m, il taglio positivo sopra l'asse; segnati i valori esatti degli estremi e, "
+                           "dove la tabella li d\u00e0, quelli alle facce degli appoggi e a d dalle facce, "
+                           "della curva di valore assoluto maggiore.",
+                       true},
+             separator, 220, &e.shearMin, rgbOf(envelopePalette[3].colour));
 }
 
 // The verdict of the checks in a box of its colour.

@@ -305,6 +305,7 @@ void WindowActions::saveAnnotatedDxfOf(const Envelope* envelope) {
     AnnotatedInputs annotated{reading.beamInputs(),        reading.Md.value, reading.Td.value,
                               window_->decimalSeparator(), drawingScale_,    supportRounding(reading)};
     if (envelope) annotated.envelope = envelopeCurves(*envelope);
+    annotated.project = project::projectLines(project_);
     // Made before the prompts: a drawing that cannot be made asks nothing.
     annotatedDxfText(annotated);
     const std::optional<int> scale = askDrawingScale(window_, dialogRunner_, drawingScale_);

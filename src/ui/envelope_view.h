@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "command/envelope.h"
+#include "diagram/palette.h"
 
 namespace menutrave::ui {
 
@@ -22,8 +23,10 @@ public:
     void clear();
     bool hasEnvelope() const { return envelope_.has_value(); }
 
-    static QColor largestColour() { return {0, 80, 200}; }
-    static QColor smallestColour() { return {200, 30, 30}; }
+    // The palette's, as every output of the envelope draws them.
+    static QColor largestColour() { return colourOf(largestCurveColour); }
+    static QColor smallestColour() { return colourOf(smallestCurveColour); }
+    static QColor colourOf(const CurveColour& c) { return {c.red, c.green, c.blue}; }
 
     // Where the curves are drawn, and the abscissa under a pixel column.
     QRect momentPanel() const;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <iterator>
 #include <memory>
@@ -407,17 +408,19 @@ EMSCRIPTEN_KEEPALIVE int menutrave_copied_results(const char* const* texts, cons
     });
 }
 
-// The annotated drawing at 1:scale.
-EMSCRIPTEN_KEEPALIVE int menutrave_annotated_dxf(const char* const* texts, const int* sizes, int separator,
-                                                 int scale) {
+// The annotated drawing at 1:scale, the project data in its title block.
+EMSCRIPTEN_KEEPALIVE int menutrave_annotated_dxf(const char* const* texts, const int* sizes,
+                                                 const char* const* project, const int* projectSizes,
+                                                 int separator, int scale) {
     return answeredOrFailed([&] {
         const char sep = static_cast<char>(separator);
         const TypedTexts typed = typedTexts(texts, sizes);
         const FormReading reading = readFields(typed, sep, shearsOriginOf(typed));
         // Md and Td are only named in the drawing's title: one that does not
         // read is left out.
-        const AnnotatedInputs annotated{
-            reading.beamInputs(), reading.Md.value, reading.Td.value, sep, scale, supportRounding(reading)};
+        AnnotatedInputs annotated{reading.beamInputs(),    reading.Md.value, reading.Td.value, sep, scale,
+                                  supportRounding(reading)};
+        annotated.project = project::projectLines(projectData(project, projectSizes));
         return contentOf(annotatedDxfFile(std::string(), annotated).content);
     });
 }
@@ -694,9 +697,11 @@ EMSCRIPTEN_KEEPALIVE int menutrave_rows_from_cases(const char* name, int nameSiz
 
 // The envelope of the dialog's table on the span of the typed L, as cells:
 // the verdict and "1" when a row failed; then records of a kind and a fixed
-// number of cells: "h" and the heading; "g" and a group's title before its
-// items; "i" and an item's line; "z" with "M" or "m" and the text of a zero
-// crossing of the largest or smallest M, in the order of the curves' values
+// number of cells: "h" and the heading; "c" and the CSS colour of each
+// curve, M largest and smallest, V largest and smallest, from the palette
+// every output shares; "g" and a group's title before its items; "i" and an
+// item's line; "z" with "M" or "m" and the text of a zero crossing of the
+// largest or smallest M, in the order of the curves' values
 // (menutrave_envelope_curves). -1 with menutrave_message().
 EMSCRIPTEN_KEEPALIVE int menutrave_envelope(const char* const* texts, const int* sizes, int separator) {
     lastEnvelope().reset();
@@ -706,6 +711,12 @@ EMSCRIPTEN_KEEPALIVE int menutrave_envelope(const char* const* texts, const int*
         const Envelope& env = lastEnvelope().emplace(envelopeOf(typedTexts(texts, sizes), sep));
         std::vector<std::string> out{envelopeVerdict(env), env.failedRows.empty() ? "0" : "1"};
         out.insert(out.end(), {"h", envelopeHeading(env, sep)});
+        for (const EnvelopeCurveStyle& style : envelopePalette) {
+            char css[8];
+            std::snprintf(css, sizeof css, "#%02x%02x%02x", style.colour.red & 0xFF,
+                          style.colour.green & 0xFF, style.colour.blue & 0xFF);
+            out.insert(out.end(), {"c", css});
+        }
         const char* group = nullptr;
         for (const EnvelopeItem& item : envelopeSummary(env, sep)) {
             if (item.group != group) {
@@ -758,16 +769,17 @@ EMSCRIPTEN_KEEPALIVE int menutrave_envelope_table(const char* const* texts, cons
     });
 }
 
-EMSCRIPTEN_KEEPALIVE int menutrave_envelope_dxf(const char* const* texts, const int* sizes, int separator,
-                                                int scale) {
+EMSCRIPTEN_KEEPALIVE int menutrave_envelope_dxf(const char* const* texts, const int* sizes,
+                                                const char* const* project, const int* projectSizes,
+                                                int separator, int scale) {
     return answeredOrFailed([&] {
         const char sep = static_cast<char>(separator);
         const TypedTexts typed = typedTexts(texts, sizes);
         const Envelope env = envelopeOf(typed, sep);
         const FormReading reading = readForm(typed, sep);
-        const AnnotatedInputs annotated{
-            reading.beamInputs(),     reading.Md.value,   reading.Td.value, sep, scale,
-            supportRounding(reading), envelopeCurves(env)};
+        AnnotatedInputs annotated{reading.beamInputs(),     reading.Md.value,   reading.Td.value, sep, scale,
+                                  supportRounding(reading), envelopeCurves(env)};
+        annotated.project = project::projectLines(projectData(project, projectSizes));
         return contentOf(annotatedDxfFile(std::string(), annotated).content);
     });
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -743,6 +744,143 @@ TEST_F(BatchFiles, AnnotatedDrawingGainsTheEnvelopesLayers) {
     ASSERT_EQ(run({"--sep", ",", "--dati", "c.trave", "--dxf-quotato", "plain.dxf"}).exitCode, 0);
     EXPECT_EQ(readFile(path("plain.dxf")).find("INVILUPPO"), std::string::npos);
 }
+
+// The texts of a DXF's TEXT entities, as the file has them (ANSI_1252).
+std::vector<std::string> dxfTexts(const std::string& dxf) {
+    std::vector<std::string> texts;
+    std::string entity;
+    for (std::size_t at = 0; at < dxf.size();) {
+        const std::size_t codeEnd = dxf.find("\r\n", at);
+        if (codeEnd == std::string::npos) break;
+        const std::size_t valueEnd = dxf.find("\r\n", codeEnd + 2);
+        if (valueEnd == std::string::npos) break;
+        const std::string code = dxf.substr(at, codeEnd - at),
+                          value = dxf.substr(codeEnd + 2, valueEnd - codeEnd - 2);
+        if (code == "0") entity = value;
+        else if (code == "1" && entity == "TEXT") texts.push_back(value);
+        at = valueEnd + 2;
+    }
+    return texts;
+}
+
+bool hasText(const std::vector<std::string>& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// The drawing of an envelope tells the envelope, whether the rows come from
+// --combinazioni alone, beside --dati, or from the .trave file itself; the
+// project data head its title block. Figures worked out above.
+TEST_F(BatchFiles, TheEnvelopesDrawingWritesItsValuesHoweverTheRowsCameIn) {
+    const std::string example = std::string(MENUTRAVE_SOURCE_DIR) + "/docs/esempi/tre-campate.csv";
+    const std::string fields =
+        "# menutrave: dati della trave\nL = 5\nQ = 35\nMs = 68,75\nMd = 68,75\nTs = 87,5\nTd = 87,5\n"
+        "#@ opera = Scuola media\n#@ progettista = Ing. Rossi\n";
+    testing::writeFile(path("c.trave"), fields);
+    std::string rows;
+    for (const char* row :
+         {"q sulla campata;35;68,75;68,75;87,5;87,5;SLU", "q sulle campate esterne;20;68,75;68,75;50;50;SLU",
+          "q sulle campate 1 e 2;35;93,75;62,5;93,75;81,25;SLU",
+          "q sulle campate 2 e 3;35;62,5;93,75;81,25;93,75;SLU"})
+        rows += std::string("#@ inviluppo.riga = ") + row + "\n";
+    testing::writeFile(path("r.trave"), fields + rows);
+    const std::vector<std::vector<std::string>> runs = {
+        {"--sep", ",", "--opera", "Scuola media", "--progettista", "Ing. Rossi", "--combinazioni", example,
+         "--dxf-quotato", "e.dxf", "5"},
+        {"--sep", ",", "--dati", "c.trave", "--combinazioni", example, "--dxf-quotato", "e.dxf"},
+        {"--sep", ",", "--dati", "r.trave", "--dxf-quotato", "e.dxf"},
+    };
+    std::string first;
+    for (const std::vector<std::string>& args : runs) {
+        const Outcome o = run(args);
+        ASSERT_EQ(o.exitCode, 0) << o.err;
+        EXPECT_NE(o.out.find("nullo della curva di M massimo (barre inferiori): 0,9732 m\n"),
+                  std::string::npos)
+            << o.out;
+        const std::string dxf = readFile(path("e.dxf"));
+        if (first.empty()) first = dxf;
+        EXPECT_EQ(dxf, first) << args[3];
+        const std::vector<std::string> texts = dxfTexts(dxf);
+        for (const char* text :
+             {"menutrave - inviluppo delle combinazioni", "Opera: Scuola media", "Progettista: Ing. Rossi",
+              "Inviluppo di 4 combinazioni, L = 5 m",
+              "Valori esatti: Mmax = 40,625 kN\xb7m in x = 2,5 m (q sulla campata)   Mmin = -93,75 kN\xb7m "
+              "in x = "
+              "0 m (q sulle campate 1 e 2)",
+              "Nulli della curva di M massimo (barre inferiori): x = 0,9732 e 4,0268 m",
+              "Nulli della curva di M minimo (barre superiori): in nessun punto della campata",
+              "Mmin = -93,75 kN\xb7m in x = 0 m (q sulle campate 1 e 2)", "M massimo = 0 in x = 0,9732 m",
+              "M massimo = 0 in x = 4,0268 m", "x = 0,9732 m", "x = 4,0268 m",
+              "Vmax = 93,75 kN in x = 0 m (q sulle campate 1 e 2)",
+              "Vmin = -93,75 kN in x = 5 m (q sulle campate 2 e 3)",
+              "M massimo: layer INVILUPPO_M_MAX (rosso)", "M minimo: layer INVILUPPO_M_MIN (blu)"})
+            EXPECT_TRUE(hasText(texts, text)) << args[3] << ": " << text;
+        // Not the first row's values: its inputs, its ends, its own outline.
+        for (const std::string& text : texts) {
+            EXPECT_NE(text.rfind("Dati: ", 0), 0u) << text;
+            EXPECT_NE(text.rfind("M(0) = ", 0), 0u) << text;
+        }
+        EXPECT_EQ(polylineOn(dxf, "MOMENTO").size(), 0u);
+        EXPECT_EQ(polylineOn(dxf, "INVILUPPO_M_MAX").size(), 501u);
+    }
+}
+
+// A .trave file with rows: the table and the printed results carry the
+// envelope too, as its report does; a failing row ends the run with status 3.
+TEST_F(BatchFiles, ASavedFilesRowsReachEveryOutput) {
+    const std::string fields =
+        "# menutrave: dati della trave\nL = 6\nQ = 20\nMs = 90\nMd = 0\nTs = 75\nTd = 45\n";
+    testing::writeFile(path("a.trave"), fields +
+                                            "#@ inviluppo.riga = A;20;90;0;75;45\n"
+                                            "#@ inviluppo.riga = B;10;0;0;30;30\n");
+    const Outcome o = run({"--sep", ",", "--dati", "a.trave", "--tabella", "t.csv", "--passo", "1"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    // The row's results first, then the envelope.
+    EXPECT_LT(o.out.find("Momento in campata: "), o.out.find("esito delle combinazioni"));
+    EXPECT_NE(
+        o.out.find("esito delle combinazioni: i controlli di tutte le 2 combinazioni entro la tolleranza\n"),
+        std::string::npos)
+        << o.out;
+    // A fixed-pinned: 75²/40 − 90 = 50,625 at 75/20 = 3,75; B simply
+    // supported at 10 kN/m only 45.
+    EXPECT_NE(o.out.find("massimo momento positivo: 50,625 kN\u00b7m in x = 3,75 m (A)\n"), std::string::npos)
+        << o.out;
+    const std::string table = readFile(path("t.csv"));
+    EXPECT_NE(table.find("\r\nInviluppo delle combinazioni;;\r\n"), std::string::npos) << table;
+    EXPECT_NE(table.find(";combinazione di M massimo;combinazione di M minimo\r\n"), std::string::npos)
+        << table;
+
+    testing::writeFile(path("b.trave"), fields +
+                                            "#@ inviluppo.riga = A;20;90;0;75;45\n"
+                                            "#@ inviluppo.riga = B;20;90;90;75;70\n");
+    const Outcome failed = run({"--sep", ",", "--dati", "b.trave"});
+    EXPECT_EQ(failed.exitCode, 3);
+    EXPECT_EQ(failed.err.find("menutrave-calc: esito delle combinazioni: fuori tolleranza \"B\""), 0u)
+        << failed.err;
+}
+
+#ifdef MENUTRAVE_REPORT_PDF
+// --combinazioni with --relazione: the report of the --dati row with the
+// envelope of the given rows, beside the drawing and the table of the run.
+TEST_F(BatchFiles, TheReportOfACombinationsRunHasTheirEnvelope) {
+    const std::string example = std::string(MENUTRAVE_SOURCE_DIR) + "/docs/esempi/tre-campate.csv";
+    testing::writeFile(path("c.trave"),
+                       "# menutrave: dati della trave\nL = 5\nQ = 35\nMs = 68,75\nMd = 68,75\nTs = 87,5\n"
+                       "Td = 87,5\n");
+    const Outcome o = run({"--sep", ",", "--dati", "c.trave", "--combinazioni", example, "--relazione",
+                           "r.pdf", "--tabella", "t.csv", "--dxf-quotato", "e.dxf"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    const std::string text =
+        testing::commandOutput(std::string(PDFTOTEXT) + " -enc UTF-8 " + path("r.pdf") + " -");
+    EXPECT_NE(text.find("Inviluppo delle combinazioni"), std::string::npos) << text;
+    EXPECT_NE(text.find("q sulle campate 1 e 2"), std::string::npos);
+    EXPECT_TRUE(fileExists(path("t.csv")));
+    EXPECT_TRUE(fileExists(path("e.dxf")));
+    // The report needs the span's own row.
+    const Outcome alone = run({"--sep", ",", "--combinazioni", example, "--relazione", "r2.pdf", "5"});
+    EXPECT_EQ(alone.exitCode, 2);
+    EXPECT_FALSE(fileExists(path("r2.pdf")));
+}
+#endif
 
 TEST_F(BatchFiles, EnvelopeFromLoadCasesAndAFailingRow) {
     // Simply supported 6 m: G1 10, G2 5, Q1 (category B) 8 kN/m, each with

@@ -165,5 +165,71 @@ TEST(AnnotatedDxf, ExactValuesLeadTheTitleBlock) {
     EXPECT_NE(dxf.find("$DWGCODEPAGE\r\n3\r\nANSI_1252\r\n"), std::string::npos);
 }
 
+// The project data head the title block, one line each; a line break typed
+// in one cannot end its group in the file.
+TEST(AnnotatedDxf, ProjectDataUnderTheTitleOnOneLineEach) {
+    AnnotatedInputs inputs = initial;
+    inputs.project = {"Opera: Scuola\r\nmedia", "Progettista: Ing. Rossi"};
+    const std::string dxf = annotatedDxfText(inputs);
+    const std::vector<Text> texts = textsOf(dxf);
+    EXPECT_TRUE(has(texts, "Opera: Scuola  media"));
+    EXPECT_TRUE(has(texts, "Progettista: Ing. Rossi"));
+    EXPECT_EQ(dxf.find("Scuola\r\n"), std::string::npos);
+    std::size_t title = 0, opera = 0, values = 0;
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        if (texts[k].value.rfind("menutrave - ", 0) == 0) title = k;
+        if (texts[k].value.rfind("Opera: ", 0) == 0) opera = k;
+        if (texts[k].value.rfind("Valori esatti: ", 0) == 0) values = k;
+    }
+    EXPECT_GT(title, opera);  // written bottom line first
+    EXPECT_GT(opera, values);
+}
+
+// With an envelope the drawing tells it, not the row it was given: the
+// extremes and zeros with their rows, a legend in the palette's colours, and
+// no outline or value of the row.
+TEST(AnnotatedDxf, AnEnvelopesDrawingTellsTheEnvelope) {
+    AnnotatedInputs inputs{{5, 0, 0, 0}, std::nullopt, std::nullopt, ',', 50};
+    EnvelopeCurves e;
+    e.x = {0, 2.5, 5};
+    e.Mmax = {-62.5, 40.625, -62.5};
+    e.Mmin = {-93.75, -6.25, -93.75};
+    e.Vmax = {93.75, 6.25, -50};
+    e.Vmin = {50, -6.25, -93.75};
+    e.rows = 4;
+    e.sagging = EnvelopeValue{Ext(2.5), Ext(40.625), "campata"};
+    e.hogging = EnvelopeValue{Ext(0.0), Ext(-93.75), "sinistra"};
+    e.shearMax = {Ext(0.0), Ext(93.75), "sinistra"};
+    e.shearMin = {Ext(5), Ext(-93.75), "destra"};
+    e.maxZeros = {Ext(0.9732), Ext(4.0268)};
+    inputs.envelope = e;
+    const std::string dxf = annotatedDxfText(inputs);
+    const std::vector<Text> texts = textsOf(dxf);
+    for (const char* text :
+         {"menutrave - inviluppo delle combinazioni", "Inviluppo di 4 combinazioni, L = 5 m",
+          "Mmax = 40,625 kN·m in x = 2,5 m (campata)", "Mmin = -93,75 kN·m in x = 0 m (sinistra)",
+          "M massimo = 0 in x = 0,9732 m", "M massimo = 0 in x = 4,0268 m", "x = 4,0268 m",
+          "Nulli della curva di M minimo (barre superiori): in nessun punto della campata",
+          "Vmax = 93,75 kN in x = 0 m (sinistra)", "Vmin = -93,75 kN in x = 5 m (destra)"})
+        EXPECT_TRUE(has(texts, text)) << text;
+    for (const EnvelopeCurveStyle& style : envelopePalette) {
+        EXPECT_TRUE(has(
+            texts, std::string(style.caption) + ": layer " + style.layer + " (" + style.colour.name + ")"))
+            << style.layer;
+        EXPECT_NE(dxf.find(std::string("0\r\nLAYER\r\n2\r\n") + style.layer + "\r\n70\r\n0\r\n62\r\n" +
+                           std::to_string(style.colour.aci) + "\r\n"),
+                  std::string::npos)
+            << style.layer;
+        // The legend's stroke, beside the polyline.
+        EXPECT_NE(dxf.find(std::string("0\r\nLINE\r\n8\r\n") + style.layer + "\r\n"), std::string::npos);
+    }
+    for (const Text& t : texts) {
+        EXPECT_NE(t.value.rfind("Dati: ", 0), 0u) << t.value;
+        EXPECT_NE(t.value.rfind("M(0) = ", 0), 0u) << t.value;
+    }
+    EXPECT_EQ(dxf.find("POLYLINE\r\n8\r\nMOMENTO\r\n"), std::string::npos);
+    EXPECT_EQ(dxf.find("POLYLINE\r\n8\r\nTAGLIO\r\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace menutrave

@@ -44,8 +44,13 @@ INITIAL_TEXTS = {
     "V = 0 in x = 1,826 m",
 }
 
+THREE_SPANS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "esempi",
+                           "tre-campate.csv")
+# Load cases whose rows have long names, written beside the drawings.
+CASES_FILE = "caso;categoria;Q;Ms;Md;Ts;Td\nG1;;10;20;15;30,83;29,17\nG2;;5;4;6;14,67;15,33\nQ1;B;8;25;2;27,83;20,17\n"
+
 # The drawings whose texts must not overlap: (name, arguments, scale, texts
-# that must be there, texts that must not).
+# that must be there, texts that must not). "@casi" stands for CASES_FILE.
 CASES = [
     ("initial", ["--md", "191,59", "--td", "196,26", "4,6", "70,75", "37,31", "129,19"], 50,
      {"M(L) = -191,571 kN·m = Mmin"}, set()),
@@ -72,11 +77,29 @@ CASES = [
     ("no-load-hogging", ["3,2", "0", "0", "3,125"], 50, {"M(L) = 10 kN·m = Mmax", "L = 3,2 m"}, set()),
     # Hogging over the whole span: no zero.
     ("all-hogging", ["4", "5", "40", "10"], 50, {"M = 0: in nessun punto della campata"}, set()),
+    ("project", ["--opera", "Scuola media, via Roma 3", "--progettista", "Ing. Rossi", "4,6", "70,75", "37,31",
+                 "129,19"], 50, {"Opera: Scuola media, via Roma 3", "Progettista: Ing. Rossi"}, set()),
+    # The envelope's drawing: its extremes, zeros and rows, its legend.
+    ("envelope", ["--combinazioni", THREE_SPANS, "5"], 50,
+     {"Mmax = 40,625 kN·m in x = 2,5 m (q sulla campata)", "Mmin = -93,75 kN·m in x = 0 m (q sulle campate 1 e 2)",
+      "M massimo = 0 in x = 0,9732 m", "M massimo = 0 in x = 4,0268 m",
+      "Vmin = -93,75 kN in x = 5 m (q sulle campate 2 e 3)", "M massimo: layer INVILUPPO_M_MAX (rosso)",
+      "V minimo: layer INVILUPPO_V_MIN (blu)"},
+     {"M(0) = -68,75 kN·m = Mmin"}),
+    ("envelope-1-20", ["--scala", "20", "--opera", "Ponte", "--combinazioni", THREE_SPANS, "5"], 20,
+     {"Opera: Ponte", "Inviluppo di 4 combinazioni, L = 5 m"}, set()),
+    ("envelope-1-100", ["--scala", "100", "--combinazioni", THREE_SPANS, "5"], 100, set(), set()),
+    ("envelope-cases", ["--casi", "@casi", "6"], 50, {"Legenda delle curve dell'inviluppo:"}, set()),
 ]
 
 
 def save(calc, folder, name, args):
     path = os.path.join(folder, name)
+    if "@casi" in args:
+        cases = os.path.join(folder, "casi.csv")
+        with open(cases, "w", encoding="utf-8") as f:
+            f.write(CASES_FILE)
+        args = [cases if a == "@casi" else a for a in args]
     options = [a for a in args if a.startswith("--")]
     at = max([args.index(o) + 2 for o in options], default=0)
     run = subprocess.run(calc + ["--sep", ","] + args[:at] + ["--dxf-quotato", path] + args[at:],

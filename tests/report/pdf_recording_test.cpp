@@ -3,6 +3,8 @@
 // measures give, line breaks, table splits and page count alike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -12,6 +14,7 @@
 
 #include "calc/error.h"
 #include "default_request.h"
+#include "diagram/palette.h"
 #include "report/font_metrics.h"
 #include "report/pdf.h"
 #include "report/pdf_recording.h"
@@ -109,6 +112,33 @@ TEST(PdfRecordingTest, PagesNumberedOutOfTheirCount) {
         for (std::size_t at = 0; (at = recorded.find("],\n[\n", at)) != std::string::npos; ++at) ++starts;
         EXPECT_EQ(starts + 1, static_cast<std::size_t>(pages));
     }
+}
+
+// The envelope's curves in the core's palette, the largest red and the
+// smallest blue, as the window, the page and the drawing have them.
+TEST(PdfRecordingTest, EnvelopeCurvesInThePalettesColours) {
+    const std::string recorded = recordedReport(buildReport(threeSpanRequest()), measuredBy(fonts().faces));
+    std::vector<std::array<double, 4>> colours;
+    const std::string op = "\"colour\",";
+    for (std::size_t at = 0; (at = recorded.find(op, at)) != std::string::npos;) {
+        at += op.size();
+        std::array<double, 4> c{};
+        for (double& v : c) {
+            std::size_t used = 0;
+            v = std::stod(recorded.substr(at, 32), &used);
+            at += used + 1;
+        }
+        colours.push_back(c);
+    }
+    const auto drawn = [&](const CurveColour& c) {
+        return std::count_if(colours.begin(), colours.end(), [&](const std::array<double, 4>& k) {
+            return k[0] == c.red / 255.0 && k[1] == c.green / 255.0 && k[2] == c.blue / 255.0 && k[3] == 1;
+        });
+    };
+    // Each curve of M and of V stroked in its colour.
+    EXPECT_GE(drawn(largestCurveColour), 2);
+    EXPECT_GE(drawn(smallestCurveColour), 2);
+    EXPECT_NE(recorded.find("in rosso la curva di M massimo, in blu quella di M minimo"), std::string::npos);
 }
 
 TEST(FontMetricsTest, ReadsTheFontsOwnTables) {

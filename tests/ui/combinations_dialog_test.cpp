@@ -281,7 +281,13 @@ TEST_F(CombinationsTest, TheDiagramDrawsBothCurvesAndTheRowsOnHover) {
     QImage image;
     int axis = -1;
     QRect panel;
-    QColor largest = EnvelopeDiagram::largestColour(), smallest = EnvelopeDiagram::smallestColour();
+    // The core's palette: the largest M red, the smallest blue, as the page,
+    // the report and the drawing have them.
+    const QColor largest(envelopePalette[0].colour.red, envelopePalette[0].colour.green,
+                         envelopePalette[0].colour.blue);
+    const QColor smallest(envelopePalette[1].colour.red, envelopePalette[1].colour.green,
+                          envelopePalette[1].colour.blue);
+    ASSERT_EQ(largest, QColor(200, 30, 30));
     std::vector<std::pair<double, QString>> hovers;
     openDialog([&](CombinationsDialog& d) {
         QApplication::clipboard()->setText(QString::fromStdString(example));

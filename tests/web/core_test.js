@@ -421,6 +421,20 @@ test('the annotated drawing and the table are the batch command\'s, byte for byt
   assert.strictEqual(api.defaultDrawingScale(), 50);
 });
 
+test('the project data head the drawing\'s title block, as the batch command writes them', async () => {
+  const api = await newWindow();
+  const c = outputCases[0];
+  const [, , , , , , sep, scale] = c;
+  const dxf = path.join(work, 'progetto.dxf');
+  const run = runBatch(['--opera', 'Scuola media', '--progettista', 'Ing. Rossi', '--dxf-quotato', dxf, '--scala',
+    String(scale), ...batchOperands(c)]);
+  assert.ok(run.status === 0 || run.status === 3, run.stderr);
+  const annotated = api.annotatedDxf(typedOf(c), sep, scale, { opera: 'Scuola media', progettista: 'Ing. Rossi' });
+  assert.ok(annotated.ok, annotated.message);
+  assert.ok(Buffer.from(annotated.bytes).includes('\r\nOpera: Scuola media\r\n'));
+  assert.ok(Buffer.from(annotated.bytes).equals(fs.readFileSync(dxf)));
+});
+
 test('a drawing or a table of fields that do not read fails with the batch command\'s message', async () => {
   const api = await newWindow();
   const c = ['4,6', 'abc', '37,31', '0', '129,19', '0', ',', 50];

@@ -110,7 +110,9 @@ async function saveThrough(page, button, name) {
   return (await pickedSave(page, () => command(page, () => page.click(`#${button}`)), name, { whole: true })).bytes;
 }
 
-// Pixels of each curve's colour in the top (M) and bottom (V) halves.
+// Pixels of each curve's colour in the top (M) and bottom (V) halves: the
+// core's palette, the largest red and the smallest blue, as the window, the
+// report and the drawing have them.
 function curvePixels() {
   const canvas = document.getElementById('invDiagramma');
   const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
@@ -119,8 +121,8 @@ function curvePixels() {
     const top = p / 4 / canvas.width < canvas.height / 2;
     const [r, g, b, a] = [data[p], data[p + 1], data[p + 2], data[p + 3]];
     if (a !== 255) continue;
-    if (r === 0xc0 && g === 0x39 && b === 0x2b) count[top ? 'Mmax' : 'Vmax'] += 1;
-    if (r === 0x1f && g === 0x5f && b === 0xbf) count[top ? 'Mmin' : 'Vmin'] += 1;
+    if (r === 200 && g === 30 && b === 30) count[top ? 'Mmax' : 'Vmax'] += 1;
+    if (r === 0 && g === 80 && b === 200) count[top ? 'Mmin' : 'Vmin'] += 1;
   }
   return count;
 }
