@@ -74,6 +74,10 @@ for f in /usr/bin/menutrave /usr/bin/menutrave-calc /usr/share/applications/menu
          "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/menutrave/menutrave-relazione.so"; do
   check "contains $f" grep -qx -- "$f" "$work/files"
 done
+# The guide's pictures beside it, as its links name them.
+for image in $(grep -o '!\[[^]]*\]([^)]*)' docs/guida.md | sed 's/.*(\(.*\))$/\1/'); do
+  check "contains $doc/$image" grep -qx -- "$doc/$image" "$work/files"
+done
 for size in 16 24 32 48 64 128 256; do
   check "contains the ${size}x${size} icon" \
     grep -qx -- "/usr/share/icons/hicolor/${size}x${size}/apps/menutrave.png" "$work/files"

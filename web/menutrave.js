@@ -514,6 +514,8 @@ async function controlliClick() {
     dialog.addEventListener('close', () => resolve(), { once: true });
     dialog.showModal();
     $('controllichiudi').focus();
+    // The verdict in sight, above a list taller than a phone.
+    dialog.scrollTop = 0;
   });
 }
 

@@ -397,6 +397,8 @@ void WindowActions::showGuide() {
     auto* text = new QTextBrowser(&dialog);
     text->setObjectName(QStringLiteral("testoGuida"));
     text->setOpenExternalLinks(true);
+    // Its pictures are built in beside it.
+    text->setSearchPaths({QStringLiteral(":/menutrave")});
     text->setMarkdown(QString::fromUtf8(guide.readAll()));
     text->setMinimumSize(640, 480);
     layout->addWidget(text);

@@ -8,13 +8,16 @@
 //                                   rule), DIR/icone/menutrave-SIZE.png (with
 //                                   192 and 512 for the installed page) and
 //                                   DIR/index.html, TEMPLATE with the window's
-//                                   form written in
+//                                   form written in, and DIR/guida.html, the
+//                                   guide, with its pictures
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QString>
+#include <QStringList>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <cstdio>
 #include <cstring>
@@ -114,9 +117,44 @@ bool writePage(const QString& templatePath, const QString& pagePath) {
     return true;
 }
 
-// The guide the window shows, as a page of its own: the same text through
-// the same Markdown reader.
-bool writeGuide(const QString& path) {
+bool writeBytes(const QByteArray& bytes, const QString& path) {
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() ||
+        !out.flush()) {
+        std::fprintf(stderr, "menutrave-artwork: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+// The pictures a document shows, by the names its text gives them.
+QStringList imageNames(const QTextDocument& document) {
+    QStringList names;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isImageFormat() && !names.contains(format.toImageFormat().name()))
+                names << format.toImageFormat().name();
+        }
+    }
+    return names;
+}
+
+// A phone's or a tablet's screen holds the guide without sideways scrolling:
+// pictures shrink to the column, code and tables break their lines. The
+// family the reader writes ('Sans Serif') is no browser's.
+constexpr const char* guideStyle =
+    "<style>"
+    "body{margin:0 auto;padding:8px "
+    "12px;max-width:60em;overflow-wrap:anywhere;font-family:sans-serif!important}"
+    "img{max-width:100%;height:auto}"
+    "pre{white-space:pre-wrap}"
+    "table{max-width:100%}"
+    "</style>";
+
+// The guide the window shows, as a page of its own, with its pictures beside
+// it: the same text through the same Markdown reader.
+bool writeGuide(const QString& folder) {
     QFile guide(QStringLiteral(":/menutrave/guida.md"));
     if (!guide.open(QIODevice::ReadOnly)) {
         std::fputs("menutrave-artwork: the guide is not built in\n", stderr);
@@ -124,6 +162,15 @@ bool writeGuide(const QString& path) {
     }
     QTextDocument document;
     document.setMarkdown(QString::fromUtf8(guide.readAll()));
+    for (const QString& name : imageNames(document)) {
+        QFile picture(QStringLiteral(":/menutrave/") + name);
+        if (!picture.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "menutrave-artwork: the guide's picture %s is not built in\n",
+                         qPrintable(name));
+            return false;
+        }
+        if (!writeBytes(picture.readAll(), folder + QStringLiteral("/") + name)) return false;
+    }
     const QString title = QString::fromUtf8(
         menutrave::menu::plainCaption(menutrave::menu::entryOf(menutrave::menu::guida).caption));
     QString html = document.toHtml();
@@ -132,15 +179,9 @@ bool writeGuide(const QString& path) {
         QStringLiteral("<head>"),
         QStringLiteral("<head><meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
                        "<title>") +
-            title.toHtmlEscaped() + QStringLiteral(" \u2013 menutrave</title>"));
-    const QByteArray bytes = html.toUtf8();
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() ||
-        !out.flush()) {
-        std::fprintf(stderr, "menutrave-artwork: cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    return true;
+            title.toHtmlEscaped() + QStringLiteral(" \u2013 menutrave</title>") + QLatin1String(guideStyle));
+    return writeBytes(html.toUtf8(),
+                      folder + QStringLiteral("/") + QString::fromLatin1(menutrave::page::guidePage));
 }
 
 }  // namespace
@@ -158,7 +199,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     if (!makeFolder(folder) ||
         !writePage(QString::fromLocal8Bit(argv[3]), folder + QStringLiteral("/index.html")) ||
-        !writeGuide(folder + QStringLiteral("/") + QString::fromLatin1(menutrave::page::guidePage)) ||
+        !writeGuide(folder) ||
         !save(transparentByBottomLeft(beamSchemePicture()), folder + QStringLiteral("/schema-trave.png")))
         return 1;
     return savePageIcons(folder + QStringLiteral("/icone")) ? 0 : 1;

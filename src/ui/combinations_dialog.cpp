@@ -14,6 +14,7 @@
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <iterator>
 
 #include "calc/error.h"
@@ -32,6 +33,22 @@ QPushButton* button(QWidget* parent, const char* name, const char* caption) {
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
     return b;
+}
+
+// Every column of `table` in sight at the width it has: the first (the
+// rows' names, the summary's captions) takes what the others leave, and
+// wraps.
+void fitColumns(QTableWidget* table) {
+    QHeaderView* header = table->horizontalHeader();
+    const bool stretch = header->stretchLastSection();
+    header->setStretchLastSection(false);
+    table->resizeColumnsToContents();
+    int others = 0;
+    for (int c = 1; c < header->count(); ++c) others += header->sectionSize(c);
+    const int room = table->viewport()->width() - others;
+    if (header->sectionSize(0) > room) header->resizeSection(0, std::max(header->minimumSectionSize(), room));
+    header->setStretchLastSection(stretch);
+    table->resizeRowsToContents();
 }
 
 }  // namespace
@@ -59,6 +76,7 @@ CombinationsDialog::CombinationsDialog(QWidget* parent, const CombinationTable& 
     rows_->horizontalHeaderItem(int(std::size(rowColumns)) - 1)
         ->setToolTip(QString::fromUtf8(envelopeDialog::kindHint));
     rows_->installEventFilter(this);
+    rows_->viewport()->installEventFilter(this);
     rows_->setMinimumWidth(480);
     leftLayout->addWidget(rows_);
     auto* rowButtons = new QHBoxLayout;
@@ -115,6 +133,7 @@ CombinationsDialog::CombinationsDialog(QWidget* parent, const CombinationTable& 
     summary_->verticalHeader()->setVisible(false);
     summary_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     summary_->horizontalHeader()->setStretchLastSection(true);
+    summary_->viewport()->installEventFilter(this);
     rightLayout->addWidget(summary_, 2);
     diagram_ = new EnvelopeDiagram(right);
     diagram_->setObjectName(QStringLiteral("diagrammaInviluppo"));
@@ -133,7 +152,7 @@ CombinationsDialog::CombinationsDialog(QWidget* parent, const CombinationTable& 
         setRow(rows_->rowCount() - 1, envelopeDialog::rowCells(row));
     }
     filling_ = false;
-    rows_->resizeColumnsToContents();
+    fitColumns(rows_);
 
     connect(rows_, &QTableWidget::itemChanged, this, [this] { edited(); });
     connect(add, &QPushButton::clicked, this, [this] {
@@ -240,7 +259,7 @@ void CombinationsDialog::pasteRows(const QString& text) {
         ++r;
     }
     filling_ = false;
-    rows_->resizeColumnsToContents();
+    fitColumns(rows_);
     edited();
 }
 
@@ -254,7 +273,7 @@ void CombinationsDialog::rowsFromCases(const std::string& path) {
     }
     original_ = written;
     filling_ = false;
-    rows_->resizeColumnsToContents();
+    fitColumns(rows_);
     edited();
 }
 
@@ -294,8 +313,7 @@ void CombinationsDialog::showEnvelope() {
             summary_->setItem(r, c, cell);
         }
     }
-    summary_->resizeColumnsToContents();
-    summary_->resizeRowsToContents();
+    fitColumns(summary_);
     diagram_->setEnvelope(env, separator_);
     saveTable_->setEnabled(true);
     saveAnnotated_->setEnabled(true);
@@ -313,6 +331,10 @@ void CombinationsDialog::done(int result) {
 }
 
 bool CombinationsDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        if (summary_ && watched == summary_->viewport()) fitColumns(summary_);
+        if (watched == rows_->viewport()) fitColumns(rows_);
+    }
     if (watched == rows_ && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
         guarded([this] { pasteRows(QApplication::clipboard()->text()); });

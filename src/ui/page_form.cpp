@@ -245,6 +245,36 @@ std::string touchLayoutCss() {
     return css;
 }
 
+namespace {
+
+// A CSS string of plain text.
+std::string cssString(std::string_view text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+template <std::size_t n>
+std::string cardLabels(std::string_view table, std::string_view cell, const char* const (&columns)[n]) {
+    std::string css;
+    for (std::size_t k = 0; k < n; ++k) {
+        css += "html.tocco #" + std::string(table) + " td" + std::string(cell) + ":nth-child(" +
+               std::to_string(k + 1) + ")::before{content:" + cssString(columns[k]) + "}\n";
+    }
+    return css;
+}
+
+}  // namespace
+
+std::string tableCardsCss() {
+    // A group's title spans the checks' row alone: it has no column.
+    return cardLabels("tabellaControlli", ":not(.gruppo)", checksDialog::columns) +
+           cardLabels("invRighe", "", rowColumns);
+}
+
 std::string outputsHtml() {
     std::string html = entryButton(menu::controlli) + "\n" + entryButton(menu::copiaRisultati) + "\n" +
                        entryButton(menu::dxfQuotato, &annotatedFileKind) + "\n";
@@ -442,6 +472,7 @@ std::string pageFromTemplate(std::string_view pageTemplate) {
         if (name == "equilibrio") return equilibriumButtonHtml();
         if (name == "menu") return menuHtml();
         if (name == "stile-tocco") return touchLayoutCss();
+        if (name == "stile-schede") return tableCardsCss();
         if (name == "salva-con-nome") return escapeHtml(dialogWords::saveTitle);
         if (name == "nome-file") return escapeHtml(dialogWords::fileName);
         if (name == "salva-come") return escapeHtml(dialogWords::saveAs);

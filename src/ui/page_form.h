@@ -65,6 +65,10 @@ std::string equilibriumButtonHtml();
 // form in a row of one column, active under html.tocco.
 std::string touchLayoutCss();
 
+// The touch layout's tables as one card a row: a rule a line naming each
+// cell by its column (its ::before), from the core's columns.
+std::string tableCardsCss();
+
 // The project data's dialog: a text field per datum, named by its key.
 std::string projectDialogHtml();
 
@@ -86,6 +90,7 @@ std::string projectDialogHtml();
 //   @equilibrio@      equilibriumButtonHtml()
 //   @menu@            menuHtml()
 //   @stile-tocco@     touchLayoutCss()
+//   @stile-schede@    tableCardsCss()
 //   @salva-con-nome@, @nome-file@, @salva-come@, @salva@, @annulla@, @ok@
 //                     the words of the page's own dialogs
 // A template may hold no other "@": throws std::invalid_argument naming what

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,7 +21,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <cstdio>
 #include <iterator>
@@ -300,6 +303,39 @@ TEST_F(ActionsTest, EveryMenuBarEntryRunsItsCommand) {
     EXPECT_TRUE(shown.empty()) << shown.front().text.toStdString();
     trigger("azioneEsci");
     EXPECT_FALSE(window->isVisible());
+}
+
+// Every picture of the guide is built in with it and shows.
+TEST_F(ActionsTest, TheGuideShowsEachOfItsPictures) {
+    const std::string guide = testing::readFile(GUIDE_FILE);
+    std::size_t pictures = 0;
+    for (std::size_t at = guide.find("!["); at != std::string::npos; at = guide.find("![", at + 1))
+        ++pictures;
+    ASSERT_GT(pictures, 0u);
+    std::vector<QString> names;
+    std::vector<QString> unshown;
+    window->actions().setDialogRunner([&](QDialog& dialog) {
+        auto* browser = dialog.findChild<QTextBrowser*>();
+        ASSERT_NE(browser, nullptr);
+        for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat format = it.fragment().charFormat();
+                if (!format.isImageFormat()) continue;
+                const QString name = format.toImageFormat().name();
+                names.push_back(name);
+                const QVariant loaded = browser->loadResource(QTextDocument::ImageResource, QUrl(name));
+                if (QImage::fromData(loaded.toByteArray()).isNull()) unshown.push_back(name);
+            }
+        }
+    });
+    QAction* entry = nullptr;
+    for (QMenu* shown : window->menuBar()->findChildren<QMenu*>())
+        for (QAction* a : shown->actions())
+            if (a->objectName() == QLatin1String("azioneGuida")) entry = a;
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    EXPECT_EQ(names.size(), pictures);
+    EXPECT_TRUE(unshown.empty()) << unshown.front().toStdString();
 }
 
 // Alt and a menu's letter open it, as its title's mnemonic says.

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFont>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -204,6 +206,45 @@ TEST_F(CombinationsTest, EnvelopeOfTheThreeSpanExampleIsTheBatchCommands) {
     expectBatchCommands(verdict, summary, "--combinazioni '" + std::string(EXAMPLE_FILE) + "' 5");
     // The zero crossings the bars are cut at are among them.
     EXPECT_NE(summary.find("nullo della curva di M massimo"), std::string::npos);
+}
+
+// At the size it opens with, the dialog shows every column of both tables
+// whole, the summary's once the three-span example's envelope fills it,
+// with the desktop's common text sizes: none lies behind a scroll bar.
+TEST_F(CombinationsTest, EveryColumnIsInSightAtTheOpeningSize) {
+    setSpan("5");
+    const QFont font = QApplication::font();
+    for (const int points : {9, 11, 12}) {
+        QFont larger = font;
+        larger.setPointSize(points);
+        QApplication::setFont(larger);
+        std::vector<std::string> hidden;
+        openDialog([&](CombinationsDialog& d) {
+            QApplication::clipboard()->setText(QString::fromStdString(example));
+            in<QPushButton>(d, "incollaRighe")->click();
+            d.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+            in<QPushButton>(d, "calcolaInviluppo")->click();
+            QApplication::processEvents();
+            for (const char* name : {"tabellaCombinazioni", "riepilogoInviluppo"}) {
+                auto* table = in<QTableWidget>(d, name);
+                ASSERT_GT(table->rowCount(), 3) << name;
+                const QHeaderView* header = table->horizontalHeader();
+                for (int c = 0; c < header->count(); ++c) {
+                    const int left = header->sectionViewportPosition(c);
+                    if (left < 0 || left + header->sectionSize(c) > table->viewport()->width())
+                        hidden.push_back(std::string(name) + " " +
+                                         table->horizontalHeaderItem(c)->text().toStdString() + " at " +
+                                         std::to_string(left) + "+" + std::to_string(header->sectionSize(c)) +
+                                         " of " + std::to_string(table->viewport()->width()));
+                }
+            }
+            d.hide();
+        });
+        QApplication::setFont(font);
+        ASSERT_TRUE(shown.empty()) << shown.front().text.toStdString();
+        EXPECT_TRUE(hidden.empty()) << points << " pt: " << hidden.front();
+    }
 }
 
 // The envelope's work moves the window's bar, which ends full.

@@ -490,6 +490,40 @@ TEST(PageTouchLayout, EveryComponentHasItsOwnCellFieldsFirst) {
         EXPECT_LT(cell.at(r.name).first, cell.at(form::drawing.name).first);
 }
 
+// The touch layout's cards: each cell of the checks' and of the
+// combinations' rows named by its column, in the core's order, in the page.
+TEST(PageTouchLayout, EachCardsCellIsNamedByItsColumn) {
+    const std::string css = page::tableCardsCss();
+    const std::regex rule(
+        R"re(html\.tocco #(\w+) td((?::not\(\.\w+\))?):nth-child\((\d+)\)::before\{content:"([^"\\]*)"\})re");
+    std::map<std::string, std::vector<std::string>> named;
+    std::map<std::string, std::string> skipped;
+    std::istringstream lines(css);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, rule)) << line;
+        std::vector<std::string>& columns = named[m[1]];
+        EXPECT_EQ(std::stoul(m[3]), columns.size() + 1) << line;
+        columns.push_back(m[4]);
+        skipped[m[1]] = m[2];
+    }
+    const std::vector<std::string> checks(std::begin(checksDialog::columns), std::end(checksDialog::columns));
+    const std::vector<std::string> rows(std::begin(rowColumns), std::end(rowColumns));
+    EXPECT_EQ(named["tabellaControlli"], checks);
+    EXPECT_EQ(named["invRighe"], rows);
+    EXPECT_EQ(named.size(), 2u);
+    // A group's title is a row of its own, of no column.
+    EXPECT_EQ(skipped["tabellaControlli"], ":not(.gruppo)");
+    EXPECT_NE(page::checksDialogHtml().find("<table id=\"tabellaControlli\">"), std::string::npos);
+    EXPECT_NE(page::envelopeDialogHtml().find("<table id=\"invRighe\">"), std::string::npos);
+
+    std::ifstream in(MENUTRAVE_PAGE_TEMPLATE, std::ios::binary);
+    ASSERT_TRUE(in) << MENUTRAVE_PAGE_TEMPLATE;
+    const std::string page = page::pageFromTemplate(
+        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    EXPECT_NE(page.find(css), std::string::npos);
+}
+
 // A field per project datum, captioned and named as the window's dialog has
 // them, in the file's order.
 TEST(PageForm, TheProjectDialogHasTheWindowsFields) {

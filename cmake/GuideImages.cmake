@@ -1,0 +1,22 @@
+# The pictures the guide shows, read from its own ![...](name) links, so that
+# every copy of the guide (the window's, the page's, the package's) carries
+# them: MENUTRAVE_GUIDE_IMAGES, their names relative to docs/.
+function(menutrave_guide_images)
+  set(guide ${PROJECT_SOURCE_DIR}/docs/guida.md)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${guide})
+  file(STRINGS ${guide} lines ENCODING UTF-8 REGEX "!\\[[^]]*\\]\\([^)]+\\)")
+  set(images)
+  foreach(line IN LISTS lines)
+    string(REGEX MATCHALL "!\\[[^]]*\\]\\([^)]+\\)" links "${line}")
+    foreach(link IN LISTS links)
+      string(REGEX REPLACE "^!\\[[^]]*\\]\\(([^)]+)\\)$" "\\1" name "${link}")
+      if(NOT EXISTS ${PROJECT_SOURCE_DIR}/docs/${name})
+        message(FATAL_ERROR "docs/guida.md shows ${name}, which docs/ does not hold")
+      endif()
+      list(APPEND images ${name})
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES images)
+  set(MENUTRAVE_GUIDE_IMAGES ${images} PARENT_SCOPE)
+endfunction()
+menutrave_guide_images()
