@@ -53,7 +53,8 @@ struct Options {
     std::optional<std::string> annotatedPath, tablePath, stepText;
     std::optional<std::string> mdText, tdText, dataPath;
     std::optional<std::string> scaleText;  // --scala, of the annotated drawing
-    std::optional<std::string> opera, elemento, combinazione, progettista;  // the project data
+    std::optional<std::string> opera, elemento, combinazione, origine, progettista, ruolo,
+        luogo;                                               // the project data
     std::optional<std::string> combinationsPath, casesPath;  // the envelope's rows, or its load cases
     std::optional<std::string> widthLeft, widthRight, distanceD, EI;  // beside the rows
     std::optional<std::string> coresText;                             // --nuclei
@@ -93,7 +94,11 @@ constexpr OptionSpec optionTable[] = {
     {"--elemento", "TEXT", Takes::text, &Options::elemento, "the structural element (over --dati's)\n"},
     {"--combinazione", "TEXT", Takes::text, &Options::combinazione,
      "the load combination of the end actions (over --dati's)\n"},
+    {"--origine", "TEXT", Takes::text, &Options::origine,
+     "the analysis that gave the end actions (over --dati's)\n"},
     {"--progettista", "TEXT", Takes::text, &Options::progettista, "the designer (over --dati's)\n"},
+    {"--ruolo", "TEXT", Takes::text, &Options::ruolo, "the designer's role (over --dati's)\n"},
+    {"--luogo", "TEXT", Takes::text, &Options::luogo, "the place the report is signed in (over --dati's)\n"},
     {"--controlli", nullptr, Takes::flag, nullptr,
      "print the checks after the results, their verdict first;\nexit status 3 when a check fails\n",
      &Options::checks},
@@ -303,8 +308,9 @@ SavedData typedData(const Options& options, char separator) {
 // The file's project data, each given option over its text.
 ProjectData projectData(const Options& options, const ProjectData& saved) {
     ProjectData project = saved;
-    const std::optional<std::string> Options::*given[] = {&Options::opera, &Options::elemento,
-                                                          &Options::combinazione, &Options::progettista};
+    const std::optional<std::string> Options::*given[] = {
+        &Options::opera,       &Options::elemento, &Options::combinazione, &Options::origine,
+        &Options::progettista, &Options::ruolo,    &Options::luogo};
     static_assert(std::size(given) == std::size(project::fields));
     for (std::size_t k = 0; k < std::size(given); ++k)
         if (const auto& text = options.*given[k]) project.*(project::fields[k].text) = *text;
@@ -473,7 +479,7 @@ int run(const Options& options) {
     bool failed = false;
     std::string verdict;
     if (options.checks) {
-        const std::vector<CheckLine> lines = runChecks(reading, separator, results.labels);
+        const std::vector<CheckLine> lines = runChecks(reading, separator, results.labels, Minus::hyphen);
         out += checksText(lines);
         failed = anyCheckFailed(lines);
         verdict = checksVerdict(lines);

@@ -355,7 +355,8 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int menutrave_checks(const char* const* texts, const int* sizes, int separator) {
     return answeredOrFailed([&] {
         const TypedTexts typed = typedTexts(texts, sizes);
-        return checksRecords(runChecksOn(typed, static_cast<char>(separator), shearsOriginOf(typed)));
+        return checksRecords(
+            runChecksOn(typed, static_cast<char>(separator), Minus::sign, shearsOriginOf(typed)));
     });
 }
 
@@ -636,7 +637,7 @@ EMSCRIPTEN_KEEPALIVE int menutrave_envelope(const char* const* texts, const int*
         std::string out = envelopeVerdict(env) + cellMark + (env.failedRows.empty() ? "0" : "1");
         out += recordMark + std::string("h") + cellMark + envelopeHeading(env, sep);
         const char* group = nullptr;
-        for (const EnvelopeItem& item : envelopeSummary(env, sep)) {
+        for (const EnvelopeItem& item : envelopeSummary(env, sep, Minus::sign)) {
             if (item.group != group) {
                 group = item.group;
                 out += recordMark + std::string("g") + cellMark + group;
@@ -651,7 +652,8 @@ EMSCRIPTEN_KEEPALIVE int menutrave_envelope(const char* const* texts, const int*
         for (const auto& [zeros, mark] : {std::pair{&env.maxZeros, "M"}, std::pair{&env.minZeros, "m"}}) {
             for (const Ext& z : *zeros) {
                 v.push_back(z.store());
-                out += recordMark + std::string("z") + cellMark + mark + cellMark + summaryNumber(z, sep);
+                out += recordMark + std::string("z") + cellMark + mark + cellMark +
+                       summaryNumber(z, sep, Minus::sign);
             }
         }
         return out;

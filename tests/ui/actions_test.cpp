@@ -294,7 +294,7 @@ TEST_F(ActionsTest, EveryMenuBarEntryRunsItsCommand) {
     trigger("azioneInformazioni");
     EXPECT_EQ(dialogName, QStringLiteral("informazioni"));
     EXPECT_EQ(dialogText.toStdString(), menu::aboutText(MENUTRAVE_VERSION));
-    for (const char* part : {"menutrave " MENUTRAVE_VERSION, "Autori: ", "Licenza: MIT"})
+    for (const char* part : {"menutrave " MENUTRAVE_VERSION, "Licenza: MIT"})
         EXPECT_TRUE(dialogText.contains(QString::fromUtf8(part))) << part;
 
     EXPECT_TRUE(shown.empty()) << shown.front().text.toStdString();
