@@ -1016,7 +1016,13 @@ void drawReport(Painter& painter, const Report& r, int totalPages, PdfLayout* la
     const bool envelope = !r.envelope.title.empty();
     if (envelope) drawEnvelope(w, r.envelope, r.separator);
 
-    w.heading(envelope ? "12." : "11.", "Giudizio motivato di accettabilit\u00e0", 60);
+    // The judgement and the signature under it on one page, where they fit.
+    w.font(9.5);
+    const double judgementHeight =
+        static_cast<double>(w.wrap(printable(r.judgement), textWidth).size()) * 9.5 * 1.38 + 4;
+    const double signatureHeight = 22.0 * static_cast<double>(r.signature.size()) + 14;
+    w.heading(envelope ? "12." : "11.", "Giudizio motivato di accettabilit\u00e0",
+              std::min(judgementHeight + signatureHeight, bottom - top - 60));
     w.paragraph(r.judgement);
     signatureBlock(w, r.signature);
 

@@ -509,7 +509,8 @@ TEST_F(ActionsTest, SavedInputsComeBackIntoTheFields) {
 // Typed once in "Dati del progetto": kept when confirmed, printed in the
 // report, saved and opened with the beam's data.
 TEST_F(ActionsTest, ProjectDataTypedOnceReachTheReportAndTheSavedFile) {
-    const ProjectData typed{"Ponte sul Rio", "Trave T12 \u00b7 campata 2", "SLU 1", "Ing. Anna Bianchi"};
+    const ProjectData typed{"Ponte sul Rio",  "Trave T12 \u00b7 campata 2", "SLU 1", "Ing. Anna Bianchi",
+                            "Trave continua", "Direttore dei lavori",       "Lecce"};
     auto typeInto = [&typed](QDialog& dialog, bool confirm) {
         for (const project::Field& f : project::fields) {
             auto* edit = dialog.findChild<QLineEdit*>(QString::fromLatin1(f.key));
