@@ -56,7 +56,8 @@ struct Options {
     std::optional<std::string> annotatedPath, tablePath, stepText;
     std::optional<std::string> mdText, tdText, dataPath;
     std::optional<std::string> scaleText;  // --scala, of the annotated drawing
-    std::optional<std::string> opera, elemento, combinazione, progettista;  // the project data
+    std::optional<std::string> opera, elemento, combinazione, origine, progettista, ruolo,
+        luogo;                                               // the project data
     std::optional<std::string> combinationsPath, casesPath;  // the envelope's rows, or its load cases
     std::optional<std::string> widthLeft, widthRight, distanceD, EI;  // beside the rows
     std::optional<std::string> coresText;                             // --nuclei
@@ -101,8 +102,13 @@ constexpr OptionSpec optionTable[] = {
      "l'elemento strutturale (prevale su quello di --dati)\n"},
     {"--combinazione", "TESTO", Takes::text, &Options::combinazione,
      "la combinazione di carico delle azioni di estremit\u00e0\n(prevale su quella di --dati)\n"},
+    {"--origine", "TESTO", Takes::text, &Options::origine,
+     "l'analisi che ha dato le azioni di estremit\u00e0\n(prevale su quella di --dati)\n"},
     {"--progettista", "TESTO", Takes::text, &Options::progettista,
      "il progettista (prevale su quello di --dati)\n"},
+    {"--ruolo", "TESTO", Takes::text, &Options::ruolo, "il ruolo del progettista (prevale su quello di --dati)\n"},
+    {"--luogo", "TESTO", Takes::text, &Options::luogo,
+     "il luogo in cui si firma la relazione\n(prevale su quello di --dati)\n"},
     {"--controlli", nullptr, Takes::flag, nullptr,
      "scrive i controlli dopo i risultati, l'esito per primo;\nstato di uscita 3 se un controllo \u00e8 "
      "fuori "
@@ -315,8 +321,9 @@ SavedData typedData(const Options& options, char separator) {
 // The file's project data, each given option over its text.
 ProjectData projectData(const Options& options, const ProjectData& saved) {
     ProjectData project = saved;
-    const std::optional<std::string> Options::*given[] = {&Options::opera, &Options::elemento,
-                                                          &Options::combinazione, &Options::progettista};
+    const std::optional<std::string> Options::*given[] = {
+        &Options::opera,       &Options::elemento, &Options::combinazione, &Options::origine,
+        &Options::progettista, &Options::ruolo,    &Options::luogo};
     static_assert(std::size(given) == std::size(project::fields));
     for (std::size_t k = 0; k < std::size(given); ++k)
         if (const auto& text = options.*given[k]) project.*(project::fields[k].text) = *text;
@@ -542,7 +549,7 @@ int run(const Options& options) {
     bool failed = false;
     std::string verdict;
     if (options.checks) {
-        const std::vector<CheckLine> lines = runChecks(reading, separator, results.labels);
+        const std::vector<CheckLine> lines = runChecks(reading, separator, results.labels, Minus::hyphen);
         out += checksText(lines);
         failed = anyCheckFailed(lines);
         verdict = checksVerdict(lines);

@@ -33,14 +33,19 @@ std::string problemOf(std::initializer_list<const FieldReading*> needed) {
 
 class Writer {
 public:
-    explicit Writer(char separator) : separator_(separator) {}
+    Writer(char separator, Minus minus) : separator_(separator), minus_(minus) {}
     // Beyond the Currency range a value has no text form; say so instead of
     // failing the whole list.
-    std::string number(Ext v) const { return summaryNumber(v, separator_); }
+    std::string number(Ext v) const { return summaryNumber(v, separator_, minus_); }
+    // A label as the window shows it, in this output's sign.
+    std::string shown(const std::string& label) const { return withMinus(label, minus_); }
+    // A formula's minus.
+    std::string minus() const { return minusText(minus_); }
     char separator() const { return separator_; }
 
 private:
     char separator_;
+    Minus minus_;
 };
 
 CheckLine notChecked(CheckKind kind, const char* caption, std::string note) {
@@ -49,8 +54,8 @@ CheckLine notChecked(CheckKind kind, const char* caption, std::string note) {
 }
 
 // first - second against what the typed rounding explains (tolerance.h).
-CheckLine equilibrium(CheckKind kind, const char* caption, const Writer& w, const char* firstName, Ext first,
-                      const char* secondName, Ext second, Ext tolerance, const char* unit) {
+CheckLine equilibrium(CheckKind kind, const char* caption, const Writer& w, const std::string& firstName,
+                      Ext first, const std::string& secondName, Ext second, Ext tolerance, const char* unit) {
     const Ext difference = first - second;
     CheckLine line{kind, caption, {}, Verdict::information, {}};
     line.terms = {{firstName, w.number(first), unit},
@@ -65,7 +70,7 @@ CheckLine equilibrium(CheckKind kind, const char* caption, const Writer& w, cons
 void addComparison(CheckLine& line, const Writer& w, Ext exact, const std::string* label, const char* unit) {
     line.terms.push_back({"esatto", w.number(exact), unit});
     if (label == nullptr) return;
-    line.terms.push_back({"campionato", *label, unit});
+    line.terms.push_back({"campionato", w.shown(*label), unit});
     try {
         const double sampled = currencyToDouble(ParseCurrency(*label, w.separator()));
         line.terms.push_back({"differenza", w.number(Ext(sampled) - exact), unit});
@@ -207,8 +212,9 @@ const char* verdictText(Verdict verdict) {
 }
 
 std::vector<CheckLine> runChecks(const FormReading& fields, char separator,
-                                 const std::optional<ShownLabels>& labels) {
-    const Writer w(separator);
+                                 const std::optional<ShownLabels>& labels, Minus minus) {
+    const Writer w(separator, minus);
+    const std::string m = w.minus();
     const FieldReading& L = fields.L;
     const FieldReading& Q = fields.Q;
     const FieldReading& Ms = fields.Ms;
@@ -232,9 +238,9 @@ std::vector<CheckLine> runChecks(const FormReading& fields, char separator,
         lines.push_back(notChecked(CheckKind::endMoment, momentCaption, problem));
     } else {
         const BeamInputs in{*L.value, *Q.value, *Ms.value, *Ts.value};
-        lines.push_back(equilibrium(CheckKind::endMoment, momentCaption, w,
-                                    "Ts\u00b7L \u2212 Ms \u2212 Q\u00b7L\u00b2/2", momentAt(in, Ext(in.L)),
-                                    "\u2212Md", Ext(-*Md.value), endMomentTolerance(fields), unitMoment));
+        lines.push_back(equilibrium(
+            CheckKind::endMoment, momentCaption, w, "Ts\u00b7L " + m + " Ms " + m + " Q\u00b7L\u00b2/2",
+            momentAt(in, Ext(in.L)), m + "Md", Ext(-*Md.value), endMomentTolerance(fields), unitMoment));
     }
 
     const char* const maxCaption = "controllo del momento massimo";
@@ -311,7 +317,7 @@ std::vector<CheckLine> runChecks(const FormReading& fields, char separator,
         lines.push_back(notChecked(CheckKind::shearLeft, leftCaption, problem));
     } else {
         CheckLine line{CheckKind::shearLeft, leftCaption, {}, Verdict::information, {}};
-        if (Ms.value) line.terms.push_back({"M(0) = \u2212Ms", w.number(Ext(-*Ms.value)), unitMoment});
+        if (Ms.value) line.terms.push_back({"M(0) = " + m + "Ms", w.number(Ext(-*Ms.value)), unitMoment});
         line.terms.push_back({"V(0) = Ts", w.number(Ext(*Ts.value)), unitForce});
         lines.push_back(std::move(line));
     }
@@ -324,8 +330,8 @@ std::vector<CheckLine> runChecks(const FormReading& fields, char separator,
         if (Ms.value)
             right.terms.push_back(
                 {"M(L)", w.number(momentAt({in.L, in.Q, *Ms.value, in.Ts}, Ext(in.L))), unitMoment});
-        right.terms.push_back({"V(L) = Ts \u2212 Q\u00b7L", w.number(shearAt(in, Ext(in.L))), unitForce});
-        if (Td.value) right.terms.push_back({"\u2212Td", w.number(Ext(-*Td.value)), unitForce});
+        right.terms.push_back({"V(L) = Ts " + m + " Q\u00b7L", w.number(shearAt(in, Ext(in.L))), unitForce});
+        if (Td.value) right.terms.push_back({m + "Td", w.number(Ext(-*Td.value)), unitForce});
         lines.push_back(std::move(right));
 
         if (isZero(Ext(in.Q))) {
@@ -343,7 +349,8 @@ std::vector<CheckLine> runChecks(const FormReading& fields, char separator,
     return grouped(exactLines(fields, w), std::move(lines));
 }
 
-std::vector<CheckLine> runChecksOn(const TypedTexts& texts, char separator, ShearsOrigin shears) {
+std::vector<CheckLine> runChecksOn(const TypedTexts& texts, char separator, Minus minus,
+                                   ShearsOrigin shears) {
     const FormReading reading = readFields(texts, separator, shears);
     std::optional<ShownLabels> labels;
     try {
@@ -351,7 +358,7 @@ std::vector<CheckLine> runChecksOn(const TypedTexts& texts, char separator, Shea
     } catch (const Error&) {
         // The checks say which field they could not read.
     }
-    return runChecks(reading, separator, labels);
+    return runChecks(reading, separator, labels, minus);
 }
 
 std::string checksText(const std::vector<CheckLine>& lines) {

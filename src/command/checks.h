@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "calc/extended.h"
+#include "calc/minus.h"
 #include "command/equilibrium.h"
 #include "command/form.h"
 
@@ -91,14 +92,15 @@ struct CheckLine {
 // Never throws for a field's text: a field that does not read makes each
 // check that needs it notChecked, its note naming the field and carrying the
 // reading's message. Without labels the lines give the exact values alone.
-// The lines come grouped, in the order of CheckGroup.
+// The lines come grouped, in the order of CheckGroup. Numbers, labels and
+// formulas carry the output's minus sign.
 std::vector<CheckLine> runChecks(const FormReading& fields, char separator,
-                                 const std::optional<ShownLabels>& labels);
+                                 const std::optional<ShownLabels>& labels, Minus minus);
 
 // The checks of typed texts beside the labels a calculation of them shows;
 // when the calculation fails, beside no labels. Ts and Td read as `shears`
 // says (readFields).
-std::vector<CheckLine> runChecksOn(const TypedTexts& texts, char separator,
+std::vector<CheckLine> runChecksOn(const TypedTexts& texts, char separator, Minus minus,
                                    ShearsOrigin shears = ShearsOrigin::typed);
 
 // Whether any check was made and found beyond its tolerance.

@@ -299,7 +299,7 @@ Envelope computeEnvelope(const std::string& Ltext, const CombinationTable& table
             if (!f->value) throw Error("combinazione \"" + row.name + "\": " + f->problem());
         r.inputs = reading.beamInputs();
         r.exact = exactResults(r.inputs, reading);
-        r.checks = runChecks(reading, separator, std::nullopt);
+        r.checks = runChecks(reading, separator, std::nullopt, Minus::hyphen);
         r.failed = anyCheckFailed(r.checks);
         // Only a failed row's checks are told; the others' would make the
         // memory grow with the rows many times over.
@@ -533,9 +533,9 @@ std::string envelopeVerdict(const Envelope& env) {
     return text;
 }
 
-std::vector<EnvelopeItem> envelopeSummary(const Envelope& env, char separator) {
+std::vector<EnvelopeItem> envelopeSummary(const Envelope& env, char separator, Minus minus) {
     std::vector<EnvelopeItem> items;
-    auto number = [separator](Ext v) { return summaryNumber(v, separator); };
+    auto number = [separator, minus](Ext v) { return summaryNumber(v, separator, minus); };
     auto rowName = [&env](std::int32_t r) { return visibleText(env.rows[static_cast<std::size_t>(r)].name); };
     const char* exact = envelopeGroups[0];
     const char* faces = envelopeGroups[1];
@@ -657,7 +657,7 @@ std::string envelopeText(const Envelope& env, char separator) {
     std::string text = envelopeVerdict(env) + "\n";
     text += envelopeHeading(env, separator) + "\n";
     const char* group = nullptr;
-    for (const EnvelopeItem& item : envelopeSummary(env, separator)) {
+    for (const EnvelopeItem& item : envelopeSummary(env, separator, Minus::hyphen)) {
         if (item.group != group) {
             group = item.group;
             text += std::string(group) + "\n";

@@ -201,7 +201,7 @@ inline constexpr const char* envelopeGroups[] = {"Valori esatti dell'inviluppo",
 // Captioned values, exact first, for the batch command, the report and the
 // dialog: the extremes with their rows, the zero crossings of each curve,
 // the faces, the deflection and its check, the sampled values.
-std::vector<EnvelopeItem> envelopeSummary(const Envelope& envelope, char separator);
+std::vector<EnvelopeItem> envelopeSummary(const Envelope& envelope, char separator, Minus minus);
 std::string itemText(const EnvelopeItem& item);
 
 // The line under the verdict: the title, how many rows, the span.

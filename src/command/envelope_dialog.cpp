@@ -23,10 +23,10 @@ CombinationRow rowOfCells(std::vector<std::string> cells) {
 
 std::string sectionText(const Envelope& envelope, Ext x, char separator) {
     const SectionValues s = envelopeAt(envelope, x);
-    std::string text = "x = " + summaryNumber(s.x, separator) + " " + units::length;
+    std::string text = "x = " + summaryNumber(s.x, separator, Minus::sign) + " " + units::length;
     const auto line = [&](const char* caption, const GoverningValue& g, const char* unit) {
-        text += std::string("\n") + caption + ": " + summaryNumber(g.value, separator) + " " + unit + " (" +
-                visibleText(envelope.rows[static_cast<std::size_t>(g.row)].name) + ")";
+        text += std::string("\n") + caption + ": " + summaryNumber(g.value, separator, Minus::sign) + " " +
+                unit + " (" + visibleText(envelope.rows[static_cast<std::size_t>(g.row)].name) + ")";
     };
     line(envelopeTexts::curveMmax, s.Mmax, units::moment);
     line(envelopeTexts::curveMmin, s.Mmin, units::moment);

@@ -8,13 +8,13 @@
 
 namespace menutrave {
 
-std::string summaryNumber(Ext v, char separator) {
+std::string summaryNumber(Ext v, char separator, Minus minus) {
     if (!fitsCurrency(v)) return "fuori scala";
-    return RealText(v, separator);
+    return withMinus(RealText(v, separator), minus);
 }
 
 std::vector<SummaryItem> exactSummary(const ExactResults& p, char separator) {
-    auto number = [separator](Ext v) { return summaryNumber(v, separator); };
+    auto number = [separator](Ext v) { return summaryNumber(v, separator, Minus::hyphen); };
     std::vector<SummaryItem> items;
     auto extreme = [&](const std::optional<ExactMoment>& m, bool rounding, const char* caption,
                        const char* position) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "calc/exact.h"
+#include "calc/minus.h"
 #include "command/form.h"
 
 namespace menutrave {
@@ -27,14 +28,15 @@ struct SummaryItem {
     std::string unit;   // empty where the value has none or is missing
 };
 
-// Never throws: a value beyond the text forms' range is named.
+// Never throws: a value beyond the text forms' range is named. For the
+// clipboard and the CSV, which spreadsheets read: the hyphen-minus.
 std::vector<SummaryItem> exactSummary(const ExactResults& exact, char separator);
 
 // The five labels, the largest moment first, with the units of exactSummary.
 std::vector<SummaryItem> shownSummary(const ShownLabels& labels);
 
-// A value as the summaries and the checks write it: "fuori scala" beyond the
-// Currency range.
-std::string summaryNumber(Ext v, char separator);
+// A value as the summaries and the checks write it, in the output's minus
+// sign: "fuori scala" beyond the Currency range.
+std::string summaryNumber(Ext v, char separator, Minus minus);
 
 }  // namespace menutrave

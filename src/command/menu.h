@@ -98,8 +98,7 @@ inline std::string plainCaption(std::string_view caption) {
 
 inline std::string aboutText(std::string_view version) {
     return std::string(code::name) + " " + std::string(version) + "\n\n" + code::purpose +
-           "\n\nAutori: " + code::author + "\nProduttore: " + code::producer + "\nLicenza: " + code::licence +
-           ", " + code::licenceTerms;
+           "\n\nLicenza: " + code::licence + ", " + code::licenceTerms;
 }
 
 }  // namespace menutrave::menu

@@ -63,7 +63,7 @@ public:
         if (envelope_) {
             line(envelopeTexts::title, "", "");
             const char* group = nullptr;
-            for (const EnvelopeItem& item : envelopeSummary(*envelope_, separator_)) {
+            for (const EnvelopeItem& item : envelopeSummary(*envelope_, separator_, Minus::hyphen)) {
                 if (item.group != group) line(group = item.group, "", "");
                 std::string caption = item.caption;
                 if (!item.at.empty()) caption += " in x = " + item.at + " " + units::length;

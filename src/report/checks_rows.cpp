@@ -9,7 +9,7 @@ namespace menutrave::report {
 std::vector<CheckRow> checkRows(const FormReading& reading, char separator,
                                 const std::optional<ShownLabels>& labels) {
     std::vector<CheckRow> rows;
-    for (const CheckLine& line : runChecks(reading, separator, labels)) {
+    for (const CheckLine& line : runChecks(reading, separator, labels, Minus::sign)) {
         CheckRow row;
         row.quantity = line.caption;
         for (const CheckTerm& term : line.terms) row.values.push_back(termText(term));

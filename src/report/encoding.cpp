@@ -220,6 +220,8 @@ void item(Io& io, T& v) {
         item(io, v.inputsNote);
         item(io, v.identification);
         item(io, v.code);
+        item(io, v.references);
+        item(io, v.signature);
         item(io, v.checksFailed);
         item(io, v.verdictTitle);
         item(io, v.verdict);
@@ -235,6 +237,8 @@ void item(Io& io, T& v) {
         item(io, v.tolerance);
         item(io, v.validationIntro);
         item(io, v.validation);
+        item(io, v.validationOwnScheme);
+        item(io, v.validationOwnNote);
         item(io, v.judgement);
         item(io, v.moment);
         item(io, v.shear);

@@ -12,7 +12,7 @@
 namespace menutrave::report {
 
 // Raised whenever the layout of the bytes changes.
-inline constexpr std::uint32_t encodingVersion = 5;
+inline constexpr std::uint32_t encodingVersion = 6;
 
 std::string encodeReport(const Report& report);
 

@@ -11,6 +11,7 @@
 
 #include "calc/currency.h"
 #include "calc/error.h"
+#include "calc/minus.h"
 #include "diagram/palette.h"
 
 namespace menutrave::report {
@@ -102,6 +103,8 @@ std::vector<std::size_t> characterStarts(const std::string& s) {
 // A cell shows at most this many characters of a typed text; a pasted
 // megabyte would otherwise take pages and minutes to lay out.
 constexpr std::size_t cellCharacters = 300;
+// A paragraph at most this many, whatever typed text it quotes.
+constexpr std::size_t paragraphCharacters = 8000;
 // The closing command is printed whole, or not at all beyond this length.
 constexpr std::size_t commandCharacters = 4000;
 
@@ -113,7 +116,7 @@ std::string shortened(const std::string& s, std::size_t characters) {
     return s.substr(0, starts[characters]) + "\u2026";
 }
 
-// decimal: numbers aligned on their separator, the minus sign drawn as one.
+// decimal: numbers aligned on their separator.
 enum class Align { left, centre, right, decimal };
 
 struct Cell {
@@ -127,18 +130,41 @@ struct Column {
     Align align;
 };
 
-// A number's hyphen as the minus sign.
-std::string minusSign(const std::string& text) {
-    if (!text.empty() && text.front() == '-') return "\u2212" + text.substr(1);
-    return text;
-}
-
 struct Box {
     double left, top, right, bottom;
     bool meets(const Box& o) const {
         return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
     }
 };
+
+// Whether the segment from (x0, y0) to (x1, y1) passes through the box
+// (Liang and Barsky's clipping).
+bool segmentMeets(const Box& b, double x0, double y0, double x1, double y1) {
+    double t0 = 0, t1 = 1;
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - b.left, b.right - x0, y0 - b.top, b.bottom - y0};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0) {
+            if (q[k] < 0) return false;
+            continue;
+        }
+        const double t = q[k] / p[k];
+        if (p[k] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+using Polyline = std::vector<std::pair<double, double>>;
+
+bool polylineMeets(const Box& b, const Polyline& line) {
+    for (std::size_t k = 0; k + 1 < line.size(); ++k)
+        if (segmentMeets(b, line[k].first, line[k].second, line[k + 1].first, line[k + 1].second))
+            return true;
+    return line.size() == 1 && segmentMeets(b, line[0].first, line[0].second, line[0].first, line[0].second);
+}
 
 // No table leaves fewer rows than this on a page, unless it has fewer.
 constexpr std::size_t leastRowsOnPage = 3;
@@ -271,7 +297,7 @@ public:
                    double indent = 0) {
         font(size, false, monospace);
         const double lineHeight = size * 1.38;
-        for (const std::string& l : wrap(printable(s), textWidth - indent)) {
+        for (const std::string& l : wrap(shortened(printable(s), paragraphCharacters), textWidth - indent)) {
             ensure(lineHeight);
             font(size, false, monospace);
             colour(c);
@@ -308,7 +334,7 @@ public:
             if (columns[c].align != Align::decimal) continue;
             for (const auto& row : rows) {
                 font(size, row[c].bold);
-                const std::string t = minusSign(printable(row[c].text));
+                const std::string t = printable(row[c].text);
                 const std::size_t at = t.find(separator);
                 if (at != std::string::npos) fraction[c] = std::max(fraction[c], width(t.substr(at)));
             }
@@ -325,7 +351,7 @@ public:
                 for (const std::string& l : lines[c]) {
                     const double w = columns[c].width;
                     if (columns[c].align == Align::decimal && !headRow) {
-                        const std::string t = minusSign(l);
+                        const std::string& t = l;
                         const std::size_t at = t.find(separator);
                         const double anchor = x + w - pad - fraction[c];
                         text(anchor - width(at == std::string::npos ? t : t.substr(0, at)), ty, t);
@@ -522,7 +548,7 @@ double niceStep(double span, int count) {
 
 std::string tickText(double v, char separator) {
     if (std::fabs(v) < 1e-12) v = 0;
-    if (std::fabs(v) < 1e12) return minusSign(RealText(Ext(v), separator));
+    if (std::fabs(v) < 1e12) return withMinus(RealText(Ext(v), separator), Minus::sign);
     char buffer[32];
 #if defined(__cpp_lib_to_chars)
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific, 2);
@@ -536,7 +562,7 @@ std::string tickText(double v, char separator) {
     for (char& c : s) {
         if (c == '.') c = separator;
     }
-    return minusSign(s);
+    return withMinus(s, Minus::sign);
 }
 
 struct PlotStyle {
@@ -640,10 +666,23 @@ void drawPlot(Writer& w, const Diagram& d, const PlotStyle& style, char separato
     }
     cr.restore();
 
+    // The curves as drawn, which no caption's box may hide.
+    std::vector<Polyline> curves;
+    for (const std::vector<Point>* c : {&d.curve, second}) {
+        if (c == nullptr || c->empty()) continue;
+        Polyline drawn;
+        for (const Point& p : *c) drawn.emplace_back(px(p.x), py(p.y));
+        if (PdfLayout* layout = w.layout()) layout->curves.push_back({w.page(), drawn});
+        curves.push_back(std::move(drawn));
+    }
+
     // Marks: each caption at the first place near its point that stays in
-    // the frame and meets no caption placed before it; where there is none,
-    // the caption goes below the diagram under the mark's number.
+    // the frame and meets no curve, no caption placed before it and no
+    // leader drawn before it, and whose leader crosses no caption; where
+    // there is none, the caption goes below the diagram under the mark's
+    // number.
     std::vector<Box> placed;
+    std::vector<Polyline> leaders;
     std::vector<std::string> legend;
     auto record = [&](const std::string& caption, const Box& b) {
         placed.push_back(b);
@@ -676,9 +715,14 @@ void drawPlot(Writer& w, const Diagram& d, const PlotStyle& style, char separato
             for (const double want : {mx - tw / 2, mx + 6, mx - 6 - tw}) {
                 const double tx = std::clamp(want, frameLeft + 3, frameRight - 3 - tw);
                 const Box b{tx - gap, ty - 8, tx + tw + gap, ty - 8 + captionHeight};
+                const Polyline leader{{mx, my},
+                                      {std::clamp(mx, b.left, b.right), my < b.top ? b.top : b.bottom}};
                 bool free = true;
-                for (const Box& other : placed) free = free && !b.meets(other);
+                for (const Box& other : placed)
+                    free = free && !b.meets(other) && !polylineMeets(other, leader);
                 for (const Box& dot : dots) free = free && !b.meets(dot);
+                for (const Polyline& c : curves) free = free && !polylineMeets(b, c);
+                for (const Polyline& l : leaders) free = free && !polylineMeets(b, l);
                 if (free) {
                     chosen = b;
                     chosenX = tx;
@@ -694,8 +738,12 @@ void drawPlot(Writer& w, const Diagram& d, const PlotStyle& style, char separato
             w.text(mx + 4, my - 4, number);
             continue;
         }
-        w.line(mx, my, std::clamp(mx, chosen->left, chosen->right),
-               my < chosen->top ? chosen->top : chosen->bottom, markColour, 0.4);
+        const Polyline leader{
+            {mx, my},
+            {std::clamp(mx, chosen->left, chosen->right), my < chosen->top ? chosen->top : chosen->bottom}};
+        w.line(leader[0].first, leader[0].second, leader[1].first, leader[1].second, markColour, 0.4);
+        if (PdfLayout* layout = w.layout()) layout->leaders.push_back({w.page(), leader});
+        leaders.push_back(leader);
         cr.colour(Rgb{1, 1, 1}, 0.85);
         cr.rectangle(chosen->left, chosen->top, chosen->right - chosen->left, captionHeight);
         cr.fill();
@@ -817,6 +865,26 @@ void verdictBox(Writer& w, const Report& r, bool equilibriumUnchecked) {
     w.y += h + 10;
 }
 
+// Place and date, the designer, the role and the line to sign on, kept on
+// one page; a blank text leaves its line to be written by hand.
+void signatureBlock(Writer& w, const std::vector<InfoRow>& rows) {
+    const double rowHeight = 22;
+    w.y += 8;
+    w.ensure(rowHeight * static_cast<double>(rows.size()) + 8);
+    const double x = left + textWidth / 2;
+    for (const InfoRow& row : rows) {
+        w.font(9, true);
+        w.colour(ink);
+        w.text(x, w.y + 12, printable(row.caption));
+        w.font(9.5);
+        const double textLeft = x + 82;
+        w.text(textLeft, w.y + 12, shortened(printable(row.text), 80));
+        w.line(textLeft, w.y + 16, right, w.y + 16, ruleColour, 0.5);
+        w.y += rowHeight;
+    }
+    w.y += 6;
+}
+
 std::vector<std::vector<Cell>> infoRows(const std::vector<InfoRow>& rows) {
     std::vector<std::vector<Cell>> out;
     for (const InfoRow& row : rows) out.push_back({{row.caption, ink, true}, {row.text}});
@@ -850,8 +918,9 @@ void drawReport(Painter& painter, const Report& r, int totalPages, PdfLayout* la
         if (c.outcome == CheckRow::Outcome::passed) equilibriumUnchecked = false;
     verdictBox(w, r, equilibriumUnchecked);
 
-    w.heading("1.", "Codice di calcolo", 60);
+    w.heading("1.", "Codice di calcolo e normativa di riferimento", 60);
     w.table(info, {"Voce", "Descrizione"}, infoRows(r.code));
+    w.table(info, {"Normativa", "Oggetto"}, infoRows(r.references));
 
     w.heading("2.", "Tipo di analisi e ipotesi", 60);
     for (const std::string& p : r.analysis) w.paragraph(p);
@@ -955,11 +1024,19 @@ void drawReport(Painter& painter, const Report& r, int totalPages, PdfLayout* la
     const bool envelope = !r.envelope.title.empty();
     if (envelope) drawEnvelope(w, r.envelope, r.separator);
 
-    w.heading(envelope ? "12." : "11.", "Giudizio motivato di accettabilit\u00e0", 60);
+    // The judgement and the signature under it on one page, where they fit.
+    w.font(9.5);
+    const double judgementHeight =
+        static_cast<double>(w.wrap(printable(r.judgement), textWidth).size()) * 9.5 * 1.38 + 4;
+    const double signatureHeight = 22.0 * static_cast<double>(r.signature.size()) + 14;
+    w.heading(envelope ? "12." : "11.", "Giudizio motivato di accettabilit\u00e0",
+              std::min(judgementHeight + signatureHeight, bottom - top - 60));
     w.paragraph(r.judgement);
+    signatureBlock(w, r.signature);
 
     w.heading("A.", "Allegato \u2014 Casi di validazione", 120);
     w.paragraph(r.validationIntro, 9);
+    w.paragraph(r.validationOwnNote, 9);
     std::vector<std::vector<Cell>> validation;
     for (const ValidationRow& v : r.validation) {
         validation.push_back(

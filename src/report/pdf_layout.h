@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report/pdf_painter.h"
@@ -26,10 +27,16 @@ struct DrawnTable {
     std::string head;                     // its first column's heading
     std::vector<std::size_t> rowsOnPage;  // body rows on each page it spans
 };
+struct DrawnLine {
+    int page = 0;
+    std::vector<std::pair<double, double>> points;  // a polyline, (x, y)
+};
 struct PdfLayout {
     int pages = 0;
     std::vector<DrawnCaption> captions;  // the diagrams' captions
     std::vector<DrawnTable> tables;
+    std::vector<DrawnLine> curves;   // the diagrams' curves, as clipped to their frame
+    std::vector<DrawnLine> leaders;  // from a mark to its caption
 };
 
 // Fonts take UTF-8 only, and a typed text may hold anything: invalid

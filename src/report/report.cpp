@@ -9,6 +9,7 @@
 #include "calc/display.h"
 #include "calc/exact.h"
 #include "calc/extended.h"
+#include "calc/minus.h"
 #include "calc/moment.h"
 #include "command/calculate.h"
 #include "command/checks.h"
@@ -38,11 +39,15 @@ std::string reportUnit(const char* windowUnit) {
     return unit;
 }
 
-// Beyond the text forms' range a value is named, not written.
+// Beyond the text forms' range a value is named, not written. A report is
+// read by people: the true minus sign.
 std::string textOf(Ext v, char separator) {
     if (!fitsCurrency(v)) return "fuori campo";
-    return RealText(v, separator);
+    return withMinus(RealText(v, separator), Minus::sign);
 }
+
+// A typed text or a window's label, in the report's minus sign.
+std::string shownText(const std::string& text) { return withMinus(text, Minus::sign); }
 
 // The calculation's own order of operations at any abscissa, stored.
 double storedMomentAt(const BeamInputs& in, double x) { return momentAt(in, Ext(x)).store(); }
@@ -83,12 +88,8 @@ std::string decimal(const char* whole, const char* fraction, char separator) {
 }
 
 constexpr const char* missing = "\u2014";
-
-// A number as a formula writes it: the minus sign, not the hyphen.
-std::string signedText(std::string text) {
-    if (!text.empty() && text.front() == '-') text.replace(0, 1, "\u2212");
-    return text;
-}
+// The origin of Ts and Td the tool worked out.
+constexpr const char* workedOutOrigin = "ricavate dall'equilibrio";
 
 Ext magnitude(Ext v) { return v < Ext(0.0) ? -v : v; }
 
@@ -110,7 +111,7 @@ std::vector<ValidationRow> validationRows(char sep, bool& allPassed) {
                                std::string(Md),  std::string(Ts),   std::string(Td)};
         const FormReading reading = readForm(texts, sep);
         const Results results = calculateResults(reading, sep);
-        const bool balanced = !anyCheckFailed(runChecks(reading, sep, results.labels));
+        const bool balanced = !anyCheckFailed(runChecks(reading, sep, results.labels, Minus::sign));
         return std::make_pair(results, balanced);
     };
     const std::string twentyTwoAndHalf = decimal("22", "5", sep),
@@ -154,8 +155,8 @@ std::vector<ValidationRow> validationRows(char sep, bool& allPassed) {
             const Ext allowed = Ext(1e-9) * (Ext(1.0) + magnitude(f.expected));
             const bool passed = magnitude(f.computed - f.expected) <= allowed;
             allPassed = allPassed && passed;
-            rows.push_back({c.scheme, f.quantity, f.formula, signedText(textOf(f.expected, sep)),
-                            signedText(textOf(f.computed, sep)), passed});
+            rows.push_back(
+                {c.scheme, f.quantity, f.formula, textOf(f.expected, sep), textOf(f.computed, sep), passed});
         }
         allPassed = allPassed && c.run.second;
         rows.push_back({c.scheme, "Equilibrio delle azioni di estremit\u00e0", "controlli",
@@ -163,6 +164,210 @@ std::vector<ValidationRow> validationRows(char sep, bool& allPassed) {
                         c.run.second});
     }
     return rows;
+}
+
+// A closed-form scheme that typed end moments may fit: the end moments as
+// multiples of Q·L², Ts as a multiple of Q·L, and what it gives.
+struct OwnScheme {
+    const char* name;
+    int MsOver, MdOver;  // Ms = Q·L²/MsOver, 0 where MsOver is 0; Md alike
+    int TsTimes;         // Ts = TsTimes·Q·L/8
+    int xTimes;          // the maximum at xTimes·L/8
+    const char* maxForm;
+    int maxTimes, maxOver;  // Mmax = maxTimes·Q·L²/maxOver
+    const char* xForm;
+};
+constexpr OwnScheme ownSchemes[] = {
+    {"trave appoggiata", 0, 0, 4, 4, "Q\u00b7L\u00b2/8", 1, 8, "L/2"},
+    {"trave incastrata agli estremi", 12, 12, 4, 4, "Q\u00b7L\u00b2/24", 1, 24, "L/2"},
+    {"trave appoggiata a sinistra e incastrata a destra", 0, 8, 3, 3, "9\u00b7Q\u00b7L\u00b2/128", 9, 128,
+     "3\u00b7L/8"},
+    {"trave incastrata a sinistra e appoggiata a destra", 8, 0, 5, 5, "9\u00b7Q\u00b7L\u00b2/128", 9, 128,
+     "5\u00b7L/8"},
+};
+
+// The span of the report against the closed form its typed end moments fit
+// (within the end moment check's tolerance), with that scheme's exact end
+// actions on this L and Q; none where Md is missing, Q is not positive or no
+// scheme fits.
+std::vector<ValidationRow> ownSpanRows(const FormReading& reading, char sep, std::string& scheme,
+                                       bool& allPassed) {
+    if (!reading.L.value || !reading.Q.value || !reading.Ms.value || !reading.Md.value) return {};
+    const Ext L(*reading.L.value), Q(*reading.Q.value);
+    if (!(L > Ext(0.0)) || !(Q > Ext(0.0))) return {};
+    const Ext QLL = Q * L * L;
+    const Ext tolerance = endMomentTolerance(reading);
+    auto endMoment = [&](int over) { return over == 0 ? Ext(0.0) : QLL / Ext(over); };
+    for (const OwnScheme& s : ownSchemes) {
+        const Ext Ms = endMoment(s.MsOver), Md = endMoment(s.MdOver);
+        if (magnitude(Ext(*reading.Ms.value) - Ms) > tolerance ||
+            magnitude(Ext(*reading.Md.value) - Md) > tolerance)
+            continue;
+        const Ext Ts = Ext(s.TsTimes) * Q * L / Ext(8.0);
+        const ExactResults ex = exactResults(BeamInputs{L.store(), Q.store(), Ms.store(), Ts.store()});
+        const std::string name = std::string("Campata di progetto come ") + s.name +
+                                 " (L = " + textOf(L, sep) + " m, Q = " + textOf(Q, sep) + " kN/m)";
+        const ClosedForm forms[] = {
+            {"Momento massimo in campata", s.maxForm, Ext(s.maxTimes) * QLL / Ext(s.maxOver),
+             ex.sagging ? ex.sagging->M : Ext(0.0)},
+            {"Ascissa del massimo", s.xForm, Ext(s.xTimes) * L / Ext(8.0),
+             ex.sagging ? ex.sagging->x : Ext(-1.0)},
+            {"Momento all'estremo sinistro",
+             s.MsOver == 0   ? "0"
+             : s.MsOver == 8 ? "\u2212Q\u00b7L\u00b2/8"
+                             : "\u2212Q\u00b7L\u00b2/12",
+             -Ms, ex.M0},
+            {"Momento all'estremo destro",
+             s.MdOver == 0   ? "0"
+             : s.MdOver == 8 ? "\u2212Q\u00b7L\u00b2/8"
+                             : "\u2212Q\u00b7L\u00b2/12",
+             -Md, ex.ML},
+        };
+        std::vector<ValidationRow> rows;
+        for (const ClosedForm& f : forms) {
+            const Ext allowed = Ext(1e-9) * (Ext(1.0) + magnitude(f.expected));
+            const bool passed = magnitude(f.computed - f.expected) <= allowed;
+            allPassed = allPassed && passed;
+            rows.push_back(
+                {name, f.quantity, f.formula, textOf(f.expected, sep), textOf(f.computed, sep), passed});
+        }
+        scheme = s.name;
+        return rows;
+    }
+    return {};
+}
+
+// A typed text quoted in a sentence: at most `characters` characters of it,
+// so that a pasted megabyte does not become the paragraph.
+std::string quoted(const std::string& text, std::size_t characters = 200) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (count++ == characters) return text.substr(0, i) + "\u2026";
+    }
+    return text;
+}
+
+// Where the end actions come from, as the identification names them: the
+// typed origin, and Ts and Td worked out by the tool.
+std::string endActionsOrigin(const std::string& typed, bool shearsOwn) {
+    if (!shearsOwn) return typed;
+    return "Ms e Md: " + (typed.empty() ? std::string("non indicata") : typed) +
+           "; Ts e Td: " + workedOutOrigin;
+}
+
+// The documents the report answers to and the clauses its checks and
+// factors come from.
+std::vector<InfoRow> codeReferences(const EnvelopeChapter& envelope) {
+    std::vector<InfoRow> rows = {
+        {"NTC 2018 \u00a710.2",
+         "D.M. 17 gennaio 2018, Aggiornamento delle \u00abNorme tecniche per le costruzioni\u00bb: analisi e "
+         "verifiche svolte con l'ausilio di codici di calcolo, a cui risponde il contenuto di questa "
+         "relazione."},
+        {"Circolare 2019 \u00a7C10.2",
+         "Circolare 21 gennaio 2019, n. 7 C.S.LL.PP., istruzioni per l'applicazione delle NTC 2018: "
+         "affidabilit\u00e0 del codice, casi di validazione (allegato A) e giudizio motivato di "
+         "accettabilit\u00e0 dei risultati."},
+        {"NTC 2018 \u00a72.5.3, \u00a72.5.2, \u00a72.6.1",
+         "Combinazioni delle azioni (\u00a72.5.3), coefficienti di combinazione \u03c8 (Tab. 2.5.I) e "
+         "coefficienti parziali \u03b3 (Tab. 2.6.I): la combinazione a cui appartengono Q e le azioni di "
+         "estremit\u00e0, e le combinazioni che il programma scrive dai casi di carico."},
+    };
+    bool deflection = false;
+    for (const ValueGroup& group : envelope.groups)
+        deflection = deflection || group.title == envelopeGroups[2];
+    if (deflection)
+        rows.push_back({"Circolare 2019 \u00a7C4.1.2.2.2",
+                        "Verifiche di deformabilit\u00e0: i limiti L/250 e L/500 della freccia nella "
+                        "combinazione quasi permanente."});
+    rows.push_back(
+        {"Tolleranze dei controlli",
+         "Non vengono dalla norma: sono quanto l'arrotondamento dei dati digitati pu\u00f2 spiegare, "
+         "pi\u00f9 lo 0,1 % della scala della campata (paragrafo 7)."});
+    return rows;
+}
+
+struct JudgementFindings {
+    const std::vector<CheckLine>& lines;
+    bool validated;
+    const std::string& ownScheme;
+    const EnvelopeChapter& envelope;
+    const std::string& origin;
+};
+
+const CheckTerm* termNamed(const CheckLine& line, const char* name) {
+    for (const CheckTerm& term : line.terms)
+        if (term.name == name) return &term;
+    return nullptr;
+}
+
+// The judgement of this case: the validation, each equilibrium check with
+// its margin or why it was not made, the envelope's verdict, what the report
+// does not cover, and the conclusion that follows.
+std::string judgementText(const JudgementFindings& f) {
+    std::string text = f.validated ? "Il programma riproduce i casi di validazione dell'allegato A"
+                                   : "Il programma NON riproduce tutti i casi di validazione dell'allegato A";
+    text += f.ownScheme.empty() ? std::string(
+                                      " (la campata di progetto non corrisponde a uno schema con "
+                                      "soluzione in forma chiusa)")
+                                : ", compresa la campata di progetto come " + f.ownScheme;
+    text += ". Controlli di equilibrio delle azioni di estremit\u00e0: ";
+    bool failed = false, unchecked = false, first = true;
+    std::string failedCaptions;
+    for (const CheckLine& line : f.lines) {
+        if (groupOf(line.kind) != CheckGroup::equilibrium) continue;
+        text += first ? "" : "; ";
+        first = false;
+        if (line.verdict == Verdict::notChecked) {
+            unchecked = true;
+            text += line.caption + " non eseguito (" + quoted(line.note) + ")";
+            continue;
+        }
+        const CheckTerm* difference = termNamed(line, "differenza");
+        const CheckTerm* tolerance = termNamed(line, "tolleranza");
+        text += line.caption;
+        if (difference && tolerance)
+            text += ", differenza " + difference->value + " " + difference->unit + " su una tolleranza di " +
+                    tolerance->value + " " + tolerance->unit;
+        text += std::string(" (") + verdictText(line.verdict) + ")";
+        if (line.verdict == Verdict::beyondTolerance) {
+            failed = true;
+            failedCaptions += (failedCaptions.empty() ? "" : "; ") + line.caption;
+        }
+    }
+    text += ".";
+    if (!f.envelope.title.empty()) text += " Inviluppo delle combinazioni, " + f.envelope.verdict + ".";
+    bool deflection = false;
+    for (const ValueGroup& group : f.envelope.groups)
+        deflection = deflection || group.title == envelopeGroups[2];
+    text += std::string(" Non sono oggetto di questa relazione le verifiche di resistenza delle sezioni") +
+            (deflection ? "" : ", le deformazioni") +
+            " e l'analisi da cui provengono le azioni di estremit\u00e0 (" +
+            (f.origin.empty() ? std::string("non indicata") : quoted(f.origin)) + ").";
+    if (!f.validated) {
+        text += " I risultati NON sono accettabili: il codice va verificato prima di qualsiasi uso.";
+    } else if (failed) {
+        text +=
+            " I risultati di questa campata NON sono accettabili cos\u00ec come sono: le azioni di "
+            "estremit\u00e0 digitate non sono in equilibrio con il carico oltre quanto l'arrotondamento "
+            "dei dati pu\u00f2 spiegare (" +
+            failedCaptions + "); vanno ricontrollate nell'analisi da cui provengono.";
+    } else if (unchecked) {
+        text +=
+            " Poich\u00e9 l'equilibrio delle azioni di estremit\u00e0 non \u00e8 verificato, i risultati "
+            "sono accettabili solo se il progettista ne ha accertato la coerenza con l'analisi da cui "
+            "provengono.";
+    } else if (!f.envelope.title.empty() && f.envelope.failed) {
+        text +=
+            " I risultati della campata sono in equilibrio, ma l'inviluppo contiene combinazioni fuori "
+            "tolleranza: va usato solo dopo averle ricontrollate.";
+    } else {
+        text +=
+            " I risultati sono pertanto giudicati accettabili per la campata descritta, nei limiti delle "
+            "ipotesi del paragrafo 2: la loro validit\u00e0 resta legata a quella delle azioni di "
+            "estremit\u00e0, di cui il progettista \u00e8 responsabile.";
+    }
+    return text;
 }
 
 // The envelope's chapter: the same texts as the batch command prints, and
@@ -175,12 +380,13 @@ EnvelopeChapter envelopeChapter(const std::string& L, const CombinationTable& ta
     chapter.linearity = envelopeTexts::linearity;
     for (std::size_t k = 0; k < table.rows.size(); ++k) {
         const CombinationRow& row = table.rows[k];
-        chapter.rows.push_back({visibleText(row.name), rowKindText(row.kind), row.Q, row.Ms, row.Md, row.Ts,
-                                row.Td, k < env.rows.size() && env.rows[k].failed});
+        chapter.rows.push_back({visibleText(row.name), rowKindText(row.kind), shownText(row.Q), shownText(row.Ms),
+                                shownText(row.Md), shownText(row.Ts), shownText(row.Td),
+                                k < env.rows.size() && env.rows[k].failed});
     }
     chapter.failed = !env.failedRows.empty();
     chapter.verdict = envelopeVerdict(env);
-    for (const EnvelopeItem& item : envelopeSummary(env, sep)) {
+    for (const EnvelopeItem& item : envelopeSummary(env, sep, Minus::sign)) {
         if (chapter.groups.empty() || chapter.groups.back().title != item.group)
             chapter.groups.push_back({item.group, {}});
         chapter.groups.back().lines.push_back(itemText(item));
@@ -200,10 +406,10 @@ EnvelopeChapter envelopeChapter(const std::string& L, const CombinationTable& ta
     auto rowName = [&env](std::int32_t r) { return visibleText(env.rows[static_cast<std::size_t>(r)].name); };
     auto extreme = [&](const char* name, const std::optional<GoverningValue>& g) {
         if (!g) return;
-        chapter.moment.marks.push_back({Point{g->x.store(), g->value.store()},
-                                        std::string(name) + " = " + signedText(textOf(g->value, sep)) + " " +
-                                            kiloNewtonMetres + " a x = " + textOf(g->x, sep) + " m (" +
-                                            rowName(g->row) + ")"});
+        chapter.moment.marks.push_back(
+            {Point{g->x.store(), g->value.store()}, std::string(name) + " = " + textOf(g->value, sep) + " " +
+                                                        kiloNewtonMetres + " a x = " + textOf(g->x, sep) +
+                                                        " m (" + rowName(g->row) + ")"});
     };
     extreme("Mmax", env.sagging);
     extreme("Mmin", env.hogging);
@@ -220,7 +426,7 @@ EnvelopeChapter envelopeChapter(const std::string& L, const CombinationTable& ta
     const SectionValues start = envelopeAt(env, Ext(0.0)), end = envelopeAt(env, Ext(env.L));
     auto shearMark = [&](const std::string& name, const GoverningValue& g, bool withRow) {
         chapter.shear.marks.push_back({Point{g.x.store(), g.value.store()},
-                                       name + " = " + signedText(textOf(g.value, sep)) + " " + kiloNewtons +
+                                       name + " = " + textOf(g.value, sep) + " " + kiloNewtons +
                                            " a x = " + textOf(g.x, sep) + " m" +
                                            (withRow ? " (" + rowName(g.row) + ")" : std::string())});
     };
@@ -346,21 +552,28 @@ Report buildReport(const ReportRequest& r, const FormReading& reading, const Res
     report.date = r.date;
     report.separator = sep;
 
+    const bool shearsOwn = shearsWorkedOut(r.texts, sep, r.shears);
+    const std::string origin = endActionsOrigin(r.project.origine, shearsOwn);
     for (const project::Field& field : project::fields) {
-        const std::string& text = r.project.*(field.text);
+        if (field.place != project::Place::head) continue;
+        const std::string& text = field.text == &ProjectData::origine ? origin : r.project.*(field.text);
         report.identification.push_back({field.caption, text.empty() ? missing : text});
     }
     report.identification.push_back({"Data della relazione", r.date});
+    report.signature = {
+        {"Luogo e data", (r.project.luogo.empty() ? std::string() : r.project.luogo + ", ") + r.date},
+        {"Il progettista", r.project.progettista},
+        {"Ruolo", r.project.ruolo},
+        {"Firma", {}},
+    };
     report.code = {
         {"Programma", std::string(code::name) + " \u2014 momento flettente e taglio in una campata di trave"},
         {"Versione", versionText},
         {"Revisione del codice", commitText},
-        {"Autore", code::author},
         {"Licenza", code::licence},
-        {"Produttore e distributore", code::producer},
     };
 
-    const std::vector<CheckLine> lines = runChecks(reading, sep, shown);
+    const std::vector<CheckLine> lines = runChecks(reading, sep, shown, Minus::sign);
     report.checksFailed = anyCheckFailed(lines);
     bool equilibriumChecked = false;
     std::string failedCaptions;
@@ -384,7 +597,6 @@ Report buildReport(const ReportRequest& r, const FormReading& reading, const Res
         report.verdict = "SUPERATI \u2014 tutti i controlli eseguiti sono entro la tolleranza (paragrafo 7).";
     }
 
-    const bool shearsOwn = shearsWorkedOut(r.texts, sep, r.shears);
     report.analysis = {
         std::string(
             "Analisi lineare elastica di una sola campata di trave, considerata isolata dalla struttura, "
@@ -394,7 +606,9 @@ Report buildReport(const ReportRequest& r, const FormReading& reading, const Res
                    "trave continua a cui la campata appartiene) e sono assunte come dati, e ai tagli Ts e "
                    "Td che il programma ne ricava con l'equilibrio della campata."
                  : "estremit\u00e0 Ms, Ts, Md e Td, che provengono da un'altra analisi (per esempio quella "
-                   "della trave continua a cui la campata appartiene) e sono assunte come dati."),
+                   "della trave continua a cui la campata appartiene) e sono assunte come dati.") +
+            (r.project.origine.empty() ? std::string(" L'analisi da cui provengono non \u00e8 indicata.")
+                                       : " Analisi da cui provengono: " + quoted(r.project.origine) + "."),
         "Ipotesi: materiale elastico lineare e piccoli spostamenti; nota l'azione all'estremo sinistro, la "
         "campata \u00e8 staticamente determinata e il momento in ogni sezione segue dall'equilibrio del "
         "tratto a sinistra della sezione, senza che intervengano la sezione o la rigidezza della trave; "
@@ -403,19 +617,19 @@ Report buildReport(const ReportRequest& r, const FormReading& reading, const Res
         "positivi quando tendono le fibre superiori; Ts e Td positivi verso l'alto; Q positivo verso il "
         "basso (paragrafo 4).",
         "Combinazione di carico: " +
-            (r.project.combinazione.empty() ? std::string("non indicata") : r.project.combinazione) +
+            (r.project.combinazione.empty() ? std::string("non indicata") : quoted(r.project.combinazione)) +
             "; le azioni di estremit\u00e0 devono appartenere alla stessa combinazione del carico Q.",
     };
 
     const std::string notGiven = "non indicato";
     const TypedTexts& t = r.texts;
     report.inputs = {
-        {"Luce della campata", "L", t.L.value_or(notGiven), metres},
-        {"Carico uniformemente distribuito", "Q", t.Q.value_or(notGiven), "kN/m"},
-        {"Momento all'estremo sinistro", "Ms", t.Ms.value_or(notGiven), kiloNewtonMetres},
-        {"Momento all'estremo destro", "Md", t.Md.value_or(notGiven), kiloNewtonMetres},
-        {"Taglio all'estremo sinistro", "Ts", t.Ts.value_or(notGiven), kiloNewtons},
-        {"Taglio all'estremo destro", "Td", t.Td.value_or(notGiven), kiloNewtons},
+        {"Luce della campata", "L", shownText(t.L.value_or(notGiven)), metres},
+        {"Carico uniformemente distribuito", "Q", shownText(t.Q.value_or(notGiven)), "kN/m"},
+        {"Momento all'estremo sinistro", "Ms", shownText(t.Ms.value_or(notGiven)), kiloNewtonMetres},
+        {"Momento all'estremo destro", "Md", shownText(t.Md.value_or(notGiven)), kiloNewtonMetres},
+        {"Taglio all'estremo sinistro", "Ts", shownText(t.Ts.value_or(notGiven)), kiloNewtons},
+        {"Taglio all'estremo destro", "Td", shownText(t.Td.value_or(notGiven)), kiloNewtons},
     };
     if (shearsOwn) {
         for (InputRow& row : report.inputs)
@@ -478,50 +692,32 @@ Report buildReport(const ReportRequest& r, const FormReading& reading, const Res
 
     report.labelsTitle = "Valori mostrati dalla finestra (campionati ogni " + decimal("0", "01", sep) + " m)";
     for (const form::Result& label : form::results)
-        report.results.push_back({label.caption, shown.*label.text, reportUnit(label.unit)});
+        report.results.push_back({label.caption, shownText(shown.*label.text), reportUnit(label.unit)});
 
     report.checks = checkRows(reading, sep, shown);
     report.tolerance = toleranceRule(sep, shearsOwn);
 
     bool validated = false;
     report.validation = validationRows(sep, validated);
+    for (ValidationRow& row : ownSpanRows(reading, sep, report.validationOwnScheme, validated))
+        report.validation.push_back(std::move(row));
     report.validationIntro =
         "Casi di cui \u00e8 nota la soluzione in forma chiusa (L = 6 m, Q = 10 kN/m), calcolati dal "
         "programma al momento della stampa di questa relazione con lo stesso codice che ha dato i "
         "risultati: le azioni di estremit\u00e0 sono quelle dello schema, scritte come un utente le "
         "digiterebbe. Un valore \u00e8 conforme quando coincide con la forma chiusa a meno di un "
         "miliardesimo.";
-
-    std::string judgement;
-    if (!validated) {
-        judgement =
-            "I risultati NON sono accettabili: il programma non riproduce tutti i casi di validazione "
-            "dell'allegato A, e il codice va verificato prima di qualsiasi uso.";
-    } else if (report.checksFailed) {
-        judgement =
-            "Il programma riproduce i casi di validazione dell'allegato A, ma i risultati di questa "
-            "campata NON sono accettabili cos\u00ec come sono: le azioni di estremit\u00e0 digitate "
-            "non sono in equilibrio con il carico oltre quanto l'arrotondamento dei dati pu\u00f2 "
-            "spiegare (" +
-            failedCaptions + "). Vanno ricontrollate nell'analisi da cui provengono.";
-    } else if (!equilibriumChecked) {
-        judgement =
-            "Il programma riproduce i casi di validazione dell'allegato A e i risultati seguono "
-            "dall'equilibrio della campata con i dati digitati; poich\u00e9 Md e Td non sono stati "
-            "indicati, l'equilibrio delle azioni di estremit\u00e0 non \u00e8 verificato: i risultati "
-            "sono accettabili solo se il progettista ne ha accertato la coerenza con l'analisi da cui "
-            "provengono.";
-    } else {
-        judgement =
-            "Il programma riproduce i casi di validazione dell'allegato A entro la precisione di "
-            "stampa, le azioni di estremit\u00e0 digitate sono in equilibrio con il carico entro le "
-            "tolleranze dovute all'arrotondamento dei dati. I risultati sono pertanto giudicati accettabili "
-            "per la "
-            "campata descritta, nei limiti delle ipotesi del paragrafo 2: la loro validit\u00e0 resta "
-            "legata a quella delle azioni di estremit\u00e0, che provengono dall'analisi della "
-            "struttura di cui il progettista \u00e8 responsabile.";
-    }
-    report.judgement = judgement;
+    report.validationOwnNote =
+        report.validationOwnScheme.empty()
+            ? "Le azioni di estremit\u00e0 digitate non corrispondono, entro la tolleranza del momento "
+              "all'estremo destro, a nessuno schema con soluzione in forma chiusa (trave appoggiata, "
+              "incastrata agli estremi, appoggiata a un estremo e incastrata all'altro): la campata di "
+              "progetto non ha un caso di confronto."
+            : "Le azioni di estremit\u00e0 digitate corrispondono, entro la tolleranza del momento "
+              "all'estremo destro, allo schema di " +
+                  report.validationOwnScheme +
+                  ": gli ultimi casi sono la campata di progetto, con la sua luce e il suo carico e le "
+                  "azioni di estremit\u00e0 esatte di quello schema.";
 
     report.sampleCount = total;
     report.drawnCount = report.moment.curve.size();
@@ -530,9 +726,8 @@ Report buildReport(const ReportRequest& r, const FormReading& reading, const Res
     // both ends, an end that is an extreme saying so.
     const Ext zeroM(0.0);
     auto moment = [&](const char* name, Ext x, Ext M, const std::string& extra) {
-        report.moment.marks.push_back(
-            {Point{x.store(), M.store()},
-             std::string(name) + " = " + signedText(number(M)) + " " + kiloNewtonMetres + extra});
+        report.moment.marks.push_back({Point{x.store(), M.store()}, std::string(name) + " = " + number(M) +
+                                                                        " " + kiloNewtonMetres + extra});
     };
     auto interior = [&](const std::optional<ExactMoment>& m) { return m && m->x > zeroM && m->x < spanEnd; };
     auto endNote = [&](Ext x) {
@@ -560,11 +755,9 @@ Report buildReport(const ReportRequest& r, const FormReading& reading, const Res
     const double span = std::max(in.L, 0.0);
     report.shear.curve = {Point{0, storedShearAt(in, 0)}, Point{span, storedShearAt(in, span)}};
     report.shear.marks.push_back(
-        {report.shear.curve.front(),
-         "V(0) = " + signedText(textOf(Ext(report.shear.curve.front().y), sep)) + " kN"});
+        {report.shear.curve.front(), "V(0) = " + textOf(Ext(report.shear.curve.front().y), sep) + " kN"});
     report.shear.marks.push_back(
-        {report.shear.curve.back(),
-         "V(L) = " + signedText(textOf(Ext(report.shear.curve.back().y), sep)) + " kN"});
+        {report.shear.curve.back(), "V(L) = " + textOf(Ext(report.shear.curve.back().y), sep) + " kN"});
     if (in.Q != 0) {
         const double x0 = (Ext(in.Ts) / Ext(in.Q)).store();
         if (x0 > 0 && x0 < span)
@@ -581,6 +774,9 @@ Report buildReport(const ReportRequest& r, const FormReading& reading, const Res
     report.command = reproducingCommand(r);
     if (!r.combinations.rows.empty())
         report.envelope = envelopeChapter(t.L.value_or(std::string()), r.combinations, sep);
+    report.references = codeReferences(report.envelope);
+    report.judgement = judgementText(
+        JudgementFindings{lines, validated, report.validationOwnScheme, report.envelope, origin});
     return report;
 }
 

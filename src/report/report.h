@@ -133,7 +133,12 @@ struct Report {
     char separator = ',';  // of every number the report writes
 
     std::vector<InfoRow> identification;  // the project data and the date
-    std::vector<InfoRow> code;            // name, version, revision, author, licence, producer
+    std::vector<InfoRow> code;            // name, version, revision, licence
+    // The code of practice: which document, which clause, what it gives.
+    std::vector<InfoRow> references;
+    // Place and date, the designer and the role, and where to sign; blank
+    // texts are written by hand.
+    std::vector<InfoRow> signature;
 
     bool checksFailed = false;
     std::string verdictTitle;  // the first page's box
@@ -155,6 +160,10 @@ struct Report {
 
     std::string validationIntro;
     std::vector<ValidationRow> validation;
+    // The scheme with a closed form that the typed end moments fit, run on
+    // this span's L and Q; empty where none fits (then validationOwnNote says so).
+    std::string validationOwnScheme;
+    std::string validationOwnNote;
     std::string judgement;  // reasoned, in words
 
     Diagram moment;  // samples, thinned out for drawing when there are many

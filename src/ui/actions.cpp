@@ -211,7 +211,7 @@ bool WindowActions::eventFilter(QObject* watched, QEvent* event) {
 
 void WindowActions::showChecks() {
     const std::vector<CheckLine> lines =
-        runChecksOn(window_->typedTexts(), window_->decimalSeparator(), shearsOrigin());
+        runChecksOn(window_->typedTexts(), window_->decimalSeparator(), Minus::sign, shearsOrigin());
     const bool failed = anyCheckFailed(lines);
 
     QDialog dialog(window_);

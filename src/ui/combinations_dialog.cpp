@@ -290,7 +290,7 @@ void CombinationsDialog::showEnvelope() {
     verdict_->setStyleSheet(env.failedRows.empty() ? QString() : QStringLiteral("color: rgb(190, 20, 30)"));
     summary_->setRowCount(0);
     const char* group = nullptr;
-    for (const EnvelopeItem& item : envelopeSummary(env, separator_)) {
+    for (const EnvelopeItem& item : envelopeSummary(env, separator_, Minus::sign)) {
         if (item.group != group) {
             group = item.group;
             const int r = summary_->rowCount();

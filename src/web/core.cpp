@@ -378,7 +378,8 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int menutrave_checks(const char* const* texts, const int* sizes, int separator) {
     return cellsOrFailed([&] {
         const TypedTexts typed = typedTexts(texts, sizes);
-        return checksCells(runChecksOn(typed, static_cast<char>(separator), shearsOriginOf(typed)));
+        return checksCells(
+            runChecksOn(typed, static_cast<char>(separator), Minus::sign, shearsOriginOf(typed)));
     });
 }
 
@@ -718,7 +719,7 @@ EMSCRIPTEN_KEEPALIVE int menutrave_envelope(const char* const* texts, const int*
             out.insert(out.end(), {"c", css});
         }
         const char* group = nullptr;
-        for (const EnvelopeItem& item : envelopeSummary(env, sep)) {
+        for (const EnvelopeItem& item : envelopeSummary(env, sep, Minus::sign)) {
             if (item.group != group) {
                 group = item.group;
                 out.insert(out.end(), {"g", group});
@@ -733,7 +734,7 @@ EMSCRIPTEN_KEEPALIVE int menutrave_envelope(const char* const* texts, const int*
         for (const auto& [zeros, mark] : {std::pair{&env.maxZeros, "M"}, std::pair{&env.minZeros, "m"}}) {
             for (const Ext& z : *zeros) {
                 v.push_back(z.store());
-                out.insert(out.end(), {"z", mark, summaryNumber(z, sep)});
+                out.insert(out.end(), {"z", mark, summaryNumber(z, sep, Minus::sign)});
             }
         }
         return out;

@@ -58,10 +58,11 @@ TEST_F(BatchFiles, ChecksDrawingAndTableInOneRun) {
     ASSERT_EQ(o.out.substr(0, fiveLines.size()), fiveLines);
     const TypedTexts fields{"4,6", "70,75", "37,31", "191,59", "129,19", "196,26"};
     const ShownLabels labels{"459", "0,31", "3,34", "80,6404", "1,83"};
-    EXPECT_EQ(o.out.substr(fiveLines.size()), checksText(runChecks(readForm(fields, ','), ',', labels)));
+    EXPECT_EQ(o.out.substr(fiveLines.size()),
+              checksText(runChecks(readForm(fields, ','), ',', labels, Minus::hyphen)));
     // Both equilibrium checks pass: 325,45 against 325,45; -191,571 against -191,59.
     EXPECT_NE(o.out.find("Q\u00b7L = 325,45 kN; differenza = 0 kN; tolleranza = "), std::string::npos);
-    EXPECT_NE(o.out.find("\u2212Md = -191,59 kN\u00b7m; differenza = 0,019 kN\u00b7m"), std::string::npos);
+    EXPECT_NE(o.out.find("-Md = -191,59 kN\u00b7m; differenza = 0,019 kN\u00b7m"), std::string::npos);
     std::size_t within = 0;
     for (std::size_t at = 0; (at = o.out.find(": entro la tolleranza\n", at)) != std::string::npos; ++at)
         ++within;
@@ -612,6 +613,28 @@ TEST_F(BatchFiles, TableStepIsReadWithTheSeparator) {
     std::size_t rows = 0;
     for (char c : table) rows += c == '\n';
     EXPECT_EQ(rows, 1u + 4 + 3);
+}
+
+// Programs read what the batch command writes: the hyphen-minus in every
+// number and formula of its text and its CSV, never the true minus sign.
+TEST_F(BatchFiles, EveryMinusIsTheHyphen) {
+    const std::string example = std::string(MENUTRAVE_SOURCE_DIR) + "/docs/esempi/tre-campate.csv";
+    const std::vector<std::vector<std::string>> runs = {
+        {"--sep", ",", "--md", "100", "--td", "80", "--controlli", "--tabella", "t.csv", "6", "25", "60",
+         "70"},
+        {"--sep", ",", "--md", "-5", "--td", "25", "--controlli", "5", "-10", "0", "-25"},
+        {"--sep", ",", "--combinazioni", example, "5"},
+    };
+    for (const std::vector<std::string>& args : runs) {
+        SCOPED_TRACE(args.at(args.size() - 1));
+        const Outcome o = run(args);
+        ASSERT_TRUE(o.exitCode == 0 || o.exitCode == 3) << o.exitCode << " " << o.err;  // 3: a check fails
+        EXPECT_NE(o.out.find("-"), std::string::npos);
+        EXPECT_EQ(o.out.find("\u2212"), std::string::npos) << o.out;
+    }
+    const std::string table = readFile(path("t.csv"));
+    EXPECT_NE(table.find(";-"), std::string::npos);
+    EXPECT_EQ(table.find("\u2212"), std::string::npos);
 }
 
 // The guide's three-span example: the middle span (L 5) of three equal spans

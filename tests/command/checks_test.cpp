@@ -48,7 +48,7 @@ ShownLabels sampled(const char* first, const char* last, const char* max, const 
 
 std::vector<CheckLine> runChecks(const TypedTexts& t, char separator,
                                  const std::optional<ShownLabels>& labels) {
-    return menutrave::runChecks(readForm(t, separator), separator, labels);
+    return menutrave::runChecks(readForm(t, separator), separator, labels, Minus::hyphen);
 }
 
 const TypedTexts initialFields = form::initialTexts();
@@ -72,8 +72,8 @@ TEST(Checks, InitialInputsBalanceWithinTolerance) {
 
     const CheckLine& moment = lineOf(lines, CheckKind::endMoment);
     // 129.19*4.6 - 37.31 - 70.75*4.6^2/2 = 594.274 - 37.31 - 748.535.
-    EXPECT_EQ(termOf(moment, "Ts\u00b7L \u2212 Ms \u2212 Q\u00b7L\u00b2/2"), "-191,571");
-    EXPECT_EQ(termOf(moment, "\u2212Md"), "-191,59");
+    EXPECT_EQ(termOf(moment, "Ts\u00b7L - Ms - Q\u00b7L\u00b2/2"), "-191,571");
+    EXPECT_EQ(termOf(moment, "-Md"), "-191,59");
     EXPECT_EQ(termOf(moment, "differenza"), "0,019");
     // 0.005 * 4.6 + 0.005 + 0.005 + 0.001 * 594.274 (Ts*L).
     EXPECT_NEAR(number(*termOf(moment, "tolleranza")), 0.627274, 0.00006);
@@ -105,8 +105,8 @@ TEST(Checks, InitialInputsExtremesBesideTheLabels) {
 
     EXPECT_EQ(termOf(lineOf(lines, CheckKind::shearLeft), "V(0) = Ts"), "129,19");
     const CheckLine& right = lineOf(lines, CheckKind::shearRight);
-    EXPECT_EQ(termOf(right, "V(L) = Ts \u2212 Q\u00b7L"), "-196,26");
-    EXPECT_EQ(termOf(right, "\u2212Td"), "-196,26");
+    EXPECT_EQ(termOf(right, "V(L) = Ts - Q\u00b7L"), "-196,26");
+    EXPECT_EQ(termOf(right, "-Td"), "-196,26");
     EXPECT_EQ(termOf(lineOf(lines, CheckKind::shearZero), "x = Ts/Q"), "1,826");
 }
 
@@ -121,7 +121,7 @@ TEST(Checks, SymmetricSpan) {
     // Every end action typed to units: 0.5 + 0.5 + 0.001 * 120.
     EXPECT_EQ(termOf(vertical, "tolleranza"), "1,12");
     const CheckLine& moment = lineOf(lines, CheckKind::endMoment);
-    EXPECT_EQ(termOf(moment, "Ts\u00b7L \u2212 Ms \u2212 Q\u00b7L\u00b2/2"), "-30");
+    EXPECT_EQ(termOf(moment, "Ts\u00b7L - Ms - Q\u00b7L\u00b2/2"), "-30");
     // 0.5 * 6 + 0.5 + 0.5 + 0.001 * 360.
     EXPECT_EQ(termOf(moment, "tolleranza"), "4,36");
     EXPECT_EQ(moment.verdict, Verdict::withinTolerance);
@@ -134,7 +134,7 @@ TEST(Checks, SymmetricSpan) {
     EXPECT_EQ(termOf(last, "esatto"), "5,4495");
     EXPECT_EQ(termOf(last, "campionato"), "5,45");
     EXPECT_EQ(termOf(last, "differenza"), "0,0005");
-    EXPECT_EQ(termOf(lineOf(lines, CheckKind::shearRight), "V(L) = Ts \u2212 Q\u00b7L"), "-60");
+    EXPECT_EQ(termOf(lineOf(lines, CheckKind::shearRight), "V(L) = Ts - Q\u00b7L"), "-60");
 }
 
 TEST(Checks, NoLoadMakesTheMomentLinear) {
@@ -148,7 +148,7 @@ TEST(Checks, NoLoadMakesTheMomentLinear) {
     EXPECT_EQ(termOf(vertical, "tolleranza"), "1,005");  // Q typed "0" is exact
     EXPECT_EQ(vertical.verdict, Verdict::withinTolerance);
     const CheckLine& moment = lineOf(lines, CheckKind::endMoment);
-    EXPECT_EQ(termOf(moment, "Ts\u00b7L \u2212 Ms \u2212 Q\u00b7L\u00b2/2"), "10");
+    EXPECT_EQ(termOf(moment, "Ts\u00b7L - Ms - Q\u00b7L\u00b2/2"), "10");
     EXPECT_EQ(termOf(moment, "differenza"), "20");
     EXPECT_EQ(termOf(moment, "tolleranza"), "3,02");
     EXPECT_EQ(moment.verdict, Verdict::beyondTolerance);
@@ -232,10 +232,9 @@ TEST(Checks, ValuesBeyondTheCurrencyRangeAreNamedNotThrown) {
 TEST(Checks, PlainText) {
     const auto lines = runChecks(initialFields, ',', initialLabels);
     const std::string text = checksText(lines);
-    EXPECT_NE(
-        text.find("momento all'estremo destro: Ts\u00b7L \u2212 Ms \u2212 Q\u00b7L\u00b2/2 = -191,571 "
-                  "kN\u00b7m; \u2212Md = -191,59 kN\u00b7m; differenza = 0,019 kN\u00b7m; tolleranza = "),
-        std::string::npos)
+    EXPECT_NE(text.find("momento all'estremo destro: Ts\u00b7L - Ms - Q\u00b7L\u00b2/2 = -191,571 "
+                        "kN\u00b7m; -Md = -191,59 kN\u00b7m; differenza = 0,019 kN\u00b7m; tolleranza = "),
+              std::string::npos)
         << text;
     EXPECT_NE(text.find(" kN\u00b7m: entro la tolleranza\n"), std::string::npos);
     EXPECT_NE(
@@ -273,11 +272,11 @@ TEST(Checks, ExactValuesLeadTheList) {
     EXPECT_EQ(lines[2].terms[0].value, "0");
     EXPECT_EQ(lines[2].terms[1].value, "5");
     const CheckLine& left = lineOf(lines, CheckKind::shearLeft);
-    EXPECT_EQ(termOf(left, "M(0) = \u2212Ms"), "0");
+    EXPECT_EQ(termOf(left, "M(0) = -Ms"), "0");
     EXPECT_EQ(termOf(left, "V(0) = Ts"), "-25");
     const CheckLine& right = lineOf(lines, CheckKind::shearRight);
     EXPECT_EQ(termOf(right, "M(L)"), "0");
-    EXPECT_EQ(termOf(right, "V(L) = Ts \u2212 Q\u00b7L"), "25");
+    EXPECT_EQ(termOf(right, "V(L) = Ts - Q\u00b7L"), "25");
     for (std::size_t k = 1; k < lines.size(); ++k)
         EXPECT_LE(groupOf(lines[k - 1].kind), groupOf(lines[k].kind)) << k;
     EXPECT_EQ(groupOf(lines.back().kind), CheckGroup::shownValues);
@@ -357,8 +356,34 @@ TEST(Checks, VerdictSaysWhatFailedAndWhatWasNotChecked) {
 // What the batch command and the dialog show: the checks against the labels
 // the same texts give.
 TEST(Checks, ChecksOfTypedTextsUseTheirLabels) {
-    const auto lines = runChecksOn(initialFields, ',');
+    const auto lines = runChecksOn(initialFields, ',', Minus::sign);
     EXPECT_EQ(termOf(lineOf(lines, CheckKind::maxMoment), "campionato"), "80,6404");
+}
+
+// One minus sign in each output: the hyphen-minus everywhere in what the
+// batch command prints, the true minus sign everywhere in what people read,
+// numbers, labels and formulas alike.
+TEST(Checks, OneMinusSignInEachOutput) {
+    struct Case {
+        Minus minus;
+        const char* kept;
+        const char* never;
+    };
+    const Case cases[] = {{Minus::hyphen, "-", "\u2212"}, {Minus::sign, "\u2212", "-"}};
+    // Negative values, labels and an exact zero left of the span's start.
+    const TypedTexts typed = texts("6", "25", "60", "70", "90", "80");
+    ShownLabels labels = sampled("1,08", "4,52", "38", "2,8");
+    labels.Mcamptxt = "-38";
+    for (const Case& c : cases) {
+        const std::string text = checksText(menutrave::runChecks(readForm(typed, ','), ',', labels, c.minus));
+        EXPECT_EQ(text.find(c.never), std::string::npos) << text;
+        for (const std::string& expected :
+             {std::string("M(0) = ") + c.kept + "Ms = " + c.kept + "60 kN\u00b7m",
+              std::string("campionato = ") + c.kept + "38 kN\u00b7m",
+              std::string("Ts\u00b7L ") + c.kept + " Ms " + c.kept + " Q\u00b7L\u00b2/2 = " + c.kept +
+                  "90 kN\u00b7m"})
+            EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
 }
 
 TEST(ExactResults, RootsStayAccurateWhenOneIsTiny) {

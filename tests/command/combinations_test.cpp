@@ -174,7 +174,7 @@ TEST(CombinationSection, RoundTripAndOlderReadersIgnoreIt) {
     table.distanceD = "0,25";
     table.EI = "120000";
     const TypedTexts fields = form::initialTexts();
-    const ProjectData project{"Scuola", "Trave 3", "", ""};
+    const ProjectData project{"Scuola", "Trave 3", "", "", "", "", ""};
     const std::string file = savedInputsText(fields, project, table);
     EXPECT_EQ(file, savedInputsText(fields, project) + combinationSection(table));
     // The reader that knows only the fields, as an older version's.

@@ -95,7 +95,7 @@ TEST(ContinuousBeamCorpus, TheTwoSolvesAgreeAndTheSpansAreReal) {
 
 TEST(ContinuousBeamCorpus, NoEquilibriumCheckFails) {
     for (const CorpusSpan& s : corpus()) {
-        const auto lines = runChecks(readForm(s.typed, ','), ',', std::nullopt);
+        const auto lines = runChecks(readForm(s.typed, ','), ',', std::nullopt, Minus::hyphen);
         ASSERT_FALSE(anyCheckFailed(lines)) << "beam " << s.beam << " span " << s.span << "\n"
                                             << checksText(lines);
     }

@@ -61,7 +61,8 @@ TEST(ShearsFromEquilibrium, FilledShearsPassTheVerticalCheck) {
         const ShearsFromEquilibrium s = shearsFromEquilibrium(readForm(t, c.separator), c.separator);
         t.Ts = s.Ts;
         t.Td = s.Td;
-        const std::vector<CheckLine> lines = runChecks(readForm(t, c.separator), c.separator, std::nullopt);
+        const std::vector<CheckLine> lines =
+            runChecks(readForm(t, c.separator), c.separator, std::nullopt, Minus::hyphen);
         EXPECT_FALSE(anyCheckFailed(lines)) << checksText(lines);
     }
 }
@@ -130,8 +131,9 @@ TEST(ShearsFromEquilibrium, WorkedOutShearsCarryNoTypingRounding) {
             if (line.kind == CheckKind::verticalEquilibrium) return termText(line.terms.at(3));
         return std::string();
     };
-    EXPECT_EQ(vertical(runChecksOn(worked, ',', ShearsOrigin::equilibrium)), "tolleranza = 0,1201 kN");
-    EXPECT_EQ(vertical(runChecksOn(worked, ',')), "tolleranza = 1,12 kN");
+    EXPECT_EQ(vertical(runChecksOn(worked, ',', Minus::hyphen, ShearsOrigin::equilibrium)),
+              "tolleranza = 0,1201 kN");
+    EXPECT_EQ(vertical(runChecksOn(worked, ',', Minus::hyphen)), "tolleranza = 1,12 kN");
 }
 
 }  // namespace

@@ -98,11 +98,12 @@ TEST(Menu, PlainCaptionsDropTheMnemonicMark) {
     for (const auto& [caption, plain] : cases) EXPECT_EQ(plainCaption(caption), plain) << caption;
 }
 
-TEST(Menu, AboutNamesTheProgramItsVersionAuthorsAndLicence) {
+TEST(Menu, AboutNamesTheProgramItsVersionAndLicenceAndNoPlaceholder) {
     const std::string about = aboutText("9.8.7");
     EXPECT_EQ(about.rfind("menutrave 9.8.7\n", 0), 0u) << about;
-    EXPECT_NE(about.find(std::string("Autori: ") + code::author), std::string::npos);
     EXPECT_NE(about.find(std::string("Licenza: ") + code::licence), std::string::npos);
+    for (const char* placeholder : {"example.", "autori di", "maintainers"})
+        EXPECT_EQ(about.find(placeholder), std::string::npos) << placeholder << "\n" << about;
 }
 
 }  // namespace

@@ -86,15 +86,24 @@ std::string fieldLines(const std::string& content) {
     return out;
 }
 
-const ProjectData someProject{"Scuola media, via Roma 3", "Trave T12 – campata 2", "SLU fondamentale",
-                              "Ing. Anna Bianchi"};
+const ProjectData someProject{"Scuola media, via Roma 3",
+                              "Trave T12 – campata 2",
+                              "SLU fondamentale",
+                              "Ing. Anna Bianchi",
+                              "Trave continua a tre campate, analisi elastica lineare",
+                              "Progettista delle strutture",
+                              "Roma"};
 
 TEST(SavedProjectData, WrittenAfterTheFieldsAsCommentLines) {
     EXPECT_EQ(savedInputsText(initial, someProject), savedInputsText(initial) +
                                                          "#@ opera = Scuola media, via Roma 3\n"
                                                          "#@ elemento = Trave T12 – campata 2\n"
                                                          "#@ combinazione = SLU fondamentale\n"
-                                                         "#@ progettista = Ing. Anna Bianchi\n");
+                                                         "#@ origine = Trave continua a tre campate, "
+                                                         "analisi elastica lineare\n"
+                                                         "#@ progettista = Ing. Anna Bianchi\n"
+                                                         "#@ ruolo = Progettista delle strutture\n"
+                                                         "#@ luogo = Roma\n");
     // An empty text is not written: a file without project data stays as it was.
     ProjectData onlyDesigner;
     onlyDesigner.progettista = "R.";
@@ -109,8 +118,10 @@ TEST(SavedProjectData, AReaderOfTheSixFieldsSeesTheSameFile) {
 TEST(SavedProjectData, TextsComeBackExactly) {
     const ProjectData cases[] = {
         someProject,
-        {"  blanks around  ", "= an equals", "#@ opera = injected", "perché · kN·m"},
-        {"", "only the element", "", ""},
+        {"  blanks around  ", "= an equals", "#@ opera = injected", "perché · kN·m", "#@ luogo = x", " ",
+         "="},
+        {"", "only the element", "", "", "", "", ""},
+        {"", "", "", "", "only the origin", "", ""},
         {},
     };
     for (const ProjectData& p : cases) {
@@ -137,7 +148,7 @@ TEST(SavedProjectData, UnknownKeysAreSkippedAndATwiceGivenKeyRefused) {
     const std::string good = savedInputsText(initial, someProject);
     const SavedData skipped = parseSavedData(good + "#@ committente = Comune\n#@ senza uguale\n", ',');
     EXPECT_TRUE(skipped.project == someProject);
-    EXPECT_EQ(errorOf(good + "#@ opera = altra\n"), "riga 12: opera indicato due volte");
+    EXPECT_EQ(errorOf(good + "#@ opera = altra\n"), "riga 15: opera indicato due volte");  // after seven
     // Keys are exact, as the fields' names.
     EXPECT_TRUE(parseSavedData(savedInputsText(initial) + "#@ Opera = x\n", ',').project == ProjectData{});
 }

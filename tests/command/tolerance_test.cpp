@@ -60,7 +60,7 @@ const CheckLine& lineOf(const std::vector<CheckLine>& lines, CheckKind kind) {
 
 std::vector<CheckLine> checksOf(const char* L, const char* Q, const char* Ms, const char* Md, const char* Ts,
                                 const char* Td) {
-    return runChecks(readForm(TypedTexts{L, Q, Ms, Md, Ts, Td}, ','), ',', std::nullopt);
+    return runChecks(readForm(TypedTexts{L, Q, Ms, Md, Ts, Td}, ','), ',', std::nullopt, Minus::hyphen);
 }
 
 TEST(EquilibriumTolerance, WhatRoundingExplainsPasses) {
@@ -125,7 +125,7 @@ TEST(EquilibriumTolerance, LAndQAreExactHoweverTyped) {
         const FormReading r = readForm(TypedTexts{c.L, c.Q, "60", "100", "70", "80"}, ',');
         EXPECT_NEAR(endMomentTolerance(r).store(), 0.5 * 6 + 0.5 + 0.5 + 0.42, 1e-12);
         EXPECT_NEAR(verticalTolerance(r).store(), 0.5 + 0.5 + 0.15, 1e-12);
-        const auto lines = runChecks(r, ',', std::nullopt);
+        const auto lines = runChecks(r, ',', std::nullopt, Minus::hyphen);
         EXPECT_EQ(lineOf(lines, CheckKind::endMoment).verdict, Verdict::beyondTolerance);
         EXPECT_EQ(lineOf(lines, CheckKind::verticalEquilibrium).verdict, Verdict::withinTolerance);
         // Md 90, as the load gives it, passes.
@@ -233,7 +233,7 @@ TEST(SupportZero, APartWithinTheRoundingIsNoResult) {
         EXPECT_EQ(p.saggingWithinRounding, c.saggingRounding);
         EXPECT_EQ(p.hogging.has_value(), c.hogging);
         EXPECT_EQ(p.hoggingWithinRounding, c.hoggingRounding);
-        const auto lines = runChecks(r, ',', std::nullopt);
+        const auto lines = runChecks(r, ',', std::nullopt, Minus::hyphen);
         const CheckLine& sagging = lineOf(lines, CheckKind::largestSagging);
         const CheckLine& hogging = lineOf(lines, CheckKind::largestHogging);
         EXPECT_EQ(sagging.terms.at(0).value == "entro l'arrotondamento", c.saggingRounding);
@@ -245,7 +245,7 @@ TEST(SupportZero, NoZeroLabelIsMatchedToARoundingPart) {
     // The labels sample the typed values and show a zero at 5,18; the exact
     // values have no sagging part for it to stand for.
     const TypedTexts typed{"5,20", "5,55", "81,05", "0,00", "30,02", "-1,16"};
-    const std::string text = checksText(runChecksOn(typed, ','));
+    const std::string text = checksText(runChecksOn(typed, ',', Minus::hyphen));
     EXPECT_NE(text.find("massimo momento positivo: M = entro l'arrotondamento"), std::string::npos) << text;
     EXPECT_NE(text.find("controllo del primo nullo: non eseguito (il momento positivo è entro "
                         "l'arrotondamento dei dati digitati)"),
@@ -258,7 +258,7 @@ TEST(SupportZero, TheChecksShowTheSupportBesideTheLabel) {
     MemoryWindow window;
     const TypedTexts typed{"5,17", "20,3", "0", "0", "52,48", "52,47"};
     calculate(typed, ',', window);
-    const auto lines = runChecks(readForm(typed, ','), ',', window.labels);
+    const auto lines = runChecks(readForm(typed, ','), ',', window.labels, Minus::hyphen);
     const CheckLine& last = lineOf(lines, CheckKind::lastZero);
     ASSERT_FALSE(last.terms.empty());
     EXPECT_EQ(last.terms[0].value, "5,17");  // the exact zero, on the support

@@ -71,7 +71,7 @@ void checkChecks(const std::string& bytes) {
     labels.Mcamptxt = parts[0];
     labels.xmaxtxt = parts[1];
     try {
-        const auto lines = runChecks(readForm(fields, separator), separator, labels);
+        const auto lines = runChecks(readForm(fields, separator), separator, labels, Minus::hyphen);
         (void)checksText(lines);
     } catch (...) {
         fail("runChecks threw", bytes);

@@ -65,7 +65,11 @@ std::vector<std::pair<std::string, ReportRequest>> cases() {
     failing.project = {"Scuola \u00abVerdi\u00bb \u2014 ampliamento",
                        "Trave T3 del piano primo, con un nome lungo che va a capo nella tabella "
                        "dell'identificazione del progetto e oltre",
-                       "SLU fondamentale", "Ing. Maria Rossi"};
+                       "SLU fondamentale",
+                       "Ing. Maria Rossi",
+                       "Trave continua",
+                       "Progettista",
+                       "Milano"};
     out.emplace_back("failed checks with project data", failing);
     out.emplace_back("uplift", withSpan("5", "-10", "0", "-25"));
     out.emplace_back("thinned curve", withSpan("1000", "12,5", "-3", "40"));

@@ -60,8 +60,8 @@ TEST_F(PdfTest, TextReadsBackWithInputsResultsChecksAndCommand) {
                                         std::string("459"),
                                         std::string("Momento in campata"),
                                         std::string("primo nullo"),
-                                        std::string("-191,571"),
-                                        std::string("-196,26"),
+                                        std::string("\u2212191,571"),
+                                        std::string("\u2212196,26"),
                                         std::string("kN\u00b7m"),
                                         std::string("x [m]"),
                                         std::string("V [kN]"),
@@ -103,7 +103,7 @@ TEST_F(PdfTest, EnvelopeChapterPrintsTheBatchCommandsTexts) {
                                       std::string("12. Giudizio motivato"),
                                       std::string("Mmax = 40,625 kN\u00b7m a x = 2,5 m (q sulla campata)")};
     for (const CombinationRow& row : request.combinations.rows) expected.push_back(row.name);
-    const std::vector<EnvelopeItem> items = envelopeSummary(envelope, ',');
+    const std::vector<EnvelopeItem> items = envelopeSummary(envelope, ',', Minus::sign);
     for (const EnvelopeItem& item : items) {
         expected.emplace_back(item.group);
         expected.push_back(itemText(item));
@@ -208,10 +208,11 @@ TEST_F(PdfTest, HugeTypedTextIsShortened) {
     r.texts.Md = std::string(1 << 20, 'x');
     const std::string text = saveAndRead(buildReport(r));
     // Each of the two cells that show it (the input and the check's note)
-    // holds 300 characters and an ellipsis.
+    // holds 300 characters and an ellipsis; the judgement quotes the note's
+    // first 200.
     EXPECT_NE(text.find("x\u2026"), std::string::npos);
-    EXPECT_GE(std::count(text.begin(), text.end(), 'x'), 600);
-    EXPECT_LT(std::count(text.begin(), text.end(), 'x'), 700);
+    EXPECT_GE(std::count(text.begin(), text.end(), 'x'), 800);
+    EXPECT_LT(std::count(text.begin(), text.end(), 'x'), 900);
     std::string words = text;
     std::replace(words.begin(), words.end(), '\n', ' ');
     EXPECT_NE(words.find("non \u00e8 riportato"), std::string::npos);
@@ -324,8 +325,13 @@ TEST_F(PdfTest, ReportForTheCodeOfPractice) {
         ReportRequest r = defaultRequest();
         r.texts.Md = c.Md;
         r.texts.Td = c.Td;
-        r.project = {"Scuola media di via Roma", "Trave T12 campata 2", "SLU fondamentale",
-                     "Ing. Anna Bianchi"};
+        r.project = {"Scuola media di via Roma",
+                     "Trave T12 campata 2",
+                     "SLU fondamentale",
+                     "Ing. Anna Bianchi",
+                     "Trave continua su quattro appoggi, analisi elastica lineare",
+                     "Progettista delle strutture",
+                     "Roma"};
         const Report report = buildReport(r);
         const std::string path = dir + "/" + c.name + ".pdf";
         savePdf(report, path);
@@ -336,6 +342,7 @@ TEST_F(PdfTest, ReportForTheCodeOfPractice) {
              {std::string("Pagina 1 di ") + std::to_string(pages), std::string("Scuola media di via Roma"),
               std::string("Trave T12 campata 2"), std::string("SLU fondamentale"),
               std::string("Ing. Anna Bianchi"), std::string("Esito dei controlli"),
+              std::string("Origine delle"), std::string("Trave continua su quattro"),
               std::string(c.firstPageVerdict)})
             EXPECT_NE(first.find(expected), std::string::npos) << expected << "\n" << first;
         const std::string text = pdfText(path);
@@ -343,15 +350,59 @@ TEST_F(PdfTest, ReportForTheCodeOfPractice) {
             const std::string numbered = "Pagina " + std::to_string(p) + " di " + std::to_string(pages);
             EXPECT_NE(text.find(numbered), std::string::npos) << numbered;
         }
-        for (const char* expected :
-             {"Casi di validazione", "Q\u00b7L\u00b2/8", "Q\u00b7L\u00b2/24", "Q\u00b7L\u00b2/12",
-              "9\u00b7Q\u00b7L\u00b2/128", "3\u00b7L/8", "conforme",
-              "Giudizio motivato di accettabilit\u00e0", "Tipo di analisi e ipotesi", "Licenza", "MIT",
-              "Produttore", "Risultato esatto", "Valori mostrati dalla finestra", "\u2212191,571"})
+        for (const char* expected : {"NTC 2018 \u00a710.2",
+                                     "Circolare 2019 \u00a7C10.2",
+                                     "Roma, 16/12/2026",
+                                     "Il progettista",
+                                     "Progettista delle strutture",
+                                     "Firma",
+                                     "Casi di validazione",
+                                     "Q\u00b7L\u00b2/8",
+                                     "Q\u00b7L\u00b2/24",
+                                     "Q\u00b7L\u00b2/12",
+                                     "9\u00b7Q\u00b7L\u00b2/128",
+                                     "3\u00b7L/8",
+                                     "conforme",
+                                     "Giudizio motivato di accettabilit\u00e0",
+                                     "Tipo di analisi e ipotesi",
+                                     "Licenza",
+                                     "MIT",
+                                     "Risultato esatto",
+                                     "Valori mostrati dalla finestra",
+                                     "\u2212191,571"})
             EXPECT_NE(text.find(expected), std::string::npos) << expected;
         EXPECT_EQ(text.find("NON conforme"), std::string::npos);
         EXPECT_EQ(text.find("KN"), std::string::npos);
         EXPECT_EQ(text.find("metri"), std::string::npos);
+    }
+}
+
+// One minus sign in the report: U+2212 for every negative number, typed,
+// computed or shown by the window, and in every formula; the hyphen only in
+// the closing command, which is typed into a shell.
+TEST_F(PdfTest, EveryMinusIsTheMinusSign) {
+    ReportRequest uplift = defaultRequest();
+    uplift.texts = TypedTexts{"5", "-10", "0", "-5", "-25", "25"};
+    ReportRequest unbalanced = defaultRequest();
+    unbalanced.texts = TypedTexts{"6", "25", "60", "100", "70", "80"};
+    int k = 0;
+    for (const ReportRequest& r : {defaultRequest(), uplift, unbalanced, threeSpanWithFacesRequest()}) {
+        SCOPED_TRACE(*r.texts.L + " " + *r.texts.Q);
+        std::string text = saveAndRead(buildReport(r), "minus" + std::to_string(k++) + ".pdf");
+        const std::size_t command = text.find("menutrave-calc --sep");
+        ASSERT_NE(command, std::string::npos);
+        const std::size_t after = text.find("Il codice \u00e8 identificato", command);
+        ASSERT_NE(after, std::string::npos);
+        text.erase(command, after - command);
+        EXPECT_NE(text.find("\u2212"), std::string::npos);
+        for (std::size_t at = text.find('-'); at != std::string::npos; at = text.find('-', at + 1)) {
+            const char before = at == 0 ? ' ' : text[at - 1];
+            const char next = at + 1 < text.size() ? text[at + 1] : ' ';
+            const bool sign = before == ' ' || before == '\n' || before == '=' || before == '(' ||
+                              (next >= '0' && next <= '9');
+            EXPECT_FALSE(sign) << "a hyphen for a minus: \"" << text.substr(at < 30 ? 0 : at - 30, 60)
+                               << "\"";
+        }
     }
 }
 
@@ -386,6 +437,60 @@ void expectNoCaptionMeetsAnother(const PdfLayout& layout) {
                                  other.top < one.bottom;
             EXPECT_FALSE(overlap) << "\"" << one.text << "\" over \"" << other.text << "\"";
         }
+    }
+}
+
+// Whether the segment from a to b passes through the caption's box, tested
+// on fine steps along it (a test apart from the layout's own clipping).
+bool segmentThroughBox(const DrawnCaption& c, std::pair<double, double> a, std::pair<double, double> b) {
+    const int steps = 200;
+    for (int k = 0; k <= steps; ++k) {
+        const double t = static_cast<double>(k) / steps;
+        const double x = a.first + (b.first - a.first) * t, y = a.second + (b.second - a.second) * t;
+        if (x > c.left && x < c.right && y > c.top && y < c.bottom) return true;
+    }
+    return false;
+}
+
+// No caption's box hides a curve of its page, and no mark's leader crosses
+// another caption.
+void expectNoCaptionCoversACurve(const PdfLayout& layout) {
+    ASSERT_FALSE(layout.curves.empty());
+    for (const DrawnCaption& c : layout.captions) {
+        for (const DrawnLine& curve : layout.curves) {
+            if (curve.page != c.page) continue;
+            for (std::size_t k = 0; k + 1 < curve.points.size(); ++k)
+                if (segmentThroughBox(c, curve.points[k], curve.points[k + 1])) {
+                    ADD_FAILURE() << "\"" << c.text << "\" covers the curve at x = " << curve.points[k].first;
+                    break;
+                }
+        }
+        for (const DrawnLine& leader : layout.leaders) {
+            if (leader.page != c.page || leader.points.size() != 2) continue;
+            // A caption's own leader ends on its edge.
+            const auto end = leader.points[1];
+            if (end.first >= c.left && end.first <= c.right && end.second >= c.top && end.second <= c.bottom)
+                continue;
+            EXPECT_FALSE(segmentThroughBox(c, leader.points[0], end))
+                << "a leader crosses \"" << c.text << "\"";
+        }
+    }
+}
+
+TEST(PdfLayoutTest, CaptionsNeverCoverACurve) {
+    std::vector<ReportRequest> requests = {threeSpanRequest(), threeSpanWithFacesRequest()};
+    for (const TypedTexts& texts : crowdedSpans) {
+        ReportRequest r = defaultRequest();
+        r.texts.L = texts.L;
+        r.texts.Q = texts.Q;
+        r.texts.Ms = texts.Ms;
+        r.texts.Ts = texts.Ts;
+        requests.push_back(r);
+    }
+    for (const ReportRequest& r : requests) {
+        SCOPED_TRACE(*r.texts.L + " " + *r.texts.Q + " " + *r.texts.Ms + " " + *r.texts.Ts + " " +
+                     std::to_string(r.combinations.rows.size()) + " rows");
+        expectNoCaptionCoversACurve(pdfLayout(buildReport(r)));
     }
 }
 
@@ -462,20 +567,33 @@ TEST(PdfLayoutTest, NoTableLeavesFewerThanThreeRowsOnAPage) {
 // The project data of a saved file, each option given over the file's.
 TEST_F(PdfTest, BatchCommandTakesTheProjectDataFromTheFileAndTheOptions) {
     TypedTexts texts = form::initialTexts();
-    const ProjectData saved{"Ponte sul Rio", "Trave di bordo", "SLE rara", "Ing. Carlo Neri"};
+    const ProjectData saved{"Ponte sul Rio",
+                            "Trave di bordo",
+                            "SLE rara",
+                            "Ing. Carlo Neri",
+                            "Trave continua a tre campate",
+                            "Direttore dei lavori",
+                            "Torino"};
     std::ofstream(dir + "/p.trave", std::ios::binary) << savedInputsText(texts, saved);
     testing::RunSettings inFolder;
     inFolder.cwd = dir;
     const testing::Outcome o =
         testing::runCalc({"--sep", ",", "--dati", "p.trave", "--progettista", "Ing. Anna Bianchi",
-                          "--combinazione", "SLU \u00b7 1", "--relazione", "r.pdf"},
+                          "--combinazione", "SLU \u00b7 1", "--origine", "Telaio piano, analisi lineare",
+                          "--ruolo", "Progettista delle strutture", "--relazione", "r.pdf"},
                          dir, inFolder);
     ASSERT_EQ(o.exitCode, 0) << o.err;
     const std::string text = pdfText(dir + "/r.pdf", " -f 1 -l 1");
-    for (const char* expected : {"Ponte sul Rio", "Trave di bordo", "SLU \u00b7 1", "Ing. Anna Bianchi"})
+    for (const char* expected : {"Ponte sul Rio", "Trave di bordo", "SLU \u00b7 1", "Ing. Anna Bianchi",
+                                 "Telaio piano, analisi lineare"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
-    for (const char* overridden : {"SLE rara", "Carlo Neri"})
+    for (const char* overridden : {"SLE rara", "Carlo Neri", "tre campate"})
         EXPECT_EQ(text.find(overridden), std::string::npos);
+    // The signature block: the file's place, the option's role.
+    const std::string whole = pdfText(dir + "/r.pdf");
+    for (const char* expected : {"Torino, ", "Progettista delle strutture"})
+        EXPECT_NE(whole.find(expected), std::string::npos) << expected;
+    EXPECT_EQ(whole.find("Direttore dei lavori"), std::string::npos);
 
     const testing::Outcome operands =
         testing::runCalc({"--sep", ",", "--opera", "Capannone", "--elemento", "Arcareccio", "--relazione",

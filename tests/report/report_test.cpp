@@ -59,15 +59,15 @@ TEST(Report, TableAtTenthsOfTheSpan) {
     const Report report = buildReport(defaultRequest());
     ASSERT_EQ(report.table.size(), 11u);
     EXPECT_EQ(report.table[0].x, "0");
-    EXPECT_EQ(report.table[0].M, "-37,31");
+    EXPECT_EQ(report.table[0].M, "\u221237,31");
     EXPECT_EQ(report.table[0].V, "129,19");
     EXPECT_EQ(report.table[4].x, "1,84");
     EXPECT_EQ(report.table[4].M, "80,634");
-    EXPECT_EQ(report.table[4].V, "-0,99");
+    EXPECT_EQ(report.table[4].V, "\u22120,99");
     EXPECT_EQ(report.table[5].x, "2,3");
     EXPECT_EQ(report.table[10].x, "4,6");
-    EXPECT_EQ(report.table[10].M, "-191,571");
-    EXPECT_EQ(report.table[10].V, "-196,26");
+    EXPECT_EQ(report.table[10].M, "\u2212191,571");
+    EXPECT_EQ(report.table[10].V, "\u2212196,26");
 }
 
 TEST(Report, SeparatorOfTheRequest) {
@@ -79,7 +79,7 @@ TEST(Report, SeparatorOfTheRequest) {
     r.texts.Ts = "129.19";
     const Report report = buildReport(r);
     EXPECT_EQ(report.results[3].text, "80.6404");
-    EXPECT_EQ(report.table[10].M, "-191.571");
+    EXPECT_EQ(report.table[10].M, "\u2212191.571");
     EXPECT_NE(report.sampling.find("0.01 m"), std::string::npos);
 }
 
@@ -142,33 +142,151 @@ TEST(Report, ExactResultsOfTheUpliftCase) {
     ASSERT_EQ(rows.size(), 8u);
     EXPECT_EQ(report.exact[0].x, "\u2014");  // no sagging moment anywhere
     EXPECT_EQ(rows[1].x, "2,5");
-    EXPECT_EQ(rows[1].value, "-31,25");
+    EXPECT_EQ(rows[1].value, "\u221231,25");
     EXPECT_EQ(report.exact[1].unit, "kN\u00b7m");
     EXPECT_EQ(rows[2].x, "0");
     EXPECT_EQ(rows[3].x, "5");
-    EXPECT_EQ(rows[4].value, "0");    // M(0)
-    EXPECT_EQ(rows[5].value, "0");    // M(L)
-    EXPECT_EQ(rows[6].value, "-25");  // V(0)
-    EXPECT_EQ(rows[7].value, "25");   // V(L)
+    EXPECT_EQ(rows[4].value, "0");         // M(0)
+    EXPECT_EQ(rows[5].value, "0");         // M(L)
+    EXPECT_EQ(rows[6].value, "\u221225");  // V(0)
+    EXPECT_EQ(rows[7].value, "25");        // V(L)
     ASSERT_EQ(report.moment.marks.size(), 3u);
     EXPECT_EQ(report.moment.marks[0].caption, "Mmin = \u221231,25 kN\u00b7m a x = 2,5 m");
 }
 
 TEST(Report, ProjectDataAndTheCodeAreIdentified) {
     ReportRequest r = defaultRequest();
-    r.project = {"Scuola media", "Trave T12", "SLU 1", "Ing. Anna Bianchi"};
+    r.project = {"Scuola media",
+                 "Trave T12",
+                 "SLU 1",
+                 "Ing. Anna Bianchi",
+                 "Telaio, analisi lineare",
+                 "Progettista delle strutture",
+                 "Bari"};
     Report report = buildReport(r);
-    ASSERT_EQ(report.identification.size(), 5u);
+    ASSERT_EQ(report.identification.size(), 6u);
     EXPECT_EQ(report.identification[0].text, "Scuola media");
-    EXPECT_EQ(report.identification[3].text, "Ing. Anna Bianchi");
-    EXPECT_EQ(report.identification[4].text, "16/12/2026");
+    EXPECT_EQ(report.identification[3].caption, "Origine delle azioni di estremit\u00e0");
+    EXPECT_EQ(report.identification[3].text, "Telaio, analisi lineare");
+    EXPECT_EQ(report.identification[4].text, "Ing. Anna Bianchi");
+    EXPECT_EQ(report.identification[5].text, "16/12/2026");
+    // Where and by whom it is signed, at the end.
+    ASSERT_EQ(report.signature.size(), 4u);
+    EXPECT_EQ(report.signature[0].text, "Bari, 16/12/2026");
+    EXPECT_EQ(report.signature[1].text, "Ing. Anna Bianchi");
+    EXPECT_EQ(report.signature[2].text, "Progettista delle strutture");
+    EXPECT_EQ(report.signature[3].caption, "Firma");
+    EXPECT_NE(report.analysis.at(0).find("Analisi da cui provengono: Telaio, analisi lineare."),
+              std::string::npos);
     std::string code;
     for (const InfoRow& row : report.code) code += row.caption + ": " + row.text + "\n";
-    for (const char* expected : {"Versione", "Autore", "Licenza: MIT", "Produttore", "menutrave"})
+    for (const char* expected : {"Versione", "Licenza: MIT", "menutrave"})
         EXPECT_NE(code.find(expected), std::string::npos) << expected << "\n" << code;
+    // The package names no real author or address: no placeholder stands in.
+    for (const char* placeholder : {"example.", "autori di", "maintainers", "Produttore", "Autore"})
+        EXPECT_EQ(code.find(placeholder), std::string::npos) << placeholder << "\n" << code;
     // Not given: a dash, not an empty cell.
     report = buildReport(defaultRequest());
     EXPECT_EQ(report.identification[1].text, "\u2014");
+}
+
+// Ts and Td the tool worked out name their origin beside the typed one.
+TEST(Report, TheOriginOfTheEndActions) {
+    struct Case {
+        const char* typed;
+        ShearsOrigin shears;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"", ShearsOrigin::typed, "\u2014"},
+        {"Trave continua", ShearsOrigin::typed, "Trave continua"},
+        {"", ShearsOrigin::equilibrium, "Ms e Md: non indicata; Ts e Td: ricavate dall'equilibrio"},
+        {"Trave continua", ShearsOrigin::equilibrium,
+         "Ms e Md: Trave continua; Ts e Td: ricavate dall'equilibrio"},
+    };
+    for (const Case& c : cases) {
+        ReportRequest r = defaultRequest();
+        r.texts = TypedTexts{"6", "20", "90", "0", "75", "45"};
+        r.shears = c.shears;
+        r.project.origine = c.typed;
+        const Report report = buildReport(r);
+        EXPECT_EQ(report.identification.at(3).text, c.shown) << c.typed;
+        EXPECT_NE(report.judgement.find(std::string(c.shown) == "\u2014" ? "(non indicata)" : c.shown),
+                  std::string::npos)
+            << report.judgement;
+    }
+}
+
+// The judgement is this case's own: its checks with their margins, what was
+// not checked, and the scheme its span was validated as.
+TEST(Report, JudgementStatesTheFindingsOfThisCase) {
+    ReportRequest r = defaultRequest();
+    const Report balanced = buildReport(r);
+    for (const char* expected :
+         {"equilibrio alla traslazione verticale, differenza 0 kN su una tolleranza di ",
+          "momento all'estremo destro, differenza 0,019 kN\u00b7m su una tolleranza di ",
+          "Non sono oggetto di questa relazione le verifiche di resistenza delle sezioni, le deformazioni",
+          "non corrisponde a uno schema"})
+        EXPECT_NE(balanced.judgement.find(expected), std::string::npos) << expected << "\n"
+                                                                        << balanced.judgement;
+    r.texts.Td.reset();
+    const Report noTd = buildReport(r);
+    EXPECT_NE(noTd.judgement.find("equilibrio alla traslazione verticale non eseguito (Td non indicato)"),
+              std::string::npos)
+        << noTd.judgement;
+    r.texts = TypedTexts{"6", "25", "75", "75", "75", "75"};
+    const Report fixed = buildReport(r);
+    EXPECT_NE(fixed.judgement.find("compresa la campata di progetto come trave incastrata agli estremi"),
+              std::string::npos)
+        << fixed.judgement;
+    EXPECT_NE(balanced.judgement, fixed.judgement);
+}
+
+// The user's span beside the closed form its typed end moments fit, run on
+// its own L and Q; none where no scheme fits.
+TEST(Report, ValidationRunsTheSpanAgainstTheClosedFormThatFitsIt) {
+    struct Case {
+        TypedTexts texts;
+        const char* scheme;
+        const char* maximum;  // the closed form's, as printed
+    };
+    const Case cases[] = {
+        {{"6", "25", "0", "0", "75", "75"}, "trave appoggiata", "112,5"},
+        {{"6", "25", "75", "75", "75", "75"}, "trave incastrata agli estremi", "37,5"},
+        {{"6", "25", "0", "112,5", "56,25", "93,75"},
+         "trave appoggiata a sinistra e incastrata a destra",
+         "63,2812"},
+        {{"6", "25", "112,5", "0", "93,75", "56,25"},
+         "trave incastrata a sinistra e appoggiata a destra",
+         "63,2812"},
+        // Md within its typed rounding of Q·L²/12 = 75.
+        {{"6", "25", "75", "75,4", "75", "75"}, "trave incastrata agli estremi", "37,5"},
+        {form::initialTexts(), "", nullptr},
+        {{"6", "25", "75", "90", "75", "75"}, "", nullptr},
+    };
+    const std::size_t fixedCases = buildReport(defaultRequest()).validation.size();
+    for (const Case& c : cases) {
+        ReportRequest r = defaultRequest();
+        r.texts = c.texts;
+        const Report report = buildReport(r);
+        SCOPED_TRACE(*c.texts.Ms + " " + *c.texts.Md);
+        EXPECT_EQ(report.validationOwnScheme, c.scheme);
+        if (c.maximum == nullptr) {
+            EXPECT_EQ(report.validation.size(), fixedCases);
+            EXPECT_NE(report.validationOwnNote.find("non corrispondono"), std::string::npos);
+            continue;
+        }
+        ASSERT_EQ(report.validation.size(), fixedCases + 4);
+        const ValidationRow& maximum = report.validation[fixedCases];
+        EXPECT_EQ(maximum.scheme,
+                  std::string("Campata di progetto come ") + c.scheme + " (L = 6 m, Q = 25 kN/m)");
+        EXPECT_EQ(maximum.expected, c.maximum);
+        for (std::size_t k = fixedCases; k < report.validation.size(); ++k) {
+            EXPECT_TRUE(report.validation[k].passed) << report.validation[k].quantity;
+            EXPECT_EQ(report.validation[k].computed, report.validation[k].expected)
+                << report.validation[k].quantity;
+        }
+    }
 }
 
 TEST(Report, ValidationCasesAreComputedAndPass) {
@@ -563,6 +681,12 @@ TEST(ReportEnvelope, WithoutCombinationsTheReportIsTheSameAndHasNoChapter) {
     EXPECT_TRUE(without.envelope.title.empty());
     EXPECT_TRUE(without.envelope.rows.empty());
     EXPECT_TRUE(without.envelope.moment.curve.empty());
+    // The judgement names the envelope's verdict too, and nothing else of it.
+    const std::string envelopeSentence =
+        " Inviluppo delle combinazioni, " + withChapter.envelope.verdict + ".";
+    const std::size_t at = withChapter.judgement.find(envelopeSentence);
+    ASSERT_NE(at, std::string::npos) << withChapter.judgement;
+    withChapter.judgement.erase(at, envelopeSentence.size());
     withChapter.envelope = {};
     expectSameReport(withChapter, without);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report/report.h"
@@ -55,6 +56,14 @@ inline void expectSameReport(const Report& a, const Report& b) {
         EXPECT_EQ(a.code[k].caption, b.code[k].caption) << k;
         EXPECT_EQ(a.code[k].text, b.code[k].text) << k;
     }
+    for (const auto& [one, other] :
+         {std::pair{&a.references, &b.references}, std::pair{&a.signature, &b.signature}}) {
+        ASSERT_EQ(one->size(), other->size());
+        for (std::size_t k = 0; k < one->size(); ++k) {
+            EXPECT_EQ((*one)[k].caption, (*other)[k].caption) << k;
+            EXPECT_EQ((*one)[k].text, (*other)[k].text) << k;
+        }
+    }
     EXPECT_EQ(a.checksFailed, b.checksFailed);
     EXPECT_EQ(a.verdictTitle, b.verdictTitle);
     EXPECT_EQ(a.verdict, b.verdict);
@@ -78,6 +87,8 @@ inline void expectSameReport(const Report& a, const Report& b) {
         EXPECT_EQ(a.validation[k].computed, b.validation[k].computed) << k;
         EXPECT_EQ(a.validation[k].passed, b.validation[k].passed) << k;
     }
+    EXPECT_EQ(a.validationOwnScheme, b.validationOwnScheme);
+    EXPECT_EQ(a.validationOwnNote, b.validationOwnNote);
     EXPECT_EQ(a.judgement, b.judgement);
     ASSERT_EQ(a.inputs.size(), b.inputs.size());
     for (std::size_t k = 0; k < a.inputs.size(); ++k) {

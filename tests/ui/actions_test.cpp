@@ -297,7 +297,7 @@ TEST_F(ActionsTest, EveryMenuBarEntryRunsItsCommand) {
     trigger("azioneInformazioni");
     EXPECT_EQ(dialogName, QStringLiteral("informazioni"));
     EXPECT_EQ(dialogText.toStdString(), menu::aboutText(MENUTRAVE_VERSION));
-    for (const char* part : {"menutrave " MENUTRAVE_VERSION, "Autori: ", "Licenza: MIT"})
+    for (const char* part : {"menutrave " MENUTRAVE_VERSION, "Licenza: MIT"})
         EXPECT_TRUE(dialogText.contains(QString::fromUtf8(part))) << part;
 
     EXPECT_TRUE(shown.empty()) << shown.front().text.toStdString();
@@ -545,7 +545,8 @@ TEST_F(ActionsTest, SavedInputsComeBackIntoTheFields) {
 // Typed once in "Dati del progetto": kept when confirmed, printed in the
 // report, saved and opened with the beam's data.
 TEST_F(ActionsTest, ProjectDataTypedOnceReachTheReportAndTheSavedFile) {
-    const ProjectData typed{"Ponte sul Rio", "Trave T12 \u00b7 campata 2", "SLU 1", "Ing. Anna Bianchi"};
+    const ProjectData typed{"Ponte sul Rio",  "Trave T12 \u00b7 campata 2", "SLU 1", "Ing. Anna Bianchi",
+                            "Trave continua", "Direttore dei lavori",       "Lecce"};
     auto typeInto = [&typed](QDialog& dialog, bool confirm) {
         for (const project::Field& f : project::fields) {
             auto* edit = dialog.findChild<QLineEdit*>(QString::fromLatin1(f.key));

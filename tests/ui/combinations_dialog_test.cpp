@@ -113,11 +113,16 @@ protected:
     }
 
     // The verdict and the summary are what the batch command prints with
-    // `arguments`: the verdict, a heading, then the summary.
+    // `arguments`: the verdict, a heading, then the summary; the window
+    // writes the true minus sign where the batch command, read by programs,
+    // writes the hyphen-minus.
     static void expectBatchCommands(const QString& verdict, const std::string& summary,
                                     const std::string& arguments) {
-        const std::string batch =
-            testing::commandOutput(std::string(MENUTRAVE_CALC) + " --sep , " + arguments);
+        std::string batch = testing::commandOutput(std::string(MENUTRAVE_CALC) + " --sep , " + arguments);
+        for (std::size_t at = batch.find('-'); at != std::string::npos; at = batch.find('-', at + 1)) {
+            if (at + 1 < batch.size() && batch[at + 1] >= '0' && batch[at + 1] <= '9')
+                batch.replace(at, 1, "\u2212");
+        }
         std::istringstream lines(batch);
         std::string first, second;
         std::getline(lines, first);

@@ -25,7 +25,7 @@ using namespace menutrave;
 void print(const std::string& text) { std::printf("%s\n", text.c_str()); }
 
 void printChecks(const TypedTexts& texts) {
-    const std::vector<CheckLine> lines = runChecksOn(texts, ',');
+    const std::vector<CheckLine> lines = runChecksOn(texts, ',', Minus::sign);
     print(checksVerdict(lines));
     print(checksText(lines));
 }
@@ -53,8 +53,7 @@ int main() {
         if (!menu::isSeparator(entry)) print(std::string(entry.caption) + "\t" + entry.shortcut);
     }
     for (const project::Field& field : project::fields) print(field.caption);
-    for (const char* about :
-         {code::name, code::purpose, code::author, code::licence, code::licenceTerms, code::producer}) {
+    for (const char* about : {code::name, code::purpose, code::licence, code::licenceTerms}) {
         print(about);
     }
 
