@@ -407,7 +407,7 @@ TEST(Deflection, DownwardAndUpwardApart) {
                                     label + " verso il basso, quasi permanente: 1,93",
                                     std::string("combinazioni SLU: ") + envelopeTexts::ultimateLeftOut})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
-    for (const EnvelopeItem& item : envelopeSummary(env, ','))
+    for (const EnvelopeItem& item : envelopeSummary(env, ',', Minus::sign))
         if (item.group == envelopeGroups[2]) {
             EXPECT_NE(item.row, "SLU") << itemText(item);
         }
