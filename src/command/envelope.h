@@ -155,7 +155,7 @@ namespace detail {
 // asking every row, in time n log n in the rows and the abscissas.
 std::vector<bool> anyRowBeyond(const std::vector<EnvelopeRow>& rows, Ext allowance, Ext L, bool above,
                                const std::vector<Ext>& xs);
-// computeEnvelope keeping up to `shown` samples in the same way as
+// computeEnvelope keeping up to `shown` (at least 1) samples in the same way as
 // envelopeShownSamples: more than the span has keeps every one.
 Envelope computeEnvelopeKeeping(const std::string& L, const CombinationTable& table, char separator,
                                 const EnvelopeProgress& progress, std::int64_t shown);
