@@ -28,10 +28,13 @@
       return decoder.decode(core.HEAPU8.subarray(p, p + core._menutrave_message_size()));
     }
 
+    // The core's words for it, asked while there is room for them.
+    const outOfMemory = answer(core._menutrave_out_of_memory());
+
     // The module's copy of `bytes`, or an error when it has no room.
     function copied(bytes) {
       const p = core._malloc(bytes.length + 1);
-      if (p === 0) throw new Error('Out of memory');
+      if (p === 0) throw new Error(outOfMemory);
       core.HEAPU8.set(bytes, p);
       return p;
     }

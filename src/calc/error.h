@@ -149,7 +149,8 @@ inline std::string malformedReport(std::size_t at) {
 // file" and of a saved file that cannot be read is the system's English).
 inline std::string unknownSystemError(std::int64_t code) { return "Unknown error " + std::to_string(code); }
 
-inline const char* const outOfMemory = "Out of memory";
+// An allocation that failed: whatever was asked stopped there.
+inline const char* const outOfMemory = "Memoria insufficiente per completare l'operazione";
 // A throw of no known kind: the program's own fault, not the user's.
 inline const char* const unknownFailure = "Errore interno del programma";
 

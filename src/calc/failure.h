@@ -8,7 +8,7 @@
 namespace menutrave {
 
 // The message as thrown, before the display's rules: an Error's whole text,
-// "Out of memory" for an allocation that failed, any other standard
+// messages::outOfMemory for an allocation that failed, any other standard
 // exception's what(), and one fixed text for a throw of no known kind.
 std::string failureMessage(std::exception_ptr failure);
 

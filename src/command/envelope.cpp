@@ -223,14 +223,17 @@ private:
     std::vector<Zone> zones_;         // where a row's M decides, closed
 };
 
-// The stationary point beside sample `best` where w is more extreme than
-// there (larger for `down`, smaller otherwise).
-DeflectionPoint refined(const DeflectionCurve& curve, Ext EI, const std::vector<EnvelopeSample>& samples,
-                        std::size_t best, DeflectionPoint point, bool down) {
-    const std::size_t from = best > 0 ? best - 1 : best;
-    const std::size_t to = std::min(best + 1, samples.size() - 1);
-    for (std::size_t k = from; k < to; ++k) {
-        const Ext a(samples[k].x), b(samples[k + 1].x);
+// The abscissa of sample i, as sampleAt stores it.
+double sampleAbscissa(std::int64_t i) { return (Ext(static_cast<double>(i)) * Ext(dx)).store(); }
+
+// The stationary point beside sample `best` (of `count`) where w is more
+// extreme than there (larger for `down`, smaller otherwise).
+DeflectionPoint refined(const DeflectionCurve& curve, Ext EI, std::int64_t count, std::int64_t best,
+                        DeflectionPoint point, bool down) {
+    const std::int64_t from = best > 0 ? best - 1 : best;
+    const std::int64_t to = std::min(best + 1, count - 1);
+    for (std::int64_t k = from; k < to; ++k) {
+        const Ext a(sampleAbscissa(k)), b(sampleAbscissa(k + 1));
         if ((curve.EIslope(a) < zero) == (curve.EIslope(b) < zero)) continue;
         const Ext x = slopeRoot(curve, a, b);
         const Ext w = curve.EIw(x) / EI;
@@ -239,25 +242,51 @@ DeflectionPoint refined(const DeflectionCurve& curve, Ext EI, const std::vector<
     return point;
 }
 
-// A row's largest downward and largest upward deflection, each where there
-// is one: a row may bend both ways, and its larger |w| alone would hide the
-// other.
-RowDeflection rowDeflection(const DeflectionCurve& curve, Ext EI,
-                            const std::vector<EnvelopeSample>& samples) {
-    RowDeflection d;
-    if (samples.empty()) return d;
-    std::size_t largest = 0, smallest = 0;
-    Ext wLargest(0.0), wSmallest(0.0);
-    for (std::size_t k = 0; k < samples.size(); ++k) {
-        const Ext w = curve.EIw(Ext(samples[k].x)) / EI;
-        if (w > wLargest) wLargest = w, largest = k;
-        if (w < wSmallest) wSmallest = w, smallest = k;
+// A row's largest downward and largest upward w over the samples, as the
+// samples come in blocks: a row may bend both ways, and its larger |w| alone
+// would hide the other.
+struct RowDeflectionSearch {
+    std::int64_t largest = 0, smallest = 0;
+    Ext wLargest{0.0}, wSmallest{0.0};
+
+    void observe(const DeflectionCurve& curve, Ext EI, std::int64_t first, const std::vector<double>& xs) {
+        for (std::size_t k = 0; k < xs.size(); ++k) {
+            const Ext w = curve.EIw(Ext(xs[k])) / EI;
+            const std::int64_t at = first + static_cast<std::int64_t>(k);
+            if (w > wLargest) wLargest = w, largest = at;
+            if (w < wSmallest) wSmallest = w, smallest = at;
+        }
     }
-    if (wLargest > zero)
-        d.down = refined(curve, EI, samples, largest, {Ext(samples[largest].x), wLargest}, true);
-    if (wSmallest < zero)
-        d.up = refined(curve, EI, samples, smallest, {Ext(samples[smallest].x), wSmallest}, false);
-    return d;
+    RowDeflection result(const DeflectionCurve& curve, Ext EI, std::int64_t count) const {
+        RowDeflection d;
+        if (wLargest > zero)
+            d.down = refined(curve, EI, count, largest, {Ext(sampleAbscissa(largest)), wLargest}, true);
+        if (wSmallest < zero)
+            d.up = refined(curve, EI, count, smallest, {Ext(sampleAbscissa(smallest)), wSmallest}, false);
+        return d;
+    }
+};
+
+// The envelope at sample i over the rows' terms; ties go to the earlier row.
+EnvelopeSample envelopeSampleAt(const std::vector<SampleTerms>& terms, std::int32_t i) {
+    EnvelopeSample s;
+    s.i = i;
+    for (std::size_t r = 0; r < terms.size(); ++r) {
+        const MomentSample m = sampleAt(terms[r], i);
+        const double V = (terms[r].Ts - terms[r].Q * Ext(m.x)).store();
+        const auto row = static_cast<std::int32_t>(r);
+        s.x = m.x;
+        if (r == 0 || m.M > s.Mmax) s.Mmax = m.M, s.rowMmax = row;
+        if (r == 0 || m.M < s.Mmin) s.Mmin = m.M, s.rowMmin = row;
+        if (r == 0 || V > s.Vmax) s.Vmax = V, s.rowVmax = row;
+        if (r == 0 || V < s.Vmin) s.Vmin = V, s.rowVmin = row;
+    }
+    return s;
+}
+
+// Every stride-th of `count` from the first, and the last.
+bool takenEvery(std::int64_t k, std::int64_t stride, std::int64_t count) {
+    return k % stride == 0 || k == count - 1;
 }
 
 // Merges abscissas that are one zero worked out from two rows.
@@ -279,6 +308,12 @@ std::vector<bool> detail::anyRowBeyond(const std::vector<EnvelopeRow>& rows, Ext
 
 Envelope computeEnvelope(const std::string& Ltext, const CombinationTable& table, char separator,
                          const EnvelopeProgress& progress) {
+    return detail::computeEnvelopeKeeping(Ltext, table, separator, progress, envelopeShownSamples);
+}
+
+Envelope detail::computeEnvelopeKeeping(const std::string& Ltext, const CombinationTable& table,
+                                        char separator, const EnvelopeProgress& progress,
+                                        std::int64_t shown) {
     if (table.rows.empty()) throw Error(messages::noCombinationRows);
     Envelope env;
     // Work in passes over the rows: reading them, the samples, the deflection.
@@ -313,42 +348,31 @@ Envelope computeEnvelope(const std::string& Ltext, const CombinationTable& table
     env.L = Ld;
     const Ext L(Ld);
 
-    // The samples of one calculation, those within the span.
+    // The samples of one calculation, those within the span, each worked
+    // out once and let go but for those a diagram keeps. Sampled extremes (a
+    // tie goes to the later sample, as the labels') and crossings follow.
     const std::int32_t n = intervalCount(Ld);
     const std::int64_t last = lastSampleInSpan(Ld, std::int64_t{n} + 1);
+    env.sampleCount = last + 1;
+    const std::int64_t keptStride = env.sampleCount / shown + 1;
     std::vector<SampleTerms> terms;
+    terms.reserve(env.rows.size());
     for (const EnvelopeRow& r : env.rows) terms.emplace_back(r.inputs);
-    env.samples.reserve(static_cast<std::size_t>(last + 1));
+    env.samples.reserve(static_cast<std::size_t>(std::min(env.sampleCount, shown + 1)));
+    EnvelopeSample p;
     for (std::int64_t wide = 0; wide <= last; ++wide) {
-        const auto i = static_cast<std::int32_t>(wide);
-        EnvelopeSample s;
-        s.i = i;
-        for (std::size_t r = 0; r < terms.size(); ++r) {
-            const MomentSample m = sampleAt(terms[r], i);
-            const double V = (terms[r].Ts - terms[r].Q * Ext(m.x)).store();
-            const auto row = static_cast<std::int32_t>(r);
-            s.x = m.x;
-            if (r == 0 || m.M > s.Mmax) s.Mmax = m.M, s.rowMmax = row;
-            if (r == 0 || m.M < s.Mmin) s.Mmin = m.M, s.rowMmin = row;
-            if (r == 0 || V > s.Vmax) s.Vmax = V, s.rowVmax = row;
-            if (r == 0 || V < s.Vmin) s.Vmin = V, s.rowVmin = row;
-        }
-        env.samples.push_back(s);
-        done(rowCount + rowCount * (wide + 1) / (last + 1));
-    }
-
-    // Sampled extremes (a tie goes to the later sample, as the labels') and
-    // crossings.
-    for (std::size_t k = 0; k < env.samples.size(); ++k) {
-        const EnvelopeSample& s = env.samples[k];
+        const EnvelopeSample s = envelopeSampleAt(terms, static_cast<std::int32_t>(wide));
+        if (takenEvery(wide, keptStride, env.sampleCount)) env.samples.push_back(s);
         if (s.Mmax > 0 && (!env.sampledSagging || !(s.Mmax < env.sampledSagging->value)))
             env.sampledSagging = SampledExtreme{s.x, s.Mmax, s.rowMmax};
         if (s.Mmin < 0 && (!env.sampledHogging || !(s.Mmin > env.sampledHogging->value)))
             env.sampledHogging = SampledExtreme{s.x, s.Mmin, s.rowMmin};
-        if (k == 0) continue;
-        const EnvelopeSample& p = env.samples[k - 1];
-        if ((p.Mmax > 0) != (s.Mmax > 0)) env.sampledMaxZeros.push_back(p.Mmax > 0 ? s.x : p.x);
-        if ((p.Mmin < 0) != (s.Mmin < 0)) env.sampledMinZeros.push_back(p.Mmin < 0 ? s.x : p.x);
+        if (wide > 0) {
+            if ((p.Mmax > 0) != (s.Mmax > 0)) env.sampledMaxZeros.push_back(p.Mmax > 0 ? s.x : p.x);
+            if ((p.Mmin < 0) != (s.Mmin < 0)) env.sampledMinZeros.push_back(p.Mmin < 0 ? s.x : p.x);
+        }
+        p = s;
+        done(rowCount + rowCount * (wide + 1) / (last + 1));
     }
 
     // Exact extremes and crossings.
@@ -433,14 +457,30 @@ Envelope computeEnvelope(const std::string& Ltext, const CombinationTable& table
         }
         DeflectionResult def;
         def.EI = Ext(EIvalue);
+        // Samples outer, in blocks whose abscissas are worked out once for
+        // every row; each row keeps only where its extremes are so far.
+        std::vector<DeflectionCurve> curves;
+        curves.reserve(env.rows.size());
+        for (const EnvelopeRow& r : env.rows) curves.emplace_back(r.inputs);
+        std::vector<RowDeflectionSearch> searches(env.rows.size());
+        constexpr std::int64_t block = 4096;
+        const std::int64_t blocks = std::max<std::int64_t>(1, (env.sampleCount + block - 1) / block);
+        std::vector<double> xs;
+        for (std::int64_t b = 0; b < blocks; ++b) {
+            const std::int64_t first = b * block, end = std::min(env.sampleCount, first + block);
+            xs.clear();
+            for (std::int64_t k = first; k < end; ++k) xs.push_back(sampleAbscissa(k));
+            for (std::size_t r = 0; r < curves.size(); ++r) {
+                searches[r].observe(curves[r], def.EI, first, xs);
+                done(2 * rowCount + (b * rowCount + static_cast<std::int64_t>(r) + 1) / blocks);
+            }
+        }
         def.rows.reserve(env.rows.size());
         for (std::size_t r = 0; r < env.rows.size(); ++r) {
-            const DeflectionCurve curve(env.rows[r].inputs);
-            const RowDeflection d = rowDeflection(curve, def.EI, env.samples);
+            const RowDeflection d = searches[r].result(curves[r], def.EI, env.sampleCount);
             def.rows.push_back(d);
             const auto index = static_cast<std::int32_t>(r);
             const RowKind kind = env.rows[r].kind;
-            done(2 * rowCount + index + 1);
             // The limits are for service; an ultimate row's loads on an
             // uncracked section describe no state of the beam.
             if (kind == RowKind::ultimate) {
@@ -470,18 +510,35 @@ Envelope computeEnvelope(const std::string& Ltext, const CombinationTable& table
     return env;
 }
 
+std::vector<EnvelopeSample> envelopeSamplesEvery(const Envelope& envelope, std::int64_t stride) {
+    std::vector<EnvelopeSample> out;
+    const std::int64_t count = envelope.sampleCount;
+    if (count <= 0 || stride <= 0) return out;
+    out.reserve(static_cast<std::size_t>((count - 1) / stride + 2));
+    if (static_cast<std::int64_t>(envelope.samples.size()) == count) {
+        for (std::int64_t k = 0; k < count; ++k)
+            if (takenEvery(k, stride, count)) out.push_back(envelope.samples[static_cast<std::size_t>(k)]);
+        return out;
+    }
+    std::vector<SampleTerms> terms;
+    terms.reserve(envelope.rows.size());
+    for (const EnvelopeRow& r : envelope.rows) terms.emplace_back(r.inputs);
+    for (std::int64_t k = 0; k < count; k += stride)
+        out.push_back(envelopeSampleAt(terms, static_cast<std::int32_t>(k)));
+    if ((count - 1) % stride != 0)
+        out.push_back(envelopeSampleAt(terms, static_cast<std::int32_t>(count - 1)));
+    return out;
+}
+
 EnvelopeCurves envelopeCurves(const Envelope& envelope) {
     EnvelopeCurves c;
-    const std::size_t count = envelope.samples.size();
-    const std::size_t stride = count / annotatedMaxSegments + 1;
-    for (std::size_t k = 0; k < count; k += stride) {
-        const EnvelopeSample& s = envelope.samples[k];
+    for (const EnvelopeSample& s :
+         envelopeSamplesEvery(envelope, envelope.sampleCount / annotatedMaxSegments + 1)) {
         c.x.push_back(s.x);
         c.Mmax.push_back(s.Mmax);
         c.Mmin.push_back(s.Mmin);
         c.Vmax.push_back(s.Vmax);
         c.Vmin.push_back(s.Vmin);
-        if (k + stride >= count && k + 1 != count) k = count - 1 - stride;
     }
     const auto named = [&envelope](const GoverningValue& g) {
         return EnvelopeValue{g.x, g.value, envelope.rows[static_cast<std::size_t>(g.row)].name};

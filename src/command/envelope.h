@@ -116,10 +116,16 @@ struct DeflectionResult {
     bool within250 = true, within500 = true;       // of quasiPermanent
 };
 
+// Samples an envelope keeps for a diagram on screen: every one up to this
+// many, beyond every k-th and the last (k = count / envelopeShownSamples + 1).
+// The others are worked out and let go, so that memory stays flat in the span.
+inline constexpr std::int64_t envelopeShownSamples = 20000;
+
 struct Envelope {
     double L = 0;
     std::vector<EnvelopeRow> rows;
-    std::vector<EnvelopeSample> samples;  // within the span, in order
+    std::int64_t sampleCount = 0;         // the samples within the span
+    std::vector<EnvelopeSample> samples;  // those kept (envelopeShownSamples), in order
 
     std::optional<GoverningValue> sagging, hogging;  // exact; none where no row has one
     std::optional<SampledExtreme> sampledSagging, sampledHogging;
@@ -149,11 +155,20 @@ namespace detail {
 // asking every row, in time n log n in the rows and the abscissas.
 std::vector<bool> anyRowBeyond(const std::vector<EnvelopeRow>& rows, Ext allowance, Ext L, bool above,
                                const std::vector<Ext>& xs);
+// computeEnvelope keeping up to `shown` (at least 1) samples in the same way as
+// envelopeShownSamples: more than the span has keeps every one.
+Envelope computeEnvelopeKeeping(const std::string& L, const CombinationTable& table, char separator,
+                                const EnvelopeProgress& progress, std::int64_t shown);
 }  // namespace detail
 
 // The largest and smallest M and V over the rows at any x, exact (ties to
 // the earlier row): for a table, a drawing or a hover at the front ends.
 SectionValues envelopeAt(const Envelope& envelope, Ext x);
+
+// Every stride-th sample within the span from the first, and the last: the
+// points a drawing of the curves takes. Those the envelope did not keep are
+// worked out again, to the bit as the pass did.
+std::vector<EnvelopeSample> envelopeSamplesEvery(const Envelope& envelope, std::int64_t stride);
 
 // The annotated drawing's envelope: the sampled curves, at most
 // annotatedMaxSegments + 1 points (every k-th sample, and the last), and the

@@ -393,16 +393,14 @@ EnvelopeChapter envelopeChapter(const std::string& L, const CombinationTable& ta
     }
 
     // Every k-th sample and the last, as few as the report's other curve.
-    const std::size_t count = env.samples.size();
+    const auto count = static_cast<std::size_t>(env.sampleCount);
     const std::size_t stride = count > maxDrawnPoints ? (count + maxDrawnPoints - 1) / maxDrawnPoints : 1;
-    auto draw = [&chapter](const EnvelopeSample& s) {
+    for (const EnvelopeSample& s : envelopeSamplesEvery(env, static_cast<std::int64_t>(stride))) {
         chapter.moment.curve.push_back({s.x, s.Mmax});
         chapter.momentMin.push_back({s.x, s.Mmin});
         chapter.shear.curve.push_back({s.x, s.Vmax});
         chapter.shearMin.push_back({s.x, s.Vmin});
-    };
-    for (std::size_t i = 0; i < count; i += stride) draw(env.samples[i]);
-    if (count > 0 && (count - 1) % stride != 0) draw(env.samples.back());
+    }
     auto rowName = [&env](std::int32_t r) { return visibleText(env.rows[static_cast<std::size_t>(r)].name); };
     auto extreme = [&](const char* name, const std::optional<GoverningValue>& g) {
         if (!g) return;

@@ -278,6 +278,10 @@ EMSCRIPTEN_KEEPALIVE int menutrave_stream_write_error() {
     return answered(shownMessage(messages::streamWriteError));
 }
 
+// An allocation that failed, for the page's own copies into the module:
+// asked once at the start, when there is room to answer.
+EMSCRIPTEN_KEEPALIVE int menutrave_out_of_memory() { return answered(shownMessage(messages::outOfMemory)); }
+
 // The name the drawing is saved under when `name` was typed or offered.
 EMSCRIPTEN_KEEPALIVE int menutrave_drawing_name(const char* name, int size) {
     return answered(withDefaultExtension(text(name, size), drawingSuffix));

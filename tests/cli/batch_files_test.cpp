@@ -905,6 +905,54 @@ TEST_F(BatchFiles, TheReportOfACombinationsRunHasTheirEnvelope) {
 }
 #endif
 
+#ifdef MENUTRAVE_FAILING_MALLOC
+// Runs with every allocation from `from` bytes on failing, as when memory is
+// exhausted; false where the preloaded allocator cannot stand in front of
+// the command's (a sanitizer's, an emulator's).
+bool failingLargeAllocations(testing::RunSettings& settings, std::size_t from) {
+    if (MENUTRAVE_UNDER_ASAN || testing::calcEmulated()) return false;
+    settings.environment.push_back("LD_PRELOAD=" MENUTRAVE_FAILING_MALLOC);
+    settings.environment.push_back("MENUTRAVE_FAIL_ALLOCATIONS_FROM=" + std::to_string(from));
+    return true;
+}
+
+// The words a user reads when memory runs out are the program's, in Italian.
+TEST_F(BatchFiles, RunningOutOfMemorySaysSoInItalian) {
+    testing::RunSettings settings;
+    settings.cwd = folder_.path();
+    // Below the drawing's pixels (320 × 300 bytes), which only a PNG needs.
+    if (!failingLargeAllocations(settings, 64 * 1024)) GTEST_SKIP() << "no preloaded allocator here";
+    const Outcome o = testing::runCalc({"--sep", ",", "--png", "d.png", "4,6", "70,75", "37,31", "129,19"},
+                                       streams_.path(), settings);
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.err, "Memoria insufficiente per completare l'operazione.\n");
+    EXPECT_FALSE(fileExists(path("d.png")));
+}
+
+// An envelope over a long span with its table and drawing needs no block of
+// memory that grows with the span: 2 000 001 samples (128 MB as a list)
+// with nothing from 8 MB on.
+TEST_F(BatchFiles, LongEnvelopeNeedsNoMemoryThatGrowsWithTheSpan) {
+    testing::RunSettings settings;
+    settings.cwd = folder_.path();
+    if (!failingLargeAllocations(settings, 8 << 20)) GTEST_SKIP() << "no preloaded allocator here";
+    testing::writeFile(path("lunga.trave"),
+                       "# menutrave: dati della trave\nL = 20000\nQ = 35\nMs = 68,75\nMd = 68,75\nTs = 87,5\n"
+                       "Td = 87,5\n");
+    const std::string example = std::string(MENUTRAVE_SOURCE_DIR) + "/docs/esempi/tre-campate.csv";
+    const Outcome o = testing::runCalc({"--sep", ",", "--dati", "lunga.trave", "--combinazioni", example,
+                                        "--ei", "50000", "--tabella", "t.csv", "--dxf-quotato", "e.dxf"},
+                                       streams_.path(), settings);
+    // The rows are in equilibrium on 5 m, not on 20 km: their checks fail.
+    EXPECT_EQ(o.exitCode, 3) << o.err;
+    EXPECT_EQ(o.err.rfind("menutrave-calc: esito delle combinazioni: fuori tolleranza", 0), 0u) << o.err;
+    EXPECT_NE(o.out.find("Inviluppo delle combinazioni: 4 combinazioni, L = 20000 m\n"), std::string::npos)
+        << o.out;
+    EXPECT_TRUE(fileExists(path("t.csv")));
+    EXPECT_TRUE(fileExists(path("e.dxf")));
+}
+#endif
+
 TEST_F(BatchFiles, EnvelopeFromLoadCasesAndAFailingRow) {
     // Simply supported 6 m: G1 10, G2 5, Q1 (category B) 8 kN/m, each with
     // Ts = QL/2. The governing row is 1,3·G1 + 1,5·G2 + 1,5·Q1 = 32,5 kN/m,

@@ -12,11 +12,23 @@
 #include <vector>
 
 #include "command/envelope.h"
+#include "command/value_table.h"
 
 namespace menutrave {
 namespace {
 
 long double value(Ext v) { return static_cast<long double>(v.store()); }
+
+// The table of values with the envelope's columns, as saved.
+std::string tableBytes(const BeamInputs& in, const Envelope& env) {
+    std::string bytes;
+    const FileToSave file = valueTableFile("t.csv", in, 0.05, ',', std::nullopt, {}, &env);
+    file.content([&bytes](const char* data, std::size_t size) {
+        bytes.append(data, size);
+        return true;
+    });
+    return bytes;
+}
 
 CombinationRow row(const char* name, const char* Q, const char* Ms, const char* Md, const char* Ts,
                    const char* Td, RowKind kind = RowKind::unspecified) {
@@ -430,6 +442,75 @@ TEST(Envelope, ReportsItsProgressToTheEnd) {
     }
     EXPECT_EQ(calls.back().first, calls.back().second);
     EXPECT_LT(calls.front().first, calls.front().second);
+}
+
+// An envelope keeps only the samples a diagram on screen draws; everything
+// it gives must be what keeping every sample gives, to the bit: the texts,
+// the deflection, the table's bytes and the points of the drawings, taken
+// from the kept samples or worked out again. Spans from one sample under
+// the kept count to several times it, with few kept so that every way of
+// thinning is met.
+TEST(Envelope, KeepingFewSamplesChangesNothingItGives) {
+    CombinationTable t = twoCaseSpan();
+    t.rows.push_back(row("C", "-3,5", "-12", "7", "4,25", "1", RowKind::quasiPermanent));
+    t.EI = "2500";
+    t.widthLeft = "0,3";
+    t.distanceD = "0,45";
+    const BeamInputs in{6, 10, 0, 20};
+    for (const char* L : {"6", "0,99", "1", "7,77", "31,41", "250"}) {
+        const Envelope all = detail::computeEnvelopeKeeping(L, t, ',', {}, std::int64_t{1} << 40);
+        ASSERT_EQ(static_cast<std::int64_t>(all.samples.size()), all.sampleCount) << L;
+        for (const std::int64_t shown :
+             {std::int64_t{1}, std::int64_t{7}, std::int64_t{100}, all.sampleCount - 1}) {
+            const Envelope few = detail::computeEnvelopeKeeping(L, t, ',', {}, shown);
+            const std::string what = std::string("L = ") + L + ", kept " + std::to_string(shown);
+            ASSERT_EQ(few.sampleCount, all.sampleCount) << what;
+            ASSERT_LE(static_cast<std::int64_t>(few.samples.size()), shown + 1) << what;
+            EXPECT_EQ(envelopeText(few, ','), envelopeText(all, ',')) << what;
+            ASSERT_TRUE(few.deflection && all.deflection) << what;
+            for (std::size_t r = 0; r < t.rows.size(); ++r) {
+                for (auto side : {&RowDeflection::down, &RowDeflection::up}) {
+                    const auto& a = all.deflection->rows[r].*side;
+                    const auto& b = few.deflection->rows[r].*side;
+                    ASSERT_EQ(a.has_value(), b.has_value()) << what;
+                    if (a) {
+                        EXPECT_EQ(value(a->x), value(b->x)) << what;
+                        EXPECT_EQ(value(a->w), value(b->w)) << what;
+                    }
+                }
+            }
+            // Each kept sample is the one at its index, and the last is kept.
+            for (const EnvelopeSample& s : few.samples) {
+                const EnvelopeSample& e = all.samples[static_cast<std::size_t>(s.i)];
+                EXPECT_EQ(std::vector<double>({s.x, s.Mmax, s.Mmin, s.Vmax, s.Vmin}),
+                          std::vector<double>({e.x, e.Mmax, e.Mmin, e.Vmax, e.Vmin}))
+                    << what << ", sample " << s.i;
+            }
+            ASSERT_FALSE(few.samples.empty());
+            EXPECT_EQ(few.samples.back().i, all.samples.back().i) << what;
+            for (const std::int64_t stride : {std::int64_t{1}, std::int64_t{3}, all.sampleCount / 4000 + 1}) {
+                const auto a = envelopeSamplesEvery(all, stride), b = envelopeSamplesEvery(few, stride);
+                ASSERT_EQ(a.size(), b.size()) << what;
+                for (std::size_t k = 0; k < a.size(); ++k) {
+                    EXPECT_EQ(a[k].i, b[k].i) << what;
+                    EXPECT_EQ(std::vector<double>({a[k].x, a[k].Mmax, a[k].Mmin, a[k].Vmax, a[k].Vmin}),
+                              std::vector<double>({b[k].x, b[k].Mmax, b[k].Mmin, b[k].Vmax, b[k].Vmin}))
+                        << what << ", point " << k;
+                    EXPECT_EQ(
+                        std::vector<std::int32_t>({a[k].rowMmax, a[k].rowMmin, a[k].rowVmax, a[k].rowVmin}),
+                        std::vector<std::int32_t>({b[k].rowMmax, b[k].rowMmin, b[k].rowVmax, b[k].rowVmin}))
+                        << what << ", point " << k;
+                }
+            }
+            const EnvelopeCurves ca = envelopeCurves(all), cb = envelopeCurves(few);
+            EXPECT_EQ(ca.x, cb.x) << what;
+            EXPECT_EQ(ca.Mmax, cb.Mmax) << what;
+            EXPECT_EQ(ca.Mmin, cb.Mmin) << what;
+            EXPECT_EQ(ca.Vmax, cb.Vmax) << what;
+            EXPECT_EQ(ca.Vmin, cb.Vmin) << what;
+            EXPECT_EQ(tableBytes(in, all), tableBytes(in, few)) << what;
+        }
+    }
 }
 
 TEST(Envelope, EveryRowIsCheckedAndAFailingOneNamed) {

@@ -819,7 +819,7 @@ TEST_F(WindowTest, ErrorsEscapingAnEventAreShownWithTheFullStopRule) {
          "Cannot create file \"x\". No such file or directory."},
         {[] { throw Error(""); }, ""},
         {[] { throw std::runtime_error("altro (x)"); }, "altro (x)"},
-        {[] { throw std::bad_alloc(); }, "Out of memory."},
+        {[] { throw std::bad_alloc(); }, "Memoria insufficiente per completare l'operazione."},
         // Control and invisible characters escaped, after the full-stop rule.
         {[] { throw Error("'\x1b[2J\xC2\x85'"); }, "'\\x1b[2J\\u0085'"},
         {[] { throw Error("riga 1: \xEF\xBB\xBFL\x07"); }, "riga 1: \\ufeffL\\x07"},

@@ -217,7 +217,7 @@ test('a calculation that runs out of memory says so as the other front ends do',
     for (const p of taken) core._free(p);
   }
   assert.strictEqual(result.ok, false);
-  assert.strictEqual(result.message, 'Out of memory.');
+  assert.strictEqual(result.message, "Memoria insufficiente per completare l'operazione.");
 });
 
 test('a long run reports the bar while it goes', async () => {
