@@ -380,8 +380,8 @@ EnvelopeChapter envelopeChapter(const std::string& L, const CombinationTable& ta
     chapter.linearity = envelopeTexts::linearity;
     for (std::size_t k = 0; k < table.rows.size(); ++k) {
         const CombinationRow& row = table.rows[k];
-        chapter.rows.push_back({visibleText(row.name), rowKindText(row.kind), shownText(row.Q), shownText(row.Ms),
-                                shownText(row.Md), shownText(row.Ts), shownText(row.Td),
+        chapter.rows.push_back({visibleText(row.name), rowKindText(row.kind), shownText(row.Q),
+                                shownText(row.Ms), shownText(row.Md), shownText(row.Ts), shownText(row.Td),
                                 k < env.rows.size() && env.rows[k].failed});
     }
     chapter.failed = !env.failedRows.empty();
