@@ -9,7 +9,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const crypto = require('crypto');
-const { runNative, pngGreys } = require('./support.js');
+const { runNative, pngGreys, asPrinted } = require('./support.js');
 
 const [site, calc] = process.argv.slice(2);
 if (!site || !calc) {
@@ -499,7 +499,7 @@ test('the checks are those the batch command prints, verdict first', async () =>
     assert.ok(from >= 0, run.stdout);
     const checks = api.checks(typedOf(c), c[6]);
     assert.ok(checks.ok, checks.message);
-    assert.strictEqual(checks.verdict, printed[from]);
+    assert.strictEqual(asPrinted(checks.verdict), printed[from]);
     assert.strictEqual(checks.failed, run.status === 3);
     // Row by row: a group's title, or a line whose caption, terms and
     // outcome the printed line holds in that order.
@@ -507,16 +507,16 @@ test('the checks are those the batch command prints, verdict first', async () =>
     assert.strictEqual(checks.rows.length, lines.length);
     checks.rows.forEach((row, k) => {
       if (row.title !== undefined) {
-        assert.strictEqual(lines[k], row.title);
+        assert.strictEqual(lines[k], asPrinted(row.title));
         return;
       }
       let at = 0;
-      for (const piece of [`${row.caption}:`, ...row.values.split('\n'), ...row.outcome.split('\n')].filter((p) => p)) {
+      for (const piece of [`${row.caption}:`, ...row.values.split('\n'), ...row.outcome.split('\n')].filter((p) => p).map(asPrinted)) {
         const found = lines[k].indexOf(piece, at);
         assert.ok(found >= at, `${JSON.stringify(piece)} in ${JSON.stringify(lines[k])}`);
         at = found + piece.length;
       }
-      assert.ok(lines[k].startsWith(`${row.caption}:`));
+      assert.ok(lines[k].startsWith(`${asPrinted(row.caption)}:`));
     });
   }
 });
@@ -660,7 +660,10 @@ test('saved inputs keep the project data, which the batch command reads back', a
   const { spawnSync } = require('child_process');
   const api = await newWindow();
   const typed = { ltxt: '4,6', qtxt: '70,75', mstxt: '37,31', mdtxt: '191,59', tstxt: '129,19', tdtxt: '196,26' };
-  const project = { opera: 'Scuola «Verdi» = ampliamento', elemento: ' T3 ', combinazione: '', progettista: 'Ing. Rossi' };
+  const project = {
+    opera: 'Scuola «Verdi» = ampliamento', elemento: ' T3 ', combinazione: '', origine: '', progettista: 'Ing. Rossi',
+    ruolo: '', luogo: '',
+  };
   const saved = api.savedInputs(typed, project, ',');
   assert.ok(saved.ok, saved.message);
   const text = Buffer.from(saved.bytes).toString('utf8');

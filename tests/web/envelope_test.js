@@ -10,7 +10,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
-const { serve, launchChromium, fakeFilePickers, pickedSave } = require('./support.js');
+const { serve, launchChromium, fakeFilePickers, pickedSave, asPrinted } = require('./support.js');
 
 const [site, calc, example] = process.argv.slice(2);
 if (!site || !calc || !example) {
@@ -137,7 +137,7 @@ check('the pasted example: rows, envelope text, diagram and hover as the batch c
   await command(page, () => page.click('#invCalcola'));
   const rowsFile = path.join(work, 'righe.csv');
   fs.writeFileSync(rowsFile, exampleText);
-  assert.strictEqual(await shownSummary(page), native(['--combinazioni', rowsFile, ...endOptions, '--', '5']));
+  assert.strictEqual(asPrinted(await shownSummary(page)), native(['--combinazioni', rowsFile, ...endOptions, '--', '5']));
 
   // Both curves of M and of V are drawn.
   const pixels = await page.evaluate(curvePixels);
@@ -151,8 +151,8 @@ check('the pasted example: rows, envelope text, diagram and hover as the batch c
   await page.waitForFunction(() => document.getElementById('invPunto').textContent.startsWith('x = '));
   const lines = (await page.$eval('#invPunto', (e) => e.textContent)).split('\n');
   assert.deepStrictEqual(lines.slice(1), [
-    'M massimo: -62,5 kN·m (q sulle campate 2 e 3)',
-    'M minimo: -93,75 kN·m (q sulle campate 1 e 2)',
+    'M massimo: \u221262,5 kN·m (q sulle campate 2 e 3)',
+    'M minimo: \u221293,75 kN·m (q sulle campate 1 e 2)',
     'V massimo: 93,75 kN (q sulle campate 1 e 2)',
     'V minimo: 50 kN (q sulle campate esterne)',
   ]);
@@ -205,7 +205,7 @@ check('rows from a file of load cases are the batch command\'s, and a file that 
   const written = await shownRows(page);
   assert.ok(written.length > 0 && written[0][0].startsWith('SLU'), JSON.stringify(written));
   await command(page, () => page.click('#invCalcola'));
-  assert.strictEqual(await shownSummary(page), native(['--casi', casesFile, ...endOptions, '6']));
+  assert.strictEqual(asPrinted(await shownSummary(page)), native(['--casi', casesFile, ...endOptions, '6']));
   await page.close();
 });
 
@@ -239,7 +239,7 @@ check('the rows survive a reload and a save and open of the inputs', async ({ br
   fs.writeFileSync(rowsFile, `${edited.map((r) => r.join(';')).join('\n')}\n`);
   await page.click('#azioneCombinazioni');
   await command(page, () => page.click('#invCalcola'));
-  assert.strictEqual(await shownSummary(page), native(['--combinazioni', rowsFile, '--dati', data]));
+  assert.strictEqual(asPrinted(await shownSummary(page)), native(['--combinazioni', rowsFile, '--dati', data]));
   await page.close();
 
   // A new browser's page opens the file: the same rows and ends, and its

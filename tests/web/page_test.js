@@ -11,7 +11,7 @@ const os = require('os');
 const path = require('path');
 const crypto = require('crypto');
 const { spawnSync } = require('child_process');
-const { serve, launchChromium, fakeFilePickers, pickedSave, runNative, decodePng, pngGreys } = require('./support.js');
+const { serve, launchChromium, fakeFilePickers, pickedSave, runNative, decodePng, pngGreys, asPrinted } = require('./support.js');
 
 const [site, calc] = process.argv.slice(2);
 if (!site || !calc) {
@@ -675,15 +675,15 @@ check('"Controlli" shows the batch command\'s verdict first, then its lines by g
     }));
     const printed = nativeOutputs(inputs).stdout.split('\n');
     const from = printed.findIndex((line) => line.startsWith('esito:'));
-    assert.strictEqual(shown.verdict, printed[from]);
+    assert.strictEqual(asPrinted(shown.verdict), printed[from]);
     assert.strictEqual(shown.failed, /fuori tolleranza:/.test(printed[from]));
     const lines = printed.slice(from + 1).filter((line) => line !== '');
     assert.strictEqual(shown.rows.length, lines.length);
     shown.rows.forEach((cells, k) => {
-      if (cells.length === 1) assert.strictEqual(cells[0], lines[k]);
+      if (cells.length === 1) assert.strictEqual(asPrinted(cells[0]), lines[k]);
       else {
-        assert.ok(lines[k].startsWith(`${cells[0]}:`), `${cells[0]} / ${lines[k]}`);
-        for (const term of cells[1].split('\n').filter((t) => t)) assert.ok(lines[k].includes(term), `${term} in ${lines[k]}`);
+        assert.ok(lines[k].startsWith(`${asPrinted(cells[0])}:`), `${cells[0]} / ${lines[k]}`);
+        for (const term of cells[1].split('\n').filter((t) => t)) assert.ok(lines[k].includes(asPrinted(term)), `${term} in ${lines[k]}`);
       }
     });
     await page.keyboard.press('Escape');

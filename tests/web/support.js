@@ -290,4 +290,8 @@ async function pickedSave(page, action, name, { whole = false } = {}) {
   return saved;
 }
 
-module.exports = { serve, launchChromium, runNative, decodePng, pngGreys, fakeFilePickers, pickedSave };
+// A text the page shows as the batch command prints it: the page writes the
+// minus sign U+2212, the batch command a hyphen for programs that read it.
+const asPrinted = (text) => text.replace(/\u2212/g, '-');
+
+module.exports = { serve, launchChromium, runNative, decodePng, pngGreys, fakeFilePickers, pickedSave, asPrinted };
