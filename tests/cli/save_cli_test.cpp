@@ -260,6 +260,18 @@ INSTANTIATE_TEST_SUITE_P(
                       Interruption{"IntWithPng", SIGINT, true}, Interruption{"KillWithPng", SIGKILL, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Waits until the child writing `path` has put more than 1 MiB of it down;
+// false when it ended first or the watchdog's time ran out.
+bool rewriteUnderWay(pid_t pid, const std::string& path) {
+    for (int k = 0; k < 10 * watchdogSeconds * 1000; ++k) {
+        if (::waitpid(pid, nullptr, WNOHANG) != 0) return false;  // ended by itself
+        if (statOf(path).st_size > (off_t{1} << 20)) return true;
+        const timespec pause{0, 1'000'000};
+        ::nanosleep(&pause, nullptr);
+    }
+    return false;
+}
+
 // A file with two names is rewritten in place: a signal that comes once its
 // first bytes are overwritten waits until the whole drawing is there; after
 // SIGKILL the next start of the command puts the earlier bytes back.
@@ -276,16 +288,7 @@ TEST_P(InterruptedRewriteInPlace, LeavesOneWholeDrawing) {
 
     std::string tag;
     const pid_t pid = start(Launch{exportArgs(dxf, span)}, tag);
-    bool writing = false;
-    for (int k = 0; k < 10 * watchdogSeconds * 1000 && !writing; ++k) {
-        if (::waitpid(pid, nullptr, WNOHANG) != 0) break;  // ended by itself
-        writing = statOf(dxf).st_size > (off_t{1} << 20);
-        if (!writing) {
-            const timespec pause{0, 1'000'000};
-            ::nanosleep(&pause, nullptr);
-        }
-    }
-    ASSERT_TRUE(writing) << "the rewrite never began, or ended before the signal";
+    ASSERT_TRUE(rewriteUnderWay(pid, dxf)) << "the rewrite never began, or ended before the signal";
     ::kill(pid, signal);
     const Ended e = finish(pid, tag);
     EXPECT_EQ(e.signal, signal) << "exit " << e.exitCode << ": " << shown(e.err);
@@ -330,16 +333,7 @@ TEST_P(RepairedAfterKill, KeepsTheRepairAndNamesTheCopyOnce) {
     exporting.args = exportArgs(dxf, "2000");
     std::string tag;
     const pid_t pid = start(exporting, tag);
-    bool writing = false;
-    for (int k = 0; k < 10 * watchdogSeconds * 1000 && !writing; ++k) {
-        if (::waitpid(pid, nullptr, WNOHANG) != 0) break;  // ended by itself
-        writing = statOf(dxf).st_size > (off_t{1} << 20);
-        if (!writing) {
-            const timespec pause{0, 1'000'000};
-            ::nanosleep(&pause, nullptr);
-        }
-    }
-    ASSERT_TRUE(writing) << "the rewrite never began, or ended before the signal";
+    ASSERT_TRUE(rewriteUnderWay(pid, dxf)) << "the rewrite never began, or ended before the signal";
     ::kill(pid, SIGKILL);
     EXPECT_EQ(finish(pid, tag).signal, SIGKILL);
     std::string kept;
